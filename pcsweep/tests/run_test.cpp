@@ -21,15 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string sourceDir() {
-    const char* s = std::getenv("HUBDESK_SOURCE_DIR");
-    return s ? s : ".";
-}
-std::string dataDir() { return sourceDir() + "/pcsweep/tests/data"; }
-std::string program() {
-    const char* b = std::getenv("HUBDESK_BINDIR");
-    return std::string(b ? b : ".") + "/pcsweep";
-}
+std::string dataDir() { return PCSWEEP_TEST_DATA; }
+std::string program() { return PCSWEEP_PROGRAM; }
 
 std::string readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -92,6 +85,8 @@ Child start(const std::vector<std::string>& args, const Env& env, const std::str
         if (chdir(cwd.c_str()) != 0)
             _exit(126);
         execve(argv[0], argv.data(), envp.data());
+        std::printf("cannot run %s: %s\n", argv[0], std::strerror(errno));
+        std::fflush(stdout);
         _exit(127);
     }
     close(fds[1]);
