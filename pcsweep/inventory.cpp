@@ -85,6 +85,7 @@ void CollectNetWare(pcdos::Facts& facts, Inventory& inv) {
     // Connection 0 is no connection: the shell is loaded but nobody is
     // logged in, so there is no login name or address to ask for.
     uint8_t connection = facts.netwareConnection();
+    inv.NetWare_Connection = connection;
     if (connection == 0)
         return;
     GetNetWareUserId(facts, connection, inv.userid);

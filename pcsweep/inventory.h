@@ -33,6 +33,7 @@ struct Inventory {
     int16_t NetWare = 0;
     int16_t NetWare_Major = 0;
     int16_t NetWare_Minor = 0;
+    uint8_t NetWare_Connection = 0;  // 0: the shell is loaded, nobody logged in
     char userid[kUserIdChars + 1] = {};
     uint8_t network[4] = {};
     uint8_t node[6] = {};

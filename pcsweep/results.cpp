@@ -74,7 +74,8 @@ void applyNetworkRules(const Inventory& inv, PcMib& mib) {
     if (inv.NetWare) {
         char nos[32];
         std::snprintf(nos, sizeof nos, "NetWare_%d.%d", inv.NetWare_Major, inv.NetWare_Minor);
-        setNetwork(mib, nos, "IPX", inv.userid, HexAddress(inv.node));
+        // Without a connection there is no node address to report.
+        setNetwork(mib, nos, "IPX", inv.userid, inv.NetWare_Connection ? HexAddress(inv.node) : std::string());
     }
     if (inv.NetBIOS)
         setNetwork(mib, "NetBIOS", netbiosRelease(inv.ADAPTER_DATA[6]), "<none>", HexAddress(inv.ADAPTER_DATA));

@@ -30,6 +30,7 @@ TEST(InventoryLine, WritesTheFieldsInOrderWithDosLineEnd) {
     inv.NetWare = 1;
     inv.NetWare_Major = 3;
     inv.NetWare_Minor = 26;
+    inv.NetWare_Connection = 1;
     std::strcpy(inv.userid, "USER1");
     const uint8_t node[6] = {0x00, 0x00, 0x1B, 0x12, 0x34, 0x56};
     std::memcpy(inv.node, node, 6);
@@ -90,6 +91,7 @@ TEST_P(NetworkRules, FillTheNetworkFieldsByTheLastRuleThatApplies) {
         inv.NetWare = 1;
         inv.NetWare_Major = 3;
         inv.NetWare_Minor = 12;
+        inv.NetWare_Connection = 5;
         std::strcpy(inv.userid, "SUPERVISOR");
         const uint8_t node[6] = {0x00, 0x00, 0x1B, 0x12, 0x34, 0x56};
         std::memcpy(inv.node, node, 6);

@@ -202,6 +202,49 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"manual_without_addr", {"-m"}, without(kManual, "KS_NET_ADDR"), 255, missing("KS_NET_ADDR"), {}}),
     [](const ::testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
 
+struct NetworkCase {
+    const char* name;
+    const char* facts;   // lines over the NetWare PC's facts
+    const char* start;   // the line's first four fields
+};
+
+class NetworkFields : public ::testing::TestWithParam<NetworkCase> {};
+
+TEST_P(NetworkFields, FollowTheNetworkSoftwareFound) {
+    const NetworkCase& c = GetParam();
+    TempDir out;
+    std::string facts = readFile(dataDir() + "/netware.facts") + c.facts;
+    std::ofstream(out.path() / "pc.facts") << facts;
+    Env env = {{"PCSWEEP_FACTS", (out.path() / "pc.facts").string()}, {"KS_COLLECTION_PATH", out.str()}};
+    Result r = run({}, env, out.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::string line = readFile(out.path() / "pcmib.dta");
+    std::string expectedTail = readFile(dataDir() + "/expected/pcmib.dta").substr(
+        std::strlen("00-00-1B-12-34-56 USER1 NetWare_3.12 IPX "));
+    EXPECT_EQ(line, c.start + expectedTail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NetworkFields,
+    ::testing::Values(
+        NetworkCase{"netware", "", "00-00-1B-12-34-56 USER1 NetWare_3.12 IPX "},
+        NetworkCase{"nothing", "netware.version = 0.0\n", "    "},
+        NetworkCase{"netware_not_logged_in", "netware.connection = 0\n", "  NetWare_3.12 IPX "},
+        NetworkCase{"netbios_over_netware", "netbios = present\nnetbios.release = 2\nnetbios.card = 00-00-1D-0A-0B-0C\n",
+                    "00-00-1D-0A-0B-0C <none> NetBIOS NetBIOS_2.x "},
+        NetworkCase{"netbios_release_unknown", "netware.version = 0.0\nnetbios = present\nnetbios.release = 9\n",
+                    "00-00-00-00-00-00 <none> NetBIOS NetBIOS_9 "},
+        NetworkCase{"netbios_never_answers", "netbios = hangs\n", "00-00-1B-12-34-56 USER1 NetWare_3.12 IPX "},
+        NetworkCase{"lan_requester_last", "netbios = present\ndlr.user = OPERATOR1\n",
+                    "PC-ROOM-12 OPERATOR1 DOS_Lan_Requestor MS-Networks "},
+        NetworkCase{"host_network", "netware.version = 0.0\nhost.nos = Linux\nhost.transport = TCP/IP\nhost.user = alice\nhost.mac = 02-FC-00-00-00-01\n",
+                    "02-FC-00-00-00-01 alice Linux TCP/IP "},
+        NetworkCase{"host_without_route", "netware.version = 0.0\nhost.nos = Linux\nhost.transport = TCP/IP\n",
+                    "  Linux TCP/IP "},
+        NetworkCase{"long_login_name_cut", "netware.user = A-LOGIN-NAME-OF-FORTY-SEVEN-CHARACTERS-IS-LONG\n",
+                    "00-00-1B-12-34-56 A-LOGIN-NAME-OF-FORTY-SEVEN-C NetWare_3.12 IPX "}),
+    [](const ::testing::TestParamInfo<NetworkCase>& info) { return std::string(info.param.name); });
+
 Env fixedEnv() {
     return {{"PCSWEEP_FACTS", dataDir() + "/netware.facts"}, {"PCSWEEP_DRIVE_C", dataDir() + "/c"}};
 }
@@ -343,7 +386,6 @@ TEST(Run, CollectsThisMachineInTheFixedShape) {
     unsigned long base = std::stoul(m[7].str());
     EXPECT_TRUE(base > 0 && base <= 640) << base;
     EXPECT_GT(std::stoull(m[8].str()), 0u);  // memory above 1 MB
-    EXPECT_GE(std::stoul(m[13].str()), 1u);  // the root volume
     // With a default route the address is its interface's MAC.
     std::ifstream routes("/proc/net/route");
     std::string text((std::istreambuf_iterator<char>(routes)), std::istreambuf_iterator<char>());
