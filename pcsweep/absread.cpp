@@ -6,7 +6,6 @@ namespace pcsweep {
 
 namespace {
 
-constexpr uint16_t kVolumeTooLarge = 0x0207;
 constexpr size_t kBootSectorChecked = 28;
 
 uint16_t wordAt(std::span<const uint8_t> s, size_t at) {
@@ -22,7 +21,7 @@ int16_t AbsRead(pcdos::Facts& facts, uint8_t drive, uint16_t count, uint32_t fir
         pcdos::RegResult r = facts.absRead(drive, count, static_cast<uint16_t>(first), buffer);
         if (!r.carry)
             return 0;
-        if (r.ax != kVolumeTooLarge)
+        if (r.ax != pcdos::kErrorVolumeTooLarge)
             return -1;
     }
     pcdos::RegResult r = facts.absReadPacket(drive, first, count, buffer);

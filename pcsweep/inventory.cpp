@@ -41,10 +41,6 @@ constexpr uint16_t kParallelOffset = 0x08;
 constexpr int kFirstFixedDrive = 3;  // C:
 constexpr int kLastFixedDrive = 25;  // Y:
 
-constexpr uint8_t kNetbiosProbe = 0x7F;
-constexpr uint8_t kNetbiosAdapterStatus = 0xB3;
-constexpr uint8_t kNetbiosInvalidCommand = 3;
-constexpr uint8_t kNetbiosPending = 0xFF;
 
 constexpr uint8_t kConnectionInternetAddress = 0x13;
 constexpr uint8_t kConnectionInformation = 0x16;
@@ -96,19 +92,19 @@ void CollectNetBios(pcdos::Facts& facts, Inventory& inv) {
     if (!facts.netbiosVector())
         return;
     pcdos::Ncb probe;
-    probe.command = kNetbiosProbe;
+    probe.command = pcdos::kNetbiosProbe;
     facts.netbios(probe, {});
-    if (probe.retcode != kNetbiosInvalidCommand)
+    if (probe.retcode != pcdos::kNetbiosInvalidCommand)
         return;
     pcdos::Ncb status;
-    status.command = kNetbiosAdapterStatus;
+    status.command = pcdos::kNetbiosAdapterStatus;
     status.callname[0] = '*';
     status.length = kAdapterDataBytes;
     facts.netbios(status, inv.ADAPTER_DATA);
     // An adapter that never finishes must not hang the login script: give
     // it two seconds of BIOS ticks and then go on without NetBIOS.
     uint32_t start = facts.biosTicks();
-    while (status.cmplt == kNetbiosPending) {
+    while (status.cmplt == pcdos::kNetbiosPending) {
         if (facts.biosTicks() - start >= kNetbiosWaitTicks) {
             std::memset(inv.ADAPTER_DATA, 0, sizeof inv.ADAPTER_DATA);
             return;

@@ -14,6 +14,17 @@
 
 namespace pcdos {
 
+// Error codes of the absolute disk read (AX with carry set).
+inline constexpr uint16_t kErrorUnknownUnit = 0x0201;
+inline constexpr uint16_t kErrorNotReady = 0x0202;
+inline constexpr uint16_t kErrorVolumeTooLarge = 0x0207;  // use the packet form
+
+// NetBIOS commands and codes.
+inline constexpr uint8_t kNetbiosProbe = 0x7F;           // an invalid command
+inline constexpr uint8_t kNetbiosAdapterStatus = 0xB3;   // adapter status, no wait
+inline constexpr uint8_t kNetbiosInvalidCommand = 3;     // the answer of a present NetBIOS
+inline constexpr uint8_t kNetbiosPending = 0xFF;
+
 // The graphics library's video configuration.
 struct VideoConfig {
     int16_t textCols = 0;

@@ -15,11 +15,6 @@ namespace pcdos {
 
 namespace {
 
-constexpr uint8_t kNetbiosAdapterStatus = 0xB3;
-constexpr uint8_t kNetbiosPending = 0xFF;
-constexpr uint16_t kErrorUnknownUnit = 0x0201;
-constexpr uint16_t kErrorVolumeTooLarge = 0x0207;
-constexpr uint16_t kErrorNotReady = 0x0202;
 constexpr uint64_t kLargeVolumeSectors = 2 * 1024 * 1024;  // 1 GB
 
 void copyText(std::span<uint8_t> to, size_t at, size_t width, const std::string& text) {

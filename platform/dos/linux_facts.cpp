@@ -21,8 +21,6 @@ namespace pcdos {
 
 namespace {
 
-constexpr uint16_t kErrorUnknownUnit = 0x0201;
-constexpr uint16_t kErrorVolumeTooLarge = 0x0207;
 constexpr uint16_t kConventionalCapKb = 640;
 constexpr uint16_t kSerialSlots = 4;
 constexpr uint16_t kParallelSlots = 3;

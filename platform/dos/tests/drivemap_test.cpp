@@ -37,6 +37,19 @@ struct MapCase {
     const char* expected;  // nullptr: the drive does not exist
 };
 
+template <size_t N>
+void expectMapped(const MapCase (&cases)[N]) {
+    for (const MapCase& m : cases) {
+        std::optional<std::string> got = mapPath(m.path);
+        if (!m.expected) {
+            EXPECT_FALSE(got.has_value()) << m.path;
+            continue;
+        }
+        ASSERT_TRUE(got.has_value()) << m.path;
+        EXPECT_EQ(*got, m.expected) << m.path;
+    }
+}
+
 TEST(DriveMap, MapsDosPathsThroughTheDefaultDrives) {
     ScopedDrive c('C', nullptr);
     ScopedDrive d('D', nullptr);
@@ -49,15 +62,7 @@ TEST(DriveMap, MapsDosPathsThroughTheDefaultDrives) {
         {"/var/spool//pcs/", "/var/spool/pcs/"},
         {"", ""},
     };
-    for (const MapCase& m : cases) {
-        std::optional<std::string> got = mapPath(m.path);
-        if (!m.expected) {
-            EXPECT_FALSE(got.has_value()) << m.path;
-            continue;
-        }
-        ASSERT_TRUE(got.has_value()) << m.path;
-        EXPECT_EQ(*got, m.expected) << m.path;
-    }
+    expectMapped(cases);
 }
 
 TEST(DriveMap, TakesEachDriveFromItsVariable) {
@@ -72,15 +77,7 @@ TEST(DriveMap, TakesEachDriveFromItsVariable) {
         {"f:\\x", nullptr},
         {"1:\\x", "1:/x"},
     };
-    for (const MapCase& m : cases) {
-        std::optional<std::string> got = mapPath(m.path);
-        if (!m.expected) {
-            EXPECT_FALSE(got.has_value()) << m.path;
-            continue;
-        }
-        ASSERT_TRUE(got.has_value()) << m.path;
-        EXPECT_EQ(*got, m.expected) << m.path;
-    }
+    expectMapped(cases);
     EXPECT_EQ(driveRoot('e').value_or("?"), "/mnt/share");
     EXPECT_FALSE(driveRoot('#').has_value());
 }
