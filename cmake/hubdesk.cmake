@@ -26,11 +26,15 @@ function(hubdesk_gtest NAME)
     endif()
     add_executable(${NAME} ${T_SOURCES})
     target_link_libraries(${NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    # The discovered cases lose all but the first entry of a list-valued
+    # ENVIRONMENT property, so the environment is set by running each case
+    # (and the discovery) through env(1) instead.
+    set_target_properties(${NAME} PROPERTIES
+        CROSSCOMPILING_EMULATOR "/usr/bin/env;${HUBDESK_TEST_ENV};${T_ENV}")
     gtest_discover_tests(${NAME}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         PROPERTIES
-            ENVIRONMENT "${HUBDESK_TEST_ENV};${T_ENV}"
             TIMEOUT ${T_TIMEOUT}
             LABELS "${T_LABELS}")
 endfunction()
