@@ -1,0 +1,80 @@
+// What this window layer offers beyond the classic API: waiting on the
+// network engines' sockets from the message loop, and the switches that
+// tests use (allocation failures, the message box recorder).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "wintypes.h"
+
+namespace hubwin {
+
+// ---- File descriptors waited on by the message loop ---------------------
+// The loop polls every watched descriptor whenever it looks for work
+// (GetMessage, PeekMessage, WaitMessage) and calls the callback with the
+// events that came (POLLIN, POLLERR, ...). The callback typically reads a
+// datagram and posts a message. Callbacks may watch and unwatch.
+using FdCallback = std::function<void(int fd, short revents)>;
+
+// Answers an id above 0, or 0 for a negative descriptor or no callback.
+int watchFd(int fd, short events, FdCallback callback);
+bool unwatchFd(int id);
+// How many answers the owner of a watch still waits for (datagrams in
+// flight); the test harness pumps until every watch has 0.
+void setFdAwaiting(int id, int outstanding);
+int fdsAwaiting();
+
+// ---- Memory ------------------------------------------------------------
+// Makes the nth allocation from now fail (1 = the next one), counting
+// GlobalAlloc, LocalAlloc, growing re-allocations and loaded resources;
+// 0 turns it off. With every = true, that one and all later ones fail.
+void failNthAllocation(int nth, bool every = false);
+// Allocations made since the process started (to find n for the above).
+long allocationCount();
+// Live global and local blocks (leak checks in tests).
+size_t liveGlobalBlocks();
+size_t liveLocalBlocks();
+
+// ---- Message boxes -----------------------------------------------------
+struct RecordedBox {
+    HWND owner = 0;
+    std::string text;
+    std::string caption;
+    bool hasCaption = false;  // false for a null caption
+    UINT style = 0;
+    int answer = 0;
+};
+// With recording on, MessageBox draws nothing: it records the box and
+// answers the next scripted answer, else what the answerer gives, else the
+// box's default button (IDOK for an OK or OK/Cancel box).
+void recordMessageBoxes(bool on);
+bool recordingMessageBoxes();
+const std::vector<RecordedBox>& recordedBoxes();
+void clearRecordedBoxes();
+void scriptMessageBoxAnswer(int answer);
+// Called for a box that has no scripted answer; may pump messages (the
+// box is modal, so messages go on while it is up). 0 from it means
+// "the default button".
+void setMessageBoxAnswerer(std::function<int(const RecordedBox&)> answerer);
+int messageBeeps();
+
+// ---- Loop state ---------------------------------------------------------
+// True once WM_QUIT has been posted and not yet taken by the outermost loop.
+bool quitPending();
+// Forgets a pending quit (tests that end one program run and start another).
+void clearQuit();
+// When the loop would wait with nothing that could ever wake it (a manual
+// clock, no timer due, no descriptor), it calls this; answer true when you
+// did something that may have produced work. Without it such a wait
+// aborts the process with a message, rather than hang a test forever.
+void setStarvedHandler(std::function<bool()> handler);
+
+}  // namespace hubwin
+
+namespace hubwin {
+// Waits up to timeoutMs (real time) for a watched descriptor and runs the
+// callbacks of those ready; answers whether any was.
+bool pumpDescriptors(int timeoutMs);
+}  // namespace hubwin

@@ -1,0 +1,10 @@
+// The window layer in one include: one header per group of the API.
+#pragma once
+
+#include "wintypes.h"
+#include "winstyles.h"
+#include "winmsg.h"
+#include "winwnd.h"
+#include "wintimer.h"
+#include "winmem.h"
+#include "winmsgbox.h"

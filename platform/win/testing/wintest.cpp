@@ -1,0 +1,150 @@
+#include "wintest.h"
+
+#include "internal/window.h"
+
+namespace wintest {
+
+namespace {
+
+constexpr uint64_t kSocketPatienceMs = 2000;
+
+struct HarnessState {
+    bool quitSeen = false;
+    int quitCode = 0;
+};
+
+HarnessState& harness() {
+    static HarnessState s;
+    return s;
+}
+
+void resetLayer() {
+    hubwin::internal::destroyAllWindows();
+    hubwin::clearRecordedBoxes();
+    hubwin::setMessageBoxAnswerer(nullptr);
+    hubwin::setStarvedHandler(nullptr);
+    hubwin::failNthAllocation(0);
+    hubwin::clearQuit();
+    harness() = HarnessState{};
+}
+
+}  // namespace
+
+Session::Session() {
+    resetLayer();
+    hubwin::recordMessageBoxes(true);
+}
+
+Session::~Session() { resetLayer(); }
+
+int pumpUntilIdle(int maxMessages) {
+    int dispatched = 0;
+    uint64_t started = hubclock::realMonotonicMs();
+    MSG msg;
+    while (dispatched < maxMessages) {
+        if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                harness().quitSeen = true;
+                harness().quitCode = static_cast<int>(msg.wParam);
+                break;
+            }
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+            ++dispatched;
+            continue;
+        }
+        if (hubwin::fdsAwaiting() == 0) break;
+        uint64_t waited = hubclock::realMonotonicMs() - started;
+        if (waited >= kSocketPatienceMs) break;
+        hubwin::pumpDescriptors(static_cast<int>(kSocketPatienceMs - waited));
+    }
+    return dispatched;
+}
+
+int advance(uint32_t ms) {
+    hubclock::current();
+    if (auto* manual = dynamic_cast<hubclock::ManualClock*>(&hubclock::current()))
+        manual->advance(ms);
+    return pumpUntilIdle();
+}
+
+int advanceInSteps(uint32_t totalMs, uint32_t stepMs) {
+    if (stepMs == 0) stepMs = totalMs ? totalMs : 1;
+    int n = pumpUntilIdle();
+    for (uint32_t done = 0; done < totalMs;) {
+        uint32_t step = std::min(stepMs, totalMs - done);
+        n += advance(step);
+        done += step;
+    }
+    return n;
+}
+
+bool quitSeen() { return harness().quitSeen; }
+int quitCode() { return harness().quitCode; }
+
+LRESULT send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return SendMessage(hwnd, msg, wParam, lParam);
+}
+
+bool post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return PostMessage(hwnd, msg, wParam, lParam) != FALSE;
+}
+
+LRESULT command(HWND hwnd, int id, int notification) {
+    HWND from = GetDlgItem(hwnd, id);
+    if (!from) return menuCommand(hwnd, id);
+    return SendMessage(hwnd, WM_COMMAND, static_cast<WPARAM>(id), MAKELPARAM(from, notification));
+}
+
+LRESULT menuCommand(HWND hwnd, int id) {
+    return SendMessage(hwnd, WM_COMMAND, static_cast<WPARAM>(id), 0);
+}
+
+HWND child(HWND parent, int id) { return GetDlgItem(parent, id); }
+
+std::string text(HWND hwnd) {
+    int n = GetWindowTextLength(hwnd);
+    std::string s(static_cast<size_t>(n) + 1, '\0');
+    int got = GetWindowText(hwnd, s.data(), n + 1);
+    s.resize(static_cast<size_t>(got));
+    return s;
+}
+
+std::string childText(HWND parent, int id) { return text(GetDlgItem(parent, id)); }
+bool exists(HWND hwnd) { return IsWindow(hwnd) != FALSE; }
+bool visible(HWND hwnd) { return IsWindowVisible(hwnd) != FALSE; }
+bool enabled(HWND hwnd) { return IsWindowEnabled(hwnd) != FALSE; }
+DWORD style(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+
+std::string className(HWND hwnd) {
+    char buf[256];
+    int n = GetClassName(hwnd, buf, sizeof buf);
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+std::vector<HWND> topLevelWindows() { return hubwin::internal::topLevelWindows(); }
+
+std::vector<HWND> children(HWND parent) {
+    std::vector<HWND> out;
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) out.push_back(c);
+    return out;
+}
+
+HWND findTopLevel(const char* cls, const char* caption) { return FindWindow(cls, caption); }
+
+const std::vector<hubwin::RecordedBox>& boxes() { return hubwin::recordedBoxes(); }
+
+const hubwin::RecordedBox* lastBox() {
+    const auto& b = hubwin::recordedBoxes();
+    return b.empty() ? nullptr : &b.back();
+}
+
+void clearBoxes() { hubwin::clearRecordedBoxes(); }
+void answerNextBox(int answer) { hubwin::scriptMessageBoxAnswer(answer); }
+void onBox(std::function<int(const hubwin::RecordedBox&)> answerer) {
+    hubwin::setMessageBoxAnswerer(std::move(answerer));
+}
+void onStarved(std::function<bool()> handler) { hubwin::setStarvedHandler(std::move(handler)); }
+void failNthAllocation(int nth, bool every) { hubwin::failNthAllocation(nth, every); }
+
+}  // namespace wintest
