@@ -8,3 +8,4 @@
 #include "wintimer.h"
 #include "winmem.h"
 #include "winmsgbox.h"
+#include "winprofile.h"
