@@ -1,0 +1,721 @@
+#include "vista.h"
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vista;
+
+// Operation numbers handed to the callback.
+enum Op : int16_t {
+    OP_TRBEGIN = 1, OP_TREND, OP_TRABORT, OP_RECFRST, OP_KEYFIND, OP_CRSET,
+    OP_CRGET, OP_RECREAD, OP_RECWRITE, OP_FILLNEW, OP_SETOR, OP_CONNECT,
+    OP_FINDFM, OP_FINDNM, OP_DELETE, OP_KEYPREFIND = 58,
+};
+
+constexpr int kFileMibInfo = 0;
+constexpr int kFileDescription = 1;
+constexpr uint32_t kSlotMask = 0x00FFFFFF;
+constexpr int kOidLongs = 48;
+constexpr int kMaxArcs = 47;
+
+DB_ADDR makeAddr(int file, sqlite3_int64 slot) {
+    return (static_cast<uint32_t>(file) << 24) | (static_cast<uint32_t>(slot) & kSlotMask);
+}
+int addrFile(DB_ADDR a) { return static_cast<int>(a >> 24); }
+sqlite3_int64 addrSlot(DB_ADDR a) { return a & kSlotMask; }
+
+const char* const kSchema =
+    "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value);"
+    "CREATE TABLE IF NOT EXISTS rec_mib_info("
+    " slot INTEGER PRIMARY KEY AUTOINCREMENT, image BLOB NOT NULL,"
+    " oid_key BLOB NOT NULL UNIQUE, name_key BLOB NOT NULL,"
+    " parent INTEGER NOT NULL, UNIQUE(name_key, parent));"
+    "CREATE INDEX IF NOT EXISTS mib_info_name ON rec_mib_info(name_key, slot);"
+    "CREATE TABLE IF NOT EXISTS rec_mib_description("
+    " slot INTEGER PRIMARY KEY AUTOINCREMENT, image BLOB NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS set_member(set_no INTEGER NOT NULL,"
+    " member INTEGER NOT NULL, owner INTEGER NOT NULL, seq INTEGER NOT NULL,"
+    " PRIMARY KEY(set_no, member));"
+    "CREATE INDEX IF NOT EXISTS set_member_owner ON set_member(set_no, owner, seq);"
+    "INSERT OR IGNORE INTO meta(key, value) VALUES('format', 'hubdesk-mib-1');";
+
+// Process-wide lock of one database file: one open file description per
+// file and process holds an open-file-description lock, so readers and an
+// exclusive writer of this process share it and never shut each other
+// out, while another process is refused. Unlike classic record locks it
+// survives SQLite closing its own descriptors of the same file.
+struct FileLock {
+    int fd = -1;
+    int shared = 0;
+    int exclusive = 0;
+};
+std::map<std::string, FileLock>& fileLocks() {
+    static std::map<std::string, FileLock> locks;
+    // A forked child shares our descriptions; it must take locks of its own.
+    static pid_t owner = getpid();
+    if (owner != getpid()) {
+        for (auto& [path, lock] : locks)
+            ::close(lock.fd);
+        locks.clear();
+        owner = getpid();
+    }
+    return locks;
+}
+// A byte far from the ones SQLite locks.
+constexpr off_t kLockByte = 0x7FFF0000;
+
+bool setLock(int fd, short type) {
+    struct flock fl{};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kLockByte;
+    fl.l_len = 1;
+    return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+struct Task {
+    sqlite3* db = nullptr;
+    std::string path;
+    OpenMode mode = OpenMode::Shared;
+    bool inTransaction = false;
+    DB_ADDR current = 0;
+    std::map<int, DB_ADDR> owner;  // per set
+    std::map<int, DB_ADDR> member; // per set
+    Callback callback = nullptr;
+    int failCountdown = 0;
+};
+
+Task* taskOf(VistaTask* t, int dbn) {
+    if (!t || !t->impl || dbn != 0)
+        return nullptr;
+    return static_cast<Task*>(t->impl);
+}
+
+int report(Task* t, int status, Op op) {
+    if (status < 0 && t && t->callback)
+        t->callback(static_cast<int16_t>(status), op, 0);
+    return status;
+}
+
+int closedStatus(VistaTask* task, int dbn) {
+    (void)task;
+    (void)dbn;
+    return S_DBCLOSED;
+}
+
+int sqliteStatus(int rc) {
+    if (rc == SQLITE_CONSTRAINT)
+        return S_DUPLICATE;
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        return S_LOCKED;
+    return S_IOERR;
+}
+
+// One prepared statement, finalised when it goes out of scope so that no
+// read lock outlives the call.
+class Stmt {
+public:
+    Stmt(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr); }
+    ~Stmt() { sqlite3_finalize(s_); }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    bool ok() const { return rc_ == SQLITE_OK && s_; }
+    void bind(int i, sqlite3_int64 v) { sqlite3_bind_int64(s_, i, v); }
+    void bindBlob(int i, const void* p, int n) { sqlite3_bind_blob(s_, i, p, n, SQLITE_TRANSIENT); }
+    int step() { return sqlite3_step(s_); }
+    sqlite3_int64 col(int i) { return sqlite3_column_int64(s_, i); }
+    const void* blob(int i) { return sqlite3_column_blob(s_, i); }
+    const char* text(int i) {
+        const unsigned char* p = sqlite3_column_text(s_, i);
+        return p ? reinterpret_cast<const char*>(p) : "";
+    }
+    int bytes(int i) { return sqlite3_column_bytes(s_, i); }
+
+private:
+    sqlite3_stmt* s_ = nullptr;
+    int rc_ = SQLITE_ERROR;
+};
+
+bool writeFails(Task* t) {
+    if (t->failCountdown <= 0)
+        return false;
+    return --t->failCountdown == 0;
+}
+
+int32_t readLong(const unsigned char* p) {
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+// The OID_CODE key as stored: the count, cut to 47, and that many arcs,
+// with every later element 0, so stray bytes past the count never matter.
+std::vector<unsigned char> oidKey(const void* oidCode) {
+    const auto* p = static_cast<const unsigned char*>(oidCode);
+    std::vector<unsigned char> key(kOidLongs * 4, 0);
+    int32_t count = readLong(p);
+    if (count < 0)
+        count = 0;
+    if (count > kMaxArcs)
+        count = kMaxArcs;
+    std::memcpy(key.data(), p, 4 * static_cast<size_t>(count + 1));
+    key[0] = static_cast<unsigned char>(count);
+    key[1] = key[2] = key[3] = 0;
+    return key;
+}
+
+// NAME up to its first NUL, within its 64 bytes.
+std::string nameKey(const void* name) {
+    const char* p = static_cast<const char*>(name);
+    size_t n = strnlen(p, kNameSize);
+    return std::string(p, n);
+}
+
+uint32_t parentOf(const void* image) {
+    return static_cast<uint32_t>(readLong(static_cast<const unsigned char*>(image) + kParentOffset));
+}
+
+bool recordExists(Task* t, DB_ADDR a) {
+    const char* sql = nullptr;
+    if (addrFile(a) == kFileMibInfo)
+        sql = "SELECT 1 FROM rec_mib_info WHERE slot = ?";
+    else if (addrFile(a) == kFileDescription)
+        sql = "SELECT 1 FROM rec_mib_description WHERE slot = ?";
+    else
+        return false;
+    Stmt s(t->db, sql);
+    if (!s.ok())
+        return false;
+    s.bind(1, addrSlot(a));
+    return s.step() == SQLITE_ROW;
+}
+
+bool setValid(int set) { return set == SIBLINGS || set == DESCRIPTIONS; }
+
+void clearCurrency(Task* t) {
+    t->current = 0;
+    t->owner.clear();
+    t->member.clear();
+}
+
+void forgetAddress(Task* t, DB_ADDR a) {
+    if (t->current == a)
+        t->current = 0;
+    for (auto& [set, addr] : t->owner)
+        if (addr == a)
+            addr = 0;
+    for (auto& [set, addr] : t->member)
+        if (addr == a)
+            addr = 0;
+}
+
+int execSql(Task* t, const char* sql) {
+    int rc = sqlite3_exec(t->db, sql, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK ? S_OKAY : sqliteStatus(rc);
+}
+
+} // namespace
+
+namespace vista {
+
+int open(const char* path, OpenMode mode, VistaTask* task) {
+    if (!path || !task)
+        return S_INVALID;
+    if (task->impl)
+        close(task);
+
+    // The lock first: another process's exclusive open refuses us before
+    // SQLite touches the file.
+    char resolved[PATH_MAX];
+    int probe = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (probe < 0)
+        return S_IOERR;
+    std::string key = realpath(path, resolved) ? resolved : path;
+    FileLock& lock = fileLocks()[key];
+    if (lock.fd < 0) {
+        lock.fd = probe;
+    } else {
+        ::close(probe);
+    }
+    bool wasHeldExclusive = lock.exclusive > 0;
+    if (mode == OpenMode::Exclusive && !wasHeldExclusive) {
+        if (!setLock(lock.fd, F_WRLCK)) {
+            if (lock.shared == 0 && lock.exclusive == 0) {
+                ::close(lock.fd);
+                fileLocks().erase(key);
+            }
+            return S_LOCKED;
+        }
+    } else if (mode == OpenMode::Shared && lock.shared == 0 && !wasHeldExclusive) {
+        if (!setLock(lock.fd, F_RDLCK)) {
+            ::close(lock.fd);
+            fileLocks().erase(key);
+            return S_LOCKED;
+        }
+    }
+    (mode == OpenMode::Exclusive ? lock.exclusive : lock.shared)++;
+
+    auto* t = new Task;
+    t->path = key;
+    t->mode = mode;
+    task->impl = t;
+    int rc = sqlite3_open_v2(path, &t->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(t->db, 0);
+        // A short wait only: the message loop must never hang on a lock.
+        sqlite3_busy_timeout(t->db, mode == OpenMode::Exclusive ? 2000 : 0);
+        rc = sqlite3_exec(t->db,
+                          "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
+                          "PRAGMA foreign_keys=OFF;",
+                          nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(t->db, kSchema, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        Stmt s(t->db, "SELECT value FROM meta WHERE key = 'format'");
+        if (!s.ok() || s.step() != SQLITE_ROW ||
+            std::strcmp(s.text(0), "hubdesk-mib-1") != 0)
+            rc = SQLITE_CORRUPT;
+    }
+    if (rc != SQLITE_OK) {
+        int status = sqliteStatus(rc) == S_LOCKED ? S_LOCKED : S_IOERR;
+        close(task);
+        return status;
+    }
+    return S_OKAY;
+}
+
+void close(VistaTask* task) {
+    if (!task || !task->impl)
+        return;
+    auto* t = static_cast<Task*>(task->impl);
+    if (t->db) {
+        if (t->inTransaction)
+            sqlite3_exec(t->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(t->db);
+    }
+    auto it = fileLocks().find(t->path);
+    if (it != fileLocks().end()) {
+        FileLock& lock = it->second;
+        (t->mode == OpenMode::Exclusive ? lock.exclusive : lock.shared)--;
+        if (lock.exclusive == 0 && lock.shared == 0) {
+            setLock(lock.fd, F_UNLCK);
+            ::close(lock.fd);
+            fileLocks().erase(it);
+        } else if (lock.exclusive == 0) {
+            setLock(lock.fd, F_RDLCK);
+        }
+    }
+    delete t;
+    task->impl = nullptr;
+}
+
+bool isOpen(const VistaTask* task) { return task && task->impl; }
+
+void setCallback(VistaTask* task, Callback cb) {
+    if (Task* t = taskOf(task, 0))
+        t->callback = cb;
+}
+
+void failNthWrite(VistaTask* task, int n) {
+    if (Task* t = taskOf(task, 0))
+        t->failCountdown = n < 0 ? 0 : n;
+}
+
+} // namespace vista
+
+int d_trbegin(const char* tid, VistaTask* task, int dbn) {
+    (void)tid;
+    Task* t = taskOf(task, dbn);
+    if (!t)
+        return closedStatus(task, dbn);
+    if (t->inTransaction)
+        return report(t, S_TRACTIVE, OP_TRBEGIN);
+    int status = execSql(t, "BEGIN IMMEDIATE");
+    if (status != S_OKAY)
+        return report(t, status < 0 ? status : S_IOERR, OP_TRBEGIN);
+    t->inTransaction = true;
+    return S_OKAY;
+}
+
+int d_trend(VistaTask* task, int dbn) {
+    Task* t = taskOf(task, dbn);
+    if (!t)
+        return closedStatus(task, dbn);
+    if (!t->inTransaction)
+        return report(t, S_TRNOTACT, OP_TREND);
+    int status = execSql(t, "COMMIT");
+    if (status != S_OKAY) {
+        sqlite3_exec(t->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        t->inTransaction = false;
+        clearCurrency(t);
+        return report(t, status < 0 ? status : S_IOERR, OP_TREND);
+    }
+    t->inTransaction = false;
+    return S_OKAY;
+}
+
+int d_trabort(VistaTask* task, int dbn) {
+    Task* t = taskOf(task, dbn);
+    if (!t)
+        return closedStatus(task, dbn);
+    if (!t->inTransaction)
+        return report(t, S_TRNOTACT, OP_TRABORT);
+    sqlite3_exec(t->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    t->inTransaction = false;
+    clearCurrency(t);
+    return S_OKAY;
+}
+
+int d_recfrst(int rec, VistaTask* task, int dbn) {
+    Task* t = taskOf(task, dbn);
+    if (!t)
+        return closedStatus(task, dbn);
+    const char* sql = nullptr;
+    int file = 0;
+    if (rec == MIB_INFO) {
+        sql = "SELECT MIN(slot) FROM rec_mib_info";
+        file = kFileMibInfo;
+    } else if (rec == MIB_DESCRIPTION) {
+        sql = "SELECT MIN(slot) FROM rec_mib_description";
+        file = kFileDescription;
+    } else {
+        return report(t, S_INVALID, OP_RECFRST);
+    }
+    Stmt s(t->db, sql);
+    if (!s.ok() || s.step() != SQLITE_ROW)
+        return report(t, S_IOERR, OP_RECFRST);
+    sqlite3_int64 slot = s.col(0);
+    if (slot <= 0)
+        return S_NOTFOUND;
+    t->current = makeAddr(file, slot);
+    return S_OKAY;
+}
+
+int d_keyfind(long field, const void* key, VistaTask* task, int dbn) {
+    Task* t = taskOf(task, dbn);
+    if (!t)
+        return closedStatus(task, dbn);
+    if (!key)
+        return report(t, S_INVALID, OP_KEYFIND);
+    sqlite3_int64 slot = 0;
+    if (field == OID_CODE) {
+        auto k = oidKey(key);
+        Stmt s(t->db, "SELECT slot FROM rec_mib_info WHERE oid_key = ?");
+        if (!s.ok())
+            return report(t, S_IOERR, OP_KEYFIND);
+        s.bindBlob(1, k.data(), static_cast<int>(k.size()));
+        if (s.step() == SQLITE_ROW)
+            slot = s.col(0);
+    } else if (field == NAME) {
+        std::string n = nameKey(key);
+        Stmt s(t->db, "SELECT slot FROM rec_mib_info WHERE name_key = ? ORDER BY slot LIMIT 1");
+        if (!s.ok())
+            return report(t, S_IOERR, OP_KEYFIND);
+        s.bindBlob(1, n.data(), static_cast<int>(n.size()));
+        if (s.step() == SQLITE_ROW)
+            slot = s.col(0);
+    } else if (field == UNIQUE_NAME) {
+        std::string n = nameKey(key);
+        uint32_t parent = static_cast<uint32_t>(readLong(static_cast<const unsigned char*>(key) + kNameSize));
+        Stmt s(t->db, "SELECT slot FROM rec_mib_info WHERE name_key = ? AND parent = ?");
+        if (!s.ok())
+            return report(t, S_IOERR, OP_KEYFIND);
+        s.bindBlob(1, n.data(), static_cast<int>(n.size()));
+        s.bind(2, parent);
+        if (s.step() == SQLITE_ROW)
+            slot = s.col(0);
+    } else {
+        return report(t, S_INVALID, OP_KEYFIND);
+    }
+    if (slot <= 0)
+        return S_NOTFOUND;
+    t->current = makeAddr(kFileMibInfo, slot);
+    return S_OKAY;
+}
+
+int VISTAKEYPREFIND(long field, VistaTask* task, int dbn) {
+    Task* t = taskOf(task, dbn);
+    if (!t)
+        return closedStatus(task, dbn);
+    if (field != OID_CODE && field != NAME && field != UNIQUE_NAME)
+        return report(t, S_INVALID, OP_KEYPREFIND);
+    return S_OKAY;
+}
+
+int d_crset(const DB_ADDR* addr, VistaTask* task, int dbn) {
+    Task* t = taskOf(task, dbn);
+    if (!t)
+        return closedStatus(task, dbn);
+    if (!addr || !recordExists(t, *addr))
+        return S_NOTFOUND;
+    t->current = *addr;
+    return S_OKAY;
+}
+
+int d_crget(DB_ADDR* addr, VistaTask* task, int dbn) {
+    Task* t = taskOf(task, dbn);
+    if (!t)
+        return closedStatus(task, dbn);
+    if (!addr)
+        return report(t, S_INVALID, OP_CRGET);
+    if (t->current == 0)
+        return report(t, S_NOCR, OP_CRGET);
+    *addr = t->current;
+    return S_OKAY;
+}
+
+int d_recread(void* rec, VistaTask* task, int dbn) {
+    Task* t = taskOf(task, dbn);
+    if (!t)
+        return closedStatus(task, dbn);
+    if (!rec)
+        return report(t, S_INVALID, OP_RECREAD);
+    if (t->current == 0)
+        return report(t, S_NOCR, OP_RECREAD);
+    bool info = addrFile(t->current) == kFileMibInfo;
+    Stmt s(t->db, info ? "SELECT image FROM rec_mib_info WHERE slot = ?"
+                       : "SELECT image FROM rec_mib_description WHERE slot = ?");
+    if (!s.ok())
+        return report(t, S_IOERR, OP_RECREAD);
+    s.bind(1, addrSlot(t->current));
+    if (s.step() != SQLITE_ROW)
+        return report(t, S_NOCR, OP_RECREAD);
+    size_t want = info ? kMibInfoSize : kDescriptionSize;
+    size_t have = static_cast<size_t>(s.bytes(0));
+    std::memset(rec, 0, want);
+    std::memcpy(rec, s.blob(0), have < want ? have : want);
+    return S_OKAY;
+}
+
+int d_recwrite(const void* rec, VistaTask* task, int dbn) {
+    Task* t = taskOf(task, dbn);
+    if (!t)
+        return closedStatus(task, dbn);
+    if (!rec)
+        return report(t, S_INVALID, OP_RECWRITE);
+    if (t->current == 0 || !recordExists(t, t->current))
+        return report(t, S_NOCR, OP_RECWRITE);
+    if (writeFails(t))
+        return report(t, S_IOERR, OP_RECWRITE);
+    int rc;
+    if (addrFile(t->current) == kFileMibInfo) {
+        auto k = oidKey(rec);
+        std::string n = nameKey(static_cast<const char*>(rec) + kNameOffset);
+        Stmt s(t->db, "UPDATE rec_mib_info SET image = ?, oid_key = ?, name_key = ?, parent = ? WHERE slot = ?");
+        if (!s.ok())
+            return report(t, S_IOERR, OP_RECWRITE);
+        s.bindBlob(1, rec, static_cast<int>(kMibInfoSize));
+        s.bindBlob(2, k.data(), static_cast<int>(k.size()));
+        s.bindBlob(3, n.data(), static_cast<int>(n.size()));
+        s.bind(4, parentOf(rec));
+        s.bind(5, addrSlot(t->current));
+        rc = s.step();
+    } else {
+        Stmt s(t->db, "UPDATE rec_mib_description SET image = ? WHERE slot = ?");
+        if (!s.ok())
+            return report(t, S_IOERR, OP_RECWRITE);
+        s.bindBlob(1, rec, static_cast<int>(kDescriptionSize));
+        s.bind(2, addrSlot(t->current));
+        rc = s.step();
+    }
+    if (rc != SQLITE_DONE)
+        return report(t, sqliteStatus(rc), OP_RECWRITE);
+    return S_OKAY;
+}
+
+int d_fillnew(int rec, const void* recval, VistaTask* task, int dbn) {
+    Task* t = taskOf(task, dbn);
+    if (!t)
+        return closedStatus(task, dbn);
+    if (!recval || (rec != MIB_INFO && rec != MIB_DESCRIPTION))
+        return report(t, S_INVALID, OP_FILLNEW);
+    if (writeFails(t))
+        return report(t, S_IOERR, OP_FILLNEW);
+    int rc;
+    if (rec == MIB_INFO) {
+        auto k = oidKey(recval);
+        std::string n = nameKey(static_cast<const char*>(recval) + kNameOffset);
+        Stmt s(t->db, "INSERT INTO rec_mib_info(image, oid_key, name_key, parent) VALUES(?, ?, ?, ?)");
+        if (!s.ok())
+            return report(t, S_IOERR, OP_FILLNEW);
+        s.bindBlob(1, recval, static_cast<int>(kMibInfoSize));
+        s.bindBlob(2, k.data(), static_cast<int>(k.size()));
+        s.bindBlob(3, n.data(), static_cast<int>(n.size()));
+        s.bind(4, parentOf(recval));
+        rc = s.step();
+    } else {
+        Stmt s(t->db, "INSERT INTO rec_mib_description(image) VALUES(?)");
+        if (!s.ok())
+            return report(t, S_IOERR, OP_FILLNEW);
+        s.bindBlob(1, recval, static_cast<int>(kDescriptionSize));
+        rc = s.step();
+    }
+    if (rc == SQLITE_CONSTRAINT)
+        return S_DUPLICATE;
+    if (rc != SQLITE_DONE)
+        return report(t, sqliteStatus(rc), OP_FILLNEW);
+    sqlite3_int64 slot = sqlite3_last_insert_rowid(t->db);
+    if (slot > static_cast<sqlite3_int64>(kSlotMask))
+        return report(t, S_IOERR, OP_FILLNEW);
+    t->current = makeAddr(rec == MIB_INFO ? kFileMibInfo : kFileDescription, slot);
+    return S_OKAY;
+}
+
+int d_setor(int set, VistaTask* task, int dbn) {
+    Task* t = taskOf(task, dbn);
+    if (!t)
+        return closedStatus(task, dbn);
+    if (!setValid(set))
+        return report(t, S_INVALID, OP_SETOR);
+    if (t->current == 0)
+        return report(t, S_NOCR, OP_SETOR);
+    if (addrFile(t->current) != kFileMibInfo)
+        return report(t, S_INVALID, OP_SETOR);
+    t->owner[set] = t->current;
+    t->member[set] = 0;
+    return S_OKAY;
+}
+
+int d_connect(int set, VistaTask* task, int dbn) {
+    Task* t = taskOf(task, dbn);
+    if (!t)
+        return closedStatus(task, dbn);
+    if (!setValid(set))
+        return report(t, S_INVALID, OP_CONNECT);
+    if (t->current == 0)
+        return report(t, S_NOCR, OP_CONNECT);
+    DB_ADDR owner = t->owner[set];
+    if (owner == 0)
+        return report(t, S_NOCO, OP_CONNECT);
+    int wantFile = set == SIBLINGS ? kFileMibInfo : kFileDescription;
+    if (addrFile(t->current) != wantFile)
+        return report(t, S_INVALID, OP_CONNECT);
+    {
+        Stmt s(t->db, "SELECT 1 FROM set_member WHERE set_no = ? AND member = ?");
+        if (!s.ok())
+            return report(t, S_IOERR, OP_CONNECT);
+        s.bind(1, set);
+        s.bind(2, t->current);
+        if (s.step() == SQLITE_ROW)
+            return report(t, S_ISMEMBER, OP_CONNECT);
+    }
+    if (writeFails(t))
+        return report(t, S_IOERR, OP_CONNECT);
+    Stmt s(t->db,
+           "INSERT INTO set_member(set_no, member, owner, seq) VALUES(?1, ?2, ?3,"
+           " (SELECT IFNULL(MAX(seq), 0) + 1 FROM set_member WHERE set_no = ?1 AND owner = ?3))");
+    if (!s.ok())
+        return report(t, S_IOERR, OP_CONNECT);
+    s.bind(1, set);
+    s.bind(2, t->current);
+    s.bind(3, owner);
+    int rc = s.step();
+    if (rc != SQLITE_DONE)
+        return report(t, sqliteStatus(rc), OP_CONNECT);
+    t->member[set] = t->current;
+    return S_OKAY;
+}
+
+namespace {
+
+int findMember(Task* t, int set, bool first, Op op) {
+    if (!setValid(set))
+        return report(t, S_INVALID, op);
+    DB_ADDR owner = t->owner[set];
+    if (owner == 0)
+        return report(t, S_NOCO, op);
+    sqlite3_int64 after = 0;
+    DB_ADDR cur = t->member[set];
+    if (!first && cur != 0) {
+        Stmt s(t->db, "SELECT seq FROM set_member WHERE set_no = ? AND member = ? AND owner = ?");
+        if (!s.ok())
+            return report(t, S_IOERR, op);
+        s.bind(1, set);
+        s.bind(2, cur);
+        s.bind(3, owner);
+        if (s.step() != SQLITE_ROW)
+            return S_EOS;
+        after = s.col(0);
+    }
+    Stmt s(t->db, "SELECT member FROM set_member WHERE set_no = ? AND owner = ? AND seq > ? ORDER BY seq LIMIT 1");
+    if (!s.ok())
+        return report(t, S_IOERR, op);
+    s.bind(1, set);
+    s.bind(2, owner);
+    s.bind(3, after);
+    if (s.step() != SQLITE_ROW)
+        return S_EOS;
+    DB_ADDR m = static_cast<DB_ADDR>(s.col(0));
+    t->member[set] = m;
+    t->current = m;
+    return S_OKAY;
+}
+
+} // namespace
+
+int d_findfm(int set, VistaTask* task, int dbn) {
+    Task* t = taskOf(task, dbn);
+    if (!t)
+        return closedStatus(task, dbn);
+    return findMember(t, set, true, OP_FINDFM);
+}
+
+int d_findnm(int set, VistaTask* task, int dbn) {
+    Task* t = taskOf(task, dbn);
+    if (!t)
+        return closedStatus(task, dbn);
+    return findMember(t, set, false, OP_FINDNM);
+}
+
+int d_delete(VistaTask* task, int dbn) {
+    Task* t = taskOf(task, dbn);
+    if (!t)
+        return closedStatus(task, dbn);
+    DB_ADDR a = t->current;
+    if (a == 0 || !recordExists(t, a))
+        return report(t, S_NOCR, OP_DELETE);
+    if (writeFails(t))
+        return report(t, S_IOERR, OP_DELETE);
+    // A record takes its description segments with it and leaves its
+    // SIBLINGS members unowned; all of it under one savepoint so that a
+    // failure leaves nothing half done.
+    if (execSql(t, "SAVEPOINT vista_delete") != S_OKAY)
+        return report(t, S_IOERR, OP_DELETE);
+    const char* steps[] = {
+        "DELETE FROM rec_mib_description WHERE slot IN (SELECT member & 16777215 FROM set_member"
+        " WHERE set_no = 20001 AND owner = ?1)",
+        "DELETE FROM set_member WHERE owner = ?1",
+        "DELETE FROM set_member WHERE member = ?1",
+        addrFile(a) == kFileMibInfo ? "DELETE FROM rec_mib_info WHERE slot = ?1 & 16777215"
+                                    : "DELETE FROM rec_mib_description WHERE slot = ?1 & 16777215",
+    };
+    bool ok = true;
+    for (const char* sql : steps) {
+        Stmt s(t->db, sql);
+        if (!s.ok()) {
+            ok = false;
+            break;
+        }
+        s.bind(1, a);
+        if (s.step() != SQLITE_DONE) {
+            ok = false;
+            break;
+        }
+    }
+    execSql(t, ok ? "RELEASE vista_delete" : "ROLLBACK TO vista_delete; RELEASE vista_delete");
+    if (!ok)
+        return report(t, S_IOERR, OP_DELETE);
+    forgetAddress(t, a);
+    return S_OKAY;
+}
