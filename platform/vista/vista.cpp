@@ -453,6 +453,28 @@ int VISTAKEYPREFIND(long field, VistaTask* task, int dbn) {
     return S_OKAY;
 }
 
+int d_keynext(long field, VistaTask* task, int dbn) {
+    Task* t = taskOf(task, dbn);
+    if (!t)
+        return closedStatus(task, dbn);
+    if (field != OID_CODE && field != NAME && field != UNIQUE_NAME)
+        return report(t, S_INVALID, OP_KEYFIND);
+    if (t->current == 0 || addrFile(t->current) != kFileMibInfo)
+        return report(t, S_NOCR, OP_KEYFIND);
+    if (field != NAME)
+        return S_NOTFOUND;
+    Stmt s(t->db,
+           "SELECT slot FROM rec_mib_info WHERE name_key = (SELECT name_key FROM rec_mib_info WHERE slot = ?1)"
+           " AND slot > ?1 ORDER BY slot LIMIT 1");
+    if (!s.ok())
+        return report(t, S_IOERR, OP_KEYFIND);
+    s.bind(1, addrSlot(t->current));
+    if (s.step() != SQLITE_ROW)
+        return S_NOTFOUND;
+    t->current = makeAddr(kFileMibInfo, s.col(0));
+    return S_OKAY;
+}
+
 int d_crset(const DB_ADDR* addr, VistaTask* task, int dbn) {
     Task* t = taskOf(task, dbn);
     if (!t)

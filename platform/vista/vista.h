@@ -83,6 +83,9 @@ int d_trabort(VistaTask* task, int dbn);
 int d_recfrst(int rec, VistaTask* task, int dbn);
 int d_keyfind(long field, const void* key, VistaTask* task, int dbn);
 int VISTAKEYPREFIND(long field, VistaTask* task, int dbn);
+// The next record with the current record's key value, in key order (only
+// NAME allows duplicates); S_NOTFOUND when there is none.
+int d_keynext(long field, VistaTask* task, int dbn);
 int d_crset(const DB_ADDR* addr, VistaTask* task, int dbn);
 int d_crget(DB_ADDR* addr, VistaTask* task, int dbn);
 int d_recread(void* rec, VistaTask* task, int dbn);
