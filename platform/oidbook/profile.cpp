@@ -51,18 +51,23 @@ std::string iniValue(const std::string& file, const std::string& section, const 
 
 void setDefaultDataPath(const std::string& path) { overridePath() = path; }
 
+std::string winIniString(const std::string& section, const std::string& key, const std::string& def) {
+    const char* winIni = std::getenv("HUBDESK_WININI");
+    if (!winIni || !*winIni)
+        return def;
+    std::string v = iniValue(winIni, section, key);
+    return v.empty() ? def : v;
+}
+
 std::string defaultDataPath() {
     if (!overridePath().empty())
         return overridePath();
     // The window layer's profile services will answer this; until then the
     // WIN.INI that HUBDESK_WININI names is read the same way.
-    const char* winIni = std::getenv("HUBDESK_WININI");
-    if (!winIni || !*winIni)
-        return std::string();
-    std::string ovIni = iniValue(winIni, "Openview", "OVINISTRING");
+    std::string ovIni = winIniString("Openview", "OVINISTRING", "");
     if (!ovIni.empty())
         return iniValue(ovIni, "Openview", "DefaultDataPath");
-    return iniValue(winIni, "Openview", "DefaultDataPath");
+    return winIniString("Openview", "DefaultDataPath", "");
 }
 
 } // namespace oidbook

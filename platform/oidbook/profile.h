@@ -12,4 +12,8 @@ std::string defaultDataPath();
 // override).
 void setDefaultDataPath(const std::string& path);
 
+// One key of WIN.INI, section and key compared without case; def when
+// the key is missing.
+std::string winIniString(const std::string& section, const std::string& key, const std::string& def);
+
 } // namespace oidbook

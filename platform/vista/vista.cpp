@@ -402,6 +402,25 @@ int d_recfrst(int rec, VistaTask* task, int dbn) {
     return S_OKAY;
 }
 
+int d_recnext(int rec, VistaTask* task, int dbn) {
+    Task* t = taskOf(task, dbn);
+    if (!t)
+        return closedStatus(task, dbn);
+    int file = rec == MIB_INFO ? kFileMibInfo : rec == MIB_DESCRIPTION ? kFileDescription : -1;
+    if (file < 0)
+        return report(t, S_INVALID, OP_RECFRST);
+    sqlite3_int64 after = (t->current != 0 && addrFile(t->current) == file) ? addrSlot(t->current) : 0;
+    Stmt s(t->db, file == kFileMibInfo ? "SELECT MIN(slot) FROM rec_mib_info WHERE slot > ?"
+                                       : "SELECT MIN(slot) FROM rec_mib_description WHERE slot > ?");
+    if (!s.ok())
+        return report(t, S_IOERR, OP_RECFRST);
+    s.bind(1, after);
+    if (s.step() != SQLITE_ROW || s.col(0) <= 0)
+        return S_NOTFOUND;
+    t->current = makeAddr(file, s.col(0));
+    return S_OKAY;
+}
+
 int d_keyfind(long field, const void* key, VistaTask* task, int dbn) {
     Task* t = taskOf(task, dbn);
     if (!t)

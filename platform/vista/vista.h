@@ -81,6 +81,8 @@ int d_trbegin(const char* tid, VistaTask* task, int dbn);
 int d_trend(VistaTask* task, int dbn);
 int d_trabort(VistaTask* task, int dbn);
 int d_recfrst(int rec, VistaTask* task, int dbn);
+// The record of that type after the current one, in address order.
+int d_recnext(int rec, VistaTask* task, int dbn);
 int d_keyfind(long field, const void* key, VistaTask* task, int dbn);
 int VISTAKEYPREFIND(long field, VistaTask* task, int dbn);
 // The next record with the current record's key value, in key order (only
