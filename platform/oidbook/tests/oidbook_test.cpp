@@ -132,12 +132,16 @@ TEST_F(OidbookTest, ClosedDatabaseIsReadThroughTheChosenPath) {
     EXPECT_EQ(OIDBOOKTEXTTONAME("2.1", n, r), 0);
 
     oidbook::setDatabasePath("");
-    oidbook::setDefaultDataPath(dir_);
+    // DefaultDataPath of the platform's ini file, which WIN.INI names.
+    setenv("HUBDESK_WINDIR", dir_.c_str(), 1);
+    std::ofstream(dir_ + "/WIN.INI") << "[OpenView]\nOVINISTRING=" << dir_ << "/ov.ini\n";
+    std::ofstream(dir_ + "/ov.ini") << "[openview]\ndefaultdatapath=" << dir_ << "\n";
+    EXPECT_EQ(oidbook::defaultDictionaryPath(), dir_ + "/DBMIB.DBD");
     std::string renamed = dir_ + "/DBMIB.DBD";
     fs::rename(dict_, renamed);
     fs::rename(dir_ + "/MYMIBS.d01", dir_ + "/DBMIB.d01");
     EXPECT_TRUE(oidbook::findByName("internet", node)) << "the default database of DefaultDataPath";
-    oidbook::setDefaultDataPath("");
+    unsetenv("HUBDESK_WINDIR");
 }
 
 TEST_F(OidbookTest, ExclusiveOpenWorksBesideAReaderAndInitialiseEmpties) {
