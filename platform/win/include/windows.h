@@ -9,3 +9,5 @@
 #include "winmem.h"
 #include "winmsgbox.h"
 #include "winprofile.h"
+#include "winmodule.h"
+#include "winres.h"

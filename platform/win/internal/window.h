@@ -84,6 +84,8 @@ std::vector<HWND> topLevelWindows();
 // The class a name reaches from an instance: the instance's own classes,
 // then global ones (names compared without case).
 std::shared_ptr<WindowClass> findClass(LPCSTR name, HINSTANCE instance);
+// The names of the classes registered with an instance.
+std::vector<std::string> classNamesOf(HINSTANCE instance);
 
 // Widths of the frame around a window's client area, from its styles.
 RECT frameInsets(DWORD style, DWORD exStyle, bool hasMenu);

@@ -260,6 +260,13 @@ std::shared_ptr<WindowClass> findClass(LPCSTR name, HINSTANCE instance) {
     return nullptr;
 }
 
+std::vector<std::string> classNamesOf(HINSTANCE instance) {
+    std::vector<std::string> out;
+    for (auto& c : state().classes)
+        if (c->instance == instance) out.push_back(c->name);
+    return out;
+}
+
 RECT frameInsets(DWORD style, DWORD exStyle, bool hasMenu) {
     int edge = 0;
     if (style & WS_THICKFRAME)

@@ -1,0 +1,46 @@
+// A small library for the module tests: counts its entry and exit calls
+// and registers a global class when it loads.
+#include "hubmodule.h"
+#include "windows.h"
+
+namespace {
+
+int g_libMainCalls = 0;
+int g_wepCalls = 0;
+WORD g_lastHeap = 0;
+
+LRESULT CALLBACK boardPortProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+int FAR PASCAL LibMain(HINSTANCE instance, WORD, WORD heapSize, LPSTR) {
+    ++g_libMainCalls;
+    g_lastHeap = heapSize;
+    if (heapSize == 0) return 0;
+    WNDCLASS wc{};
+    wc.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = boardPortProc;
+    wc.cbWndExtra = 8;
+    wc.hInstance = instance;
+    wc.lpszClassName = "TestBoardPortWindow";
+    return RegisterClass(&wc) ? 1 : 0;
+}
+
+int FAR PASCAL WEP(int) {
+    ++g_wepCalls;
+    return 1;
+}
+
+int FAR PASCAL TESTMOD_COUNTS(int which) {
+    switch (which) {
+    case 0: return g_libMainCalls;
+    case 1: return g_wepCalls;
+    default: return g_lastHeap;
+    }
+}
+
+}  // namespace
+
+HUBWIN_EXPORTS({1, "WEP", HUBWIN_PROC(WEP)},
+               {2, "LibMain", HUBWIN_PROC(LibMain)},
+               {5, "TestMod_Counts", HUBWIN_PROC(TESTMOD_COUNTS)});
