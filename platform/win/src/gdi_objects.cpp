@@ -1,0 +1,456 @@
+// Pens, brushes, fonts and bitmaps: their handle space, the stock objects,
+// the system colours, the map from Windows face names to installed fonts,
+// and the rectangle helpers.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "gdi_internal.h"
+#include "handle_table.h"
+#include "wingdi.h"
+
+namespace hubwin::internal {
+namespace {
+
+// Brush values 1 to 21 are system colour indexes + 1; object handles start
+// above them so the two never meet.
+constexpr uint16_t kFirstObjectSerial = 8;
+
+HandleTable<GdiObject>& objects() {
+    static HandleTable<GdiObject> table(HandleFamily::GdiObject, kFirstObjectSerial);
+    return table;
+}
+
+// The colours of a freshly installed system, index by COLOR_*.
+COLORREF gSysColors[COLOR_ENDCOLORS + 1] = {
+    0xC0C0C0,  // COLOR_SCROLLBAR
+    0xC0C0C0,  // COLOR_BACKGROUND
+    0x800000,  // COLOR_ACTIVECAPTION (navy)
+    0xFFFFFF,  // COLOR_INACTIVECAPTION
+    0xFFFFFF,  // COLOR_MENU
+    0xFFFFFF,  // COLOR_WINDOW
+    0x000000,  // COLOR_WINDOWFRAME
+    0x000000,  // COLOR_MENUTEXT
+    0x000000,  // COLOR_WINDOWTEXT
+    0xFFFFFF,  // COLOR_CAPTIONTEXT
+    0xC0C0C0,  // COLOR_ACTIVEBORDER
+    0xC0C0C0,  // COLOR_INACTIVEBORDER
+    0xC0C0C0,  // COLOR_APPWORKSPACE
+    0x800000,  // COLOR_HIGHLIGHT
+    0xFFFFFF,  // COLOR_HIGHLIGHTTEXT
+    0xC0C0C0,  // COLOR_BTNFACE
+    0x808080,  // COLOR_BTNSHADOW
+    0x808080,  // COLOR_GRAYTEXT
+    0x000000,  // COLOR_BTNTEXT
+    0x000000,  // COLOR_INACTIVECAPTIONTEXT
+    0xFFFFFF,  // COLOR_BTNHIGHLIGHT
+};
+
+struct FaceAlias {
+    const char* windowsName;
+    const char* installed;
+};
+
+// fontconfig alone would send "Helv" and "MS Sans Serif" to DejaVu, whose
+// metrics differ from what the layouts were designed with.
+const FaceAlias kFaceAliases[] = {
+    {"arial", "Liberation Sans"},       {"helv", "Liberation Sans"},
+    {"helvetica", "Liberation Sans"},   {"ms sans serif", "Liberation Sans"},
+    {"system", "Liberation Sans"},      {"courier", "Liberation Mono"},
+    {"courier new", "Liberation Mono"}, {"terminal", "Liberation Mono"},
+    {"fixedsys", "Liberation Mono"},    {"times new roman", "Liberation Serif"},
+    {"tms rmn", "Liberation Serif"},    {"times", "Liberation Serif"},
+    {"ms serif", "Liberation Serif"},
+};
+
+struct StockFont {
+    int index;
+    int height;
+    int weight;
+    BYTE pitchAndFamily;
+    const char* face;
+};
+
+const StockFont kStockFonts[] = {
+    {SYSTEM_FONT, 16, FW_BOLD, VARIABLE_PITCH | FF_SWISS, "System"},
+    {ANSI_VAR_FONT, -11, FW_NORMAL, VARIABLE_PITCH | FF_SWISS, "Helv"},
+    {ANSI_FIXED_FONT, 12, FW_NORMAL, FIXED_PITCH | FF_MODERN, "Courier"},
+    {OEM_FIXED_FONT, 12, FW_NORMAL, FIXED_PITCH | FF_MODERN, "Terminal"},
+    {SYSTEM_FIXED_FONT, 16, FW_NORMAL, FIXED_PITCH | FF_MODERN, "Fixedsys"},
+    {DEVICE_DEFAULT_FONT, 16, FW_BOLD, VARIABLE_PITCH | FF_SWISS, "System"},
+};
+
+std::string lower(const std::string& s) {
+    std::string out = s;
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+HGDIOBJ makeStock(int index) {
+    GdiObject o;
+    o.stock = true;
+    switch (index) {
+    case WHITE_BRUSH:
+    case LTGRAY_BRUSH:
+    case GRAY_BRUSH:
+    case DKGRAY_BRUSH:
+    case BLACK_BRUSH: {
+        static const COLORREF shades[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000};
+        o.kind = GdiObject::Kind::Brush;
+        o.brush = {BS_SOLID, shades[index], 0};
+        return addObject(o);
+    }
+    case NULL_BRUSH:
+        o.kind = GdiObject::Kind::Brush;
+        o.brush = {BS_NULL, 0, 0};
+        return addObject(o);
+    case WHITE_PEN:
+    case BLACK_PEN:
+        o.kind = GdiObject::Kind::Pen;
+        o.pen = {PS_SOLID, {1, 0}, index == WHITE_PEN ? 0xFFFFFFu : 0u};
+        return addObject(o);
+    case NULL_PEN:
+        o.kind = GdiObject::Kind::Pen;
+        o.pen = {PS_NULL, {1, 0}, 0};
+        return addObject(o);
+    default:
+        break;
+    }
+    for (const StockFont& f : kStockFonts) {
+        if (f.index != index) continue;
+        o.kind = GdiObject::Kind::Font;
+        o.font.lfHeight = f.height;
+        o.font.lfWeight = f.weight;
+        o.font.lfPitchAndFamily = f.pitchAndFamily;
+        std::snprintf(o.font.lfFaceName, LF_FACESIZE, "%s", f.face);
+        return addObject(o);
+    }
+    return 0;
+}
+
+cairo_font_options_t* fontOptions() {
+    static cairo_font_options_t* options = [] {
+        cairo_font_options_t* o = cairo_font_options_create();
+        cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_SLIGHT);
+        cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_ON);
+        return o;
+    }();
+    return options;
+}
+
+cairo_scaled_font_t* makeScaled(const std::string& family, bool bold, bool italic,
+                                double size) {
+    cairo_font_face_t* face = cairo_toy_font_face_create(
+        family.c_str(), italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+        bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_matrix_t font, ctm;
+    cairo_matrix_init_scale(&font, size, size);
+    cairo_matrix_init_identity(&ctm);
+    cairo_scaled_font_t* scaled = cairo_scaled_font_create(face, &font, &ctm, fontOptions());
+    cairo_font_face_destroy(face);
+    return scaled;
+}
+
+}  // namespace
+
+HGDIOBJ addObject(GdiObject object) {
+    return objects().add(std::make_shared<GdiObject>(std::move(object)));
+}
+
+FontFace::~FontFace() {
+    if (scaled) cairo_scaled_font_destroy(scaled);
+}
+
+std::shared_ptr<Surface> makeImageSurface(int width, int height) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    return std::make_shared<Surface>(s, width, height);
+}
+
+std::string mapFaceName(const std::string& face, BYTE pitchAndFamily) {
+    bool fixed = (pitchAndFamily & 3) == FIXED_PITCH || (pitchAndFamily & 0xF0) == FF_MODERN;
+    std::string key = lower(face);
+    for (const FaceAlias& a : kFaceAliases) {
+        if (key != a.windowsName) continue;
+        // A fixed-pitch request for a proportional face ("System" in a list
+        // of aligned columns) wants columns more than the face.
+        if (fixed && std::strcmp(a.installed, "Liberation Sans") == 0) return "Liberation Mono";
+        return a.installed;
+    }
+    if (fixed) return "Liberation Mono";
+    if ((pitchAndFamily & 0xF0) == FF_ROMAN) return "Liberation Serif";
+    return "Liberation Sans";
+}
+
+std::shared_ptr<FontFace> resolveFont(const LOGFONT& lf, int logPixelsY) {
+    auto face = std::make_shared<FontFace>();
+    face->family = mapFaceName(lf.lfFaceName, lf.lfPitchAndFamily);
+    face->bold = lf.lfWeight >= FW_SEMIBOLD;
+    face->italic = lf.lfItalic != 0;
+    face->underline = lf.lfUnderline != 0;
+
+    // Heights are screen pixels on a 96-dpi screen; a printer scales them.
+    double scale = logPixelsY / 96.0;
+    int height = lf.lfHeight == 0 ? -12 : lf.lfHeight;
+    double em;
+    if (height < 0) {
+        em = -height * scale;
+    } else {
+        // A positive height is the cell (ascent + descent).
+        cairo_scaled_font_t* probe = makeScaled(face->family, face->bold, face->italic, 100.0);
+        cairo_font_extents_t fe;
+        cairo_scaled_font_extents(probe, &fe);
+        cairo_scaled_font_destroy(probe);
+        double cell = fe.ascent + fe.descent;
+        em = cell > 0 ? height * scale * 100.0 / cell : height * scale;
+    }
+    face->pixelSize = std::max(em, 1.0);
+    face->scaled = makeScaled(face->family, face->bold, face->italic, face->pixelSize);
+
+    cairo_font_extents_t fe;
+    cairo_scaled_font_extents(face->scaled, &fe);
+    TEXTMETRIC& tm = face->metrics;
+    tm.tmAscent = static_cast<int>(std::ceil(fe.ascent - 0.01));
+    tm.tmDescent = static_cast<int>(std::ceil(fe.descent - 0.01));
+    tm.tmHeight = tm.tmAscent + tm.tmDescent;
+    tm.tmInternalLeading = std::max(0, tm.tmHeight - static_cast<int>(std::lround(em)));
+    tm.tmExternalLeading = 0;
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    cairo_text_extents_t te;
+    cairo_scaled_font_text_extents(face->scaled, kLetters, &te);
+    tm.tmAveCharWidth = std::max(1, static_cast<int>(std::lround(te.x_advance / 52.0)));
+    tm.tmMaxCharWidth = static_cast<int>(std::ceil(fe.max_x_advance));
+    tm.tmWeight = lf.lfWeight == 0 ? FW_NORMAL : lf.lfWeight;
+    tm.tmItalic = lf.lfItalic;
+    tm.tmUnderlined = lf.lfUnderline;
+    tm.tmStruckOut = lf.lfStrikeOut;
+    tm.tmFirstChar = 0x20;
+    tm.tmLastChar = 0xFF;
+    tm.tmDefaultChar = '?';
+    tm.tmBreakChar = ' ';
+    // Windows sets the low bit for a variable-pitch font (the name misleads).
+    bool mono = face->family == "Liberation Mono";
+    tm.tmPitchAndFamily = static_cast<BYTE>((mono ? 0 : 1) | (lf.lfPitchAndFamily & 0xF0));
+    tm.tmCharSet = lf.lfCharSet;
+    tm.tmDigitizedAspectX = logPixelsY;
+    tm.tmDigitizedAspectY = logPixelsY;
+    return face;
+}
+
+std::shared_ptr<GdiObject> findObject(HGDIOBJ handle) { return objects().share(handle); }
+
+bool brushColor(HBRUSH brush, COLORREF* color) {
+    if (brush >= 1 && brush <= COLOR_ENDCOLORS + 1) {
+        *color = gSysColors[brush - 1];
+        return true;
+    }
+    GdiObject* o = objects().get(brush);
+    if (!o || o->kind != GdiObject::Kind::Brush || o->brush.lbStyle == BS_NULL) return false;
+    *color = o->brush.lbColor & 0xFFFFFF;
+    return true;
+}
+
+void setSourceColor(cairo_t* cr, COLORREF c) {
+    cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+}
+
+void fillSurfaceRect(cairo_t* cr, const RECT& r, COLORREF color) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    setSourceColor(cr, color);
+    cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+}  // namespace hubwin::internal
+
+using namespace hubwin::internal;
+
+// ---- Rectangle helpers ---------------------------------------------------
+
+void SetRect(LPRECT r, int left, int top, int right, int bottom) {
+    if (r) *r = {left, top, right, bottom};
+}
+void SetRectEmpty(LPRECT r) {
+    if (r) *r = {0, 0, 0, 0};
+}
+void CopyRect(LPRECT dst, LPCRECT src) {
+    if (dst && src) *dst = *src;
+}
+BOOL IsRectEmpty(LPCRECT r) { return !r || r->right <= r->left || r->bottom <= r->top; }
+BOOL EqualRect(LPCRECT a, LPCRECT b) {
+    return a && b && a->left == b->left && a->top == b->top && a->right == b->right &&
+           a->bottom == b->bottom;
+}
+void InflateRect(LPRECT r, int dx, int dy) {
+    if (!r) return;
+    r->left -= dx;
+    r->right += dx;
+    r->top -= dy;
+    r->bottom += dy;
+}
+void OffsetRect(LPRECT r, int dx, int dy) {
+    if (!r) return;
+    r->left += dx;
+    r->right += dx;
+    r->top += dy;
+    r->bottom += dy;
+}
+BOOL IntersectRect(LPRECT dst, LPCRECT a, LPCRECT b) {
+    if (!dst || !a || !b) return FALSE;
+    RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
+           std::min(a->bottom, b->bottom)};
+    if (IsRectEmpty(&r)) {
+        *dst = {0, 0, 0, 0};
+        return FALSE;
+    }
+    *dst = r;
+    return TRUE;
+}
+BOOL UnionRect(LPRECT dst, LPCRECT a, LPCRECT b) {
+    if (!dst || !a || !b) return FALSE;
+    if (IsRectEmpty(a)) {
+        *dst = *b;
+    } else if (IsRectEmpty(b)) {
+        *dst = *a;
+    } else {
+        *dst = {std::min(a->left, b->left), std::min(a->top, b->top),
+                std::max(a->right, b->right), std::max(a->bottom, b->bottom)};
+    }
+    return !IsRectEmpty(dst);
+}
+BOOL PtInRect(LPCRECT r, POINT p) {
+    return r && p.x >= r->left && p.x < r->right && p.y >= r->top && p.y < r->bottom;
+}
+
+// ---- Objects ---------------------------------------------------------------
+
+HGDIOBJ GetStockObject(int index) {
+    static HGDIOBJ stock[SYSTEM_FIXED_FONT + 1] = {};
+    if (index < 0 || index > SYSTEM_FIXED_FONT || index == 9 || index == DEFAULT_PALETTE)
+        return 0;
+    if (!stock[index]) stock[index] = makeStock(index);
+    return stock[index];
+}
+
+HPEN CreatePen(int style, int width, COLORREF color) {
+    if (style < PS_SOLID || style > PS_INSIDEFRAME) style = PS_SOLID;
+    GdiObject o;
+    o.kind = GdiObject::Kind::Pen;
+    o.pen = {static_cast<UINT>(style), {std::max(width, 0), 0}, color};
+    return addObject(o);
+}
+
+HPEN CreatePenIndirect(const LOGPEN* pen) {
+    if (!pen) return 0;
+    return CreatePen(static_cast<int>(pen->lopnStyle), pen->lopnWidth.x, pen->lopnColor);
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+    GdiObject o;
+    o.kind = GdiObject::Kind::Brush;
+    o.brush = {BS_SOLID, color, 0};
+    return addObject(o);
+}
+
+HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
+    GdiObject o;
+    o.kind = GdiObject::Kind::Brush;
+    o.brush = {BS_HATCHED, color, hatch};
+    return addObject(o);
+}
+
+HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {
+    if (!brush) return 0;
+    GdiObject o;
+    o.kind = GdiObject::Kind::Brush;
+    o.brush = *brush;
+    return addObject(o);
+}
+
+HFONT CreateFontIndirect(const LOGFONT* font) {
+    if (!font) return 0;
+    GdiObject o;
+    o.kind = GdiObject::Kind::Font;
+    o.font = *font;
+    o.font.lfFaceName[LF_FACESIZE - 1] = '\0';
+    return addObject(o);
+}
+
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight,
+                 BYTE italic, BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision,
+                 BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily, LPCSTR face) {
+    LOGFONT lf{};
+    lf.lfHeight = height;
+    lf.lfWidth = width;
+    lf.lfEscapement = escapement;
+    lf.lfOrientation = orientation;
+    lf.lfWeight = weight;
+    lf.lfItalic = italic;
+    lf.lfUnderline = underline;
+    lf.lfStrikeOut = strikeOut;
+    lf.lfCharSet = charSet;
+    lf.lfOutPrecision = outPrecision;
+    lf.lfClipPrecision = clipPrecision;
+    lf.lfQuality = quality;
+    lf.lfPitchAndFamily = pitchAndFamily;
+    if (face) std::snprintf(lf.lfFaceName, LF_FACESIZE, "%s", face);
+    return CreateFontIndirect(&lf);
+}
+
+BOOL DeleteObject(HGDIOBJ handle) {
+    GdiObject* o = objects().get(handle);
+    if (!o) return FALSE;
+    if (o->stock) return TRUE;
+    // A DC that still has it selected keeps its own reference, so drawing
+    // there stays safe; the handle itself is dead from now on.
+    objects().remove(handle);
+    return TRUE;
+}
+
+int GetObject(HGDIOBJ handle, int size, void* buffer) {
+    GdiObject* o = objects().get(handle);
+    if (!o) return 0;
+    const void* src = nullptr;
+    int n = 0;
+    switch (o->kind) {
+    case GdiObject::Kind::Pen:
+        src = &o->pen;
+        n = sizeof(LOGPEN);
+        break;
+    case GdiObject::Kind::Brush:
+        src = &o->brush;
+        n = sizeof(LOGBRUSH);
+        break;
+    case GdiObject::Kind::Font:
+        src = &o->font;
+        n = sizeof(LOGFONT);
+        break;
+    case GdiObject::Kind::Bitmap:
+        return 0;
+    }
+    if (!buffer) return n;
+    n = std::min(n, size);
+    if (n > 0) std::memcpy(buffer, src, static_cast<size_t>(n));
+    return std::max(n, 0);
+}
+
+BOOL UnrealizeObject(HGDIOBJ handle) { return objects().contains(handle); }
+
+COLORREF GetSysColor(int index) {
+    if (index < 0 || index > COLOR_ENDCOLORS) return 0;
+    return gSysColors[index];
+}
+
+void SetSysColors(int count, const int* indexes, const COLORREF* colors) {
+    if (!indexes || !colors) return;
+    for (int i = 0; i < count; ++i)
+        if (indexes[i] >= 0 && indexes[i] <= COLOR_ENDCOLORS)
+            gSysColors[indexes[i]] = colors[i] & 0xFFFFFF;
+}
