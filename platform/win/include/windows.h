@@ -6,6 +6,10 @@
 #include "winmsg.h"
 #include "winwnd.h"
 #include "wintimer.h"
+// Drawing and printing.
+#include "wingdi.h"
+#include "winprint.h"
+// Memory, boxes, profiles, modules and resources.
 #include "winmem.h"
 #include "winmsgbox.h"
 #include "winprofile.h"

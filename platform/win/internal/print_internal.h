@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "gdi_internal.h"
+#include "internal/gdi_internal.h"
 #include "winprint.h"
 
 namespace hubwin::internal {

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "gdi_internal.h"
-#include "handle_table.h"
-#include "print_internal.h"
+#include "internal/gdi_internal.h"
+#include "internal/handle_table.h"
+#include "internal/print_internal.h"
 #include "wingdi.h"
 
 namespace hubwin::internal {

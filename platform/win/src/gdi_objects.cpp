@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gdi_internal.h"
-#include "handle_table.h"
+#include "internal/gdi_internal.h"
+#include "internal/handle_table.h"
 #include "wingdi.h"
 
 namespace hubwin::internal {

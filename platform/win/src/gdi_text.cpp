@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gdi_internal.h"
+#include "internal/gdi_internal.h"
 #include "wingdi.h"
 
 namespace hubwin::internal {

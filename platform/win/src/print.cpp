@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "gdi_internal.h"
-#include "print_internal.h"
+#include "internal/gdi_internal.h"
+#include "internal/print_internal.h"
 #include "wingdi.h"
 #include "winprint.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "gdi_internal.h"
+#include "internal/gdi_internal.h"
 #include "winsnapshot.h"
 
 namespace hubwin {
