@@ -14,6 +14,7 @@
 #include "internal/print_internal.h"
 #include "wingdi.h"
 #include "winprint.h"
+#include "winprofile.h"
 
 namespace hubwin::internal {
 namespace {
@@ -78,7 +79,10 @@ bool keepGoing(Dc& dc) {
 std::string printDirectory() {
     const char* dir = std::getenv("HUBDESK_PRINTDIR");
     if (dir && *dir) return dir;
-    return "print";
+    char windows[512];
+    UINT n = GetWindowsDirectory(windows, sizeof windows);
+    if (n == 0 || n >= sizeof windows) return "print";
+    return std::string(windows) + "/print";
 }
 
 void printerPageSize(const Dc&, int* width, int* height) {
