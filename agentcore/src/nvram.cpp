@@ -1,0 +1,282 @@
+// The non-volatile store behind the persistent objects: every record, key
+// and value, in one file of the host's store directory. The file is always
+// rewritten whole through a temporary file and a rename, so that a crash
+// leaves either the old or the new file, never a broken one.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "agentcore/agent.h"
+
+namespace agentcore {
+
+namespace {
+
+const char kMagic[8] = {'H', 'D', 'N', 'V', 'R', 'A', 'M', '1'};
+
+struct Record {
+    uint8_t key[64];
+    uint16_t keyLength;
+    uint8_t* value;
+    uint16_t valueLength;
+    Record* next;
+};
+
+Record* g_records = nullptr;
+uint32_t g_count = 0;
+
+uint32_t fnv(uint32_t h, const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        h = (h ^ p[i]) * 16777619u;
+    return h;
+}
+
+Record* find(const uint8_t* key, uint16_t length) {
+    for (Record* r = g_records; r; r = r->next)
+        if (r->keyLength == length && std::memcmp(r->key, key, length) == 0)
+            return r;
+    return nullptr;
+}
+
+Record* append(const uint8_t* key, uint16_t length) {
+    auto* r = static_cast<Record*>(LocalAlloc(LPTR, sizeof(Record)));
+    if (!r)
+        return nullptr;
+    std::memcpy(r->key, key, length);
+    r->keyLength = length;
+    Record** tail = &g_records;
+    while (*tail)
+        tail = &(*tail)->next;
+    *tail = r;
+    ++g_count;
+    return r;
+}
+
+void drop(Record* victim) {
+    for (Record** p = &g_records; *p; p = &(*p)->next)
+        if (*p == victim) {
+            *p = victim->next;
+            LocalFree(victim->value);
+            LocalFree(victim);
+            --g_count;
+            return;
+        }
+}
+
+bool writeAll(int fd, const void* bytes, size_t n, uint32_t& sum) {
+    sum = fnv(sum, static_cast<const uint8_t*>(bytes), n);
+    const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    while (n) {
+        ssize_t w = ::write(fd, p, n);
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+// Writes the store; true when it is safely on disk (or there is no file).
+bool flush() {
+    CFSTRING path = NVRAM::STORE_PATH();
+    if (path.LENGTH() == 0)
+        return true;
+    CFSTRING temp = path || CFSTRING(".tmp");
+    int fd = ::open(temp.TEXT(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    uint32_t sum = 2166136261u;
+    bool ok = writeAll(fd, kMagic, sizeof kMagic, sum);
+    uint8_t count[4] = {static_cast<uint8_t>(g_count), static_cast<uint8_t>(g_count >> 8),
+                        static_cast<uint8_t>(g_count >> 16), static_cast<uint8_t>(g_count >> 24)};
+    ok = ok && writeAll(fd, count, 4, sum);
+    for (Record* r = g_records; r && ok; r = r->next) {
+        uint8_t kl[2] = {static_cast<uint8_t>(r->keyLength), static_cast<uint8_t>(r->keyLength >> 8)};
+        uint8_t vl[2] = {static_cast<uint8_t>(r->valueLength), static_cast<uint8_t>(r->valueLength >> 8)};
+        ok = writeAll(fd, kl, 2, sum) && writeAll(fd, r->key, r->keyLength, sum) && writeAll(fd, vl, 2, sum) &&
+             writeAll(fd, r->value, r->valueLength, sum);
+    }
+    uint32_t final = sum;
+    uint8_t trailer[4] = {static_cast<uint8_t>(final), static_cast<uint8_t>(final >> 8),
+                          static_cast<uint8_t>(final >> 16), static_cast<uint8_t>(final >> 24)};
+    ok = ok && writeAll(fd, trailer, 4, sum);
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(temp.TEXT(), path.TEXT()) != 0) {
+        ::unlink(temp.TEXT());
+        return false;
+    }
+    return true;
+}
+
+// Reads a whole store file into memory; false when it is not a sound one.
+bool parse(const uint8_t* data, size_t size) {
+    if (size < sizeof kMagic + 8 || std::memcmp(data, kMagic, sizeof kMagic) != 0)
+        return false;
+    uint32_t want = data[size - 4] | (data[size - 3] << 8) | (data[size - 2] << 16) |
+                    (static_cast<uint32_t>(data[size - 1]) << 24);
+    if (fnv(2166136261u, data, size - 4) != want)
+        return false;
+    size_t at = sizeof kMagic;
+    uint32_t count = data[at] | (data[at + 1] << 8) | (data[at + 2] << 16) |
+                     (static_cast<uint32_t>(data[at + 3]) << 24);
+    at += 4;
+    size_t end = size - 4;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (at + 2 > end)
+            return false;
+        uint16_t kl = static_cast<uint16_t>(data[at] | (data[at + 1] << 8));
+        at += 2;
+        if (kl > 64 || at + kl + 2 > end)
+            return false;
+        const uint8_t* key = data + at;
+        at += kl;
+        uint16_t vl = static_cast<uint16_t>(data[at] | (data[at + 1] << 8));
+        at += 2;
+        if (at + vl > end)
+            return false;
+        Record* r = append(key, kl);
+        if (!r)
+            return false;
+        r->value = static_cast<uint8_t*>(LocalAlloc(LPTR, vl ? vl : 1));
+        if (!r->value)
+            return false;
+        std::memcpy(r->value, data + at, vl);
+        r->valueLength = vl;
+        at += vl;
+    }
+    return at == end;
+}
+
+}  // namespace
+
+CFSTRING NVRAM::STORE_PATH() {
+    const AGENTCORE_SETTINGS& s = SETTINGS();
+    if (s.storeDirectory.LENGTH() == 0)
+        return CFSTRING();
+    return s.storeDirectory || CFSTRING("/") || s.storeName;
+}
+
+void NVRAM::FORGET_STORE() {
+    while (g_records)
+        drop(g_records);
+}
+
+int16_t NVRAM::LOAD_STORE() {
+    FORGET_STORE();
+    CFSTRING path = STORE_PATH();
+    if (path.LENGTH() == 0)
+        return 1;
+    int fd = ::open(path.TEXT(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 1;  // nothing stored yet
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && st.st_size < (16 << 20);
+    size_t size = ok ? static_cast<size_t>(st.st_size) : 0;
+    uint8_t* data = ok ? static_cast<uint8_t*>(LocalAlloc(LPTR, size ? size : 1)) : nullptr;
+    size_t got = 0;
+    while (data && got < size) {
+        ssize_t n = ::read(fd, data + got, size - got);
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    ok = data && got == size && parse(data, size);
+    LocalFree(data);
+    if (ok)
+        return 1;
+    // A damaged file is put aside, never overwritten, and the store starts
+    // empty.
+    FORGET_STORE();
+    CFSTRING aside = path || CFSTRING(".bad");
+    ::rename(path.TEXT(), aside.TEXT());
+    return rc::STORE_FAILURE;
+}
+
+NVRAM::NVRAM(const void* key, uint32_t keyLength, uint32_t* valueLength) {
+    if (valueLength)
+        *valueLength = 0;
+    if (keyLength > sizeof key_)
+        return;
+    std::memcpy(key_, key, keyLength);
+    keyLength_ = static_cast<uint16_t>(keyLength);
+}
+
+NVRAM::NVRAM(uint32_t* recordNumber, void* keyBuffer, uint32_t* keySize) {
+    Record* r = g_records;
+    for (uint32_t i = 0; r && i < *recordNumber; ++i)
+        r = r->next;
+    if (!r || r->keyLength > *keySize) {
+        *keySize = 0;
+        return;
+    }
+    ++*recordNumber;
+    std::memcpy(keyBuffer, r->key, r->keyLength);
+    *keySize = r->keyLength;
+    std::memcpy(key_, r->key, r->keyLength);
+    keyLength_ = r->keyLength;
+}
+
+NVRAM::~NVRAM() = default;
+
+uint32_t NVRAM::GET(void* buffer, uint32_t* size) {
+    Record* r = find(key_, keyLength_);
+    if (!r)
+        return 1;
+    if (*size < r->valueLength) {
+        *size = r->valueLength;
+        return 2;
+    }
+    std::memcpy(buffer, r->value, r->valueLength);
+    *size = r->valueLength;
+    return 0;
+}
+
+uint32_t NVRAM::SET(const void* bytes, uint32_t length) {
+    if (length > 0xFFFF || keyLength_ == 0)
+        return 1;
+    Record* r = find(key_, keyLength_);
+    bool made = false;
+    if (!r) {
+        r = append(key_, keyLength_);
+        made = true;
+    }
+    if (!r)
+        return 1;
+    auto* value = static_cast<uint8_t*>(LocalAlloc(LPTR, length ? length : 1));
+    if (!value) {
+        if (made)
+            drop(r);
+        return 1;
+    }
+    std::memcpy(value, bytes, length);
+    uint8_t* old = r->value;
+    uint16_t oldLength = r->valueLength;
+    r->value = value;
+    r->valueLength = static_cast<uint16_t>(length);
+    if (!flush()) {
+        // Not on disk: the record keeps its old value, as the file does.
+        r->value = old;
+        r->valueLength = oldLength;
+        LocalFree(value);
+        if (made)
+            drop(r);
+        return 1;
+    }
+    LocalFree(old);
+    return 0;
+}
+
+uint32_t NVRAM::ERASE() {
+    Record* r = find(key_, keyLength_);
+    if (!r)
+        return 0;
+    drop(r);
+    return flush() ? 0 : 1;
+}
+
+}  // namespace agentcore

@@ -1,0 +1,177 @@
+// Persistent values: their stored form, the store file, and restoring them.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "agentcore/agent.h"
+#include "helpers.h"
+
+using namespace agentcore;
+using namespace agentcore::testing;
+
+namespace {
+
+struct PersistTest : ::testing::Test {
+    void SetUp() override {
+        char pattern[] = "/tmp/agentcore-store-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        restart();
+    }
+    void TearDown() override {
+        PERSISTENT_OBJECTS().UNLOAD();
+        NVRAM::FORGET_STORE();
+        CONFIGURE(AGENTCORE_SETTINGS());
+        std::string cmd = "rm -rf '" + dir + "'";
+        EXPECT_EQ(system(cmd.c_str()), 0);
+    }
+    // What a new process does: read the store, restore the trap rows.
+    void restart() {
+        PERSISTENT_OBJECTS().UNLOAD();
+        NVRAM::FORGET_STORE();
+        AGENTCORE_SETTINGS s;
+        s.storeDirectory = CFSTRING(dir.c_str());
+        s.writeCommunity = "private";
+        CONFIGURE(s);
+        TRAP_TABLE().NUKE();
+        ASSERT_GE(MORESOURCE::MAIN_INITIALIZE(), 1);
+        ASSERT_EQ(MORESOURCE::INITIALIZE(), 1);
+    }
+    std::string dir;
+};
+
+}  // namespace
+
+TEST(StoredFormTest, KeyAndValueBytes) {
+    uint8_t key[64];
+    uint16_t keyLength = 0;
+    ASSERT_EQ(POMIB::KEY_RECORD(CFOID("1.3.6.1.4.1.64999.9.1.0"), 1, key, keyLength), 1);
+    EXPECT_EQ(Bytes(key, key + keyLength), hex("00 01 06 0b 2b 06 01 04 01 83 fb 67 09 01 00"));
+    uint8_t value[2100];
+    int16_t length = 0;
+    ASSERT_EQ(POMIB::TV_TO_BUF(CFTV(CFINTEGER(258)), value, length), 1);
+    EXPECT_EQ(Bytes(value, value + length), hex("0102010000"));
+    std::string s2045(2045, 's'), s2046(2046, 's');
+    EXPECT_EQ(POMIB::TV_TO_BUF(CFTV(CFSTRING(s2045.c_str())), value, length), 1);
+    EXPECT_EQ(POMIB::TV_TO_BUF(CFTV(CFSTRING(s2046.c_str())), value, length), rc::STORE_FAILURE);
+
+    // A stored form whose counts disagree with its size is refused.
+    CFTV back;
+    struct Case { const char* bytes; int16_t result; } cases[] = {
+        {"0102010000", 1}, {"01020100", rc::STORE_FAILURE}, {"020500616263", rc::STORE_FAILURE},
+        {"0403000100000002000000", rc::STORE_FAILURE}, {"00", rc::STORED_TYPE}, {"0300", rc::STORE_FAILURE}};
+    for (const auto& c : cases) {
+        Bytes b = hex(c.bytes);
+        EXPECT_EQ(POMIB::BUF_TO_TV(b.data(), static_cast<uint32_t>(b.size()), back), c.result) << c.bytes;
+    }
+    // A name whose key would not fit the key record.
+    CFOID deep("1.3");
+    for (int i = 0; i < 40; ++i)
+        deep.ADD_ID(100000);
+    EXPECT_EQ(POMIB::KEY_RECORD(deep, 1, key, keyLength), rc::STORE_FAILURE);
+}
+
+TEST_F(PersistTest, SavedValuesAreReadableAndSurviveARestart) {
+    POMIB& po = PERSISTENT_OBJECTS();
+    EXPECT_EQ(po.SAVE(CFOID("1.3.6.1.4.1.64999.9.301.0"), CFTV(CFINTEGER(7)), 0), rc::NO_ROOM);
+    ASSERT_EQ(po.SAVE(CFOID("1.3.6.1.4.1.64999.9.301.0"), CFTV(CFINTEGER(7)), 1), 1);
+    ASSERT_EQ(po.SAVE(CFOID("1.3.6.1.4.1.64999.9.302.0"), CFTV(CFSTRING("kept")), 1), 1);
+    struct stat st {};
+    EXPECT_EQ(stat((dir + "/agentcore.nvram").c_str(), &st), 0);
+    EXPECT_NE(stat((dir + "/agentcore.nvram.tmp").c_str(), &st), 0);
+
+    restart();
+    MIB_T mib;
+    CFOID name("1.3.6.1.4.1.64999.44.1.1");
+    CFTV value;
+    ASSERT_EQ(mib.GETNEXT(name, value), 1);
+    EXPECT_EQ(text(name), "1.3.6.1.4.1.64999.44.1.1.1.1.3.6.1.4.1.64999.9.301.0");
+    EXPECT_EQ(static_cast<int32_t>(CFINTEGER(value)), 7);
+    ASSERT_EQ(mib.GETNEXT(name, value), 1);
+    EXPECT_STREQ(CFSTRING(value).TEXT(), "kept");
+    // Kinds are bytes: an arc beyond 255 lies behind every entry.
+    CFOID beyond("1.3.6.1.4.1.64999.44.1.1.256");
+    EXPECT_EQ(mib.GETNEXT(beyond, value), rc::NO_SUCH_NAME);
+
+    // A host object restores its saved value after registering.
+    MO_INTEGER host(CFOID("1.3.6.1.4.1.64999.9.301"), MO_READWRITE, CFINTEGER(0));
+    EXPECT_EQ(po.RESTORE(CFOID("1.3.6.1.4.1.64999.9.301"), nullptr, 1), 1);
+    EXPECT_EQ(static_cast<int32_t>(host), 7);
+
+    EXPECT_EQ(po.REMOVE(CFOID("1.3.6.1.4.1.64999.9.301.0"), 1), 1);
+    restart();
+    CFOID first("1.3.6.1.4.1.64999.44.1.1");
+    ASSERT_EQ(mib.GETNEXT(first, value), 1);
+    EXPECT_STREQ(CFSTRING(value).TEXT(), "kept");
+}
+
+TEST_F(PersistTest, TrapRowsAreSavedOnSetAndRestored) {
+    FakeSocket requests;
+    SNMPAGENT agent(&requests, nullptr, nullptr);
+    requests.deliver(request(TAG_SET_REQUEST, "private", 1,
+                             {"1.3.6.1.4.1.64999.1.52.2.1.1.2", "1.3.6.1.4.1.64999.1.52.2.1.3.2",
+                              "1.3.6.1.4.1.64999.1.52.2.1.2.2"},
+                             {CFTV(CFSTRING("trapcomm")), CFTV(CFIPADDRESS("127.0.0.1")), CFTV(CFINTEGER(1))}));
+    agent.HANDLE_ONCE(0);
+    ASSERT_EQ(requests.sent.size(), 1u);
+    EXPECT_EQ(decode(requests.sent[0].bytes).status, 0);
+
+    restart();
+    SNMPTRAPTABLE::ROW row = SNMPTRAPTABLE::DECODE_ROW(TRAP_TABLE().ROW_AT(1));
+    EXPECT_EQ(row.instance, 2u);
+    EXPECT_STREQ(row.community, "trapcomm");
+    EXPECT_EQ(row.status, 1);
+    EXPECT_EQ(row.address, 0x7F000001u);
+    MIB_T mib;
+    CFTV value;
+    ASSERT_EQ(mib.GET(CFOID("1.3.6.1.4.1.64999.44.1.1.1.1.3.6.1.4.1.64999.1.52.2.1.1.2"), value), 1);
+    EXPECT_EQ(value.GET_TYPE(), CFVT_OPAQUE);
+    EXPECT_EQ(CFSTRING(value).LENGTH(), SNMPTRAPTABLE::ROW_SIZE);
+
+    // A failed set request saves nothing.
+    requests.sent.clear();
+    requests.deliver(request(TAG_SET_REQUEST, "private", 2,
+                             {"1.3.6.1.4.1.64999.1.52.2.1.1.2", "1.3.6.1.4.1.64999.1.52.2.1.2.2"},
+                             {CFTV(CFSTRING("changed")), CFTV(CFINTEGER(7))}));
+    agent.HANDLE_ONCE(0);
+    EXPECT_EQ(decode(requests.sent[0].bytes).status, SNMP_BADVALUE);
+    restart();
+    EXPECT_STREQ(SNMPTRAPTABLE::DECODE_ROW(TRAP_TABLE().ROW_AT(1)).community, "trapcomm");
+    TRAP_TABLE().NUKE();
+    MORESOURCE::INITIALIZE();
+}
+
+TEST_F(PersistTest, DamagedStoreIsPutAsideNotOverwritten) {
+    ASSERT_EQ(PERSISTENT_OBJECTS().SAVE(CFOID("1.3.6.1.4.1.64999.9.303.0"), CFTV(CFINTEGER(1)), 1), 1);
+    {
+        std::fstream f(dir + "/agentcore.nvram", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(14);
+        f.put('\x7f');
+    }
+    PERSISTENT_OBJECTS().UNLOAD();
+    NVRAM::FORGET_STORE();
+    EXPECT_EQ(MORESOURCE::MAIN_INITIALIZE(), rc::STORE_FAILURE);
+    struct stat st {};
+    EXPECT_EQ(stat((dir + "/agentcore.nvram.bad").c_str(), &st), 0);
+    EXPECT_EQ(PERSISTENT_OBJECTS().GET_NUMENTRIES(), 0);
+}
+
+TEST(RestoredRowTest, OnlySoundRowsAreTakenBack) {
+    uint8_t row[SNMPTRAPTABLE::ROW_SIZE] = {0, 0, 0, 3};
+    std::memcpy(row + 4, "abc", 4);
+    auto bytes = [&](size_t n) { return CFSTRING(row, static_cast<int16_t>(n)); };
+    EXPECT_TRUE(SNMPTRAPTABLE::VALID_ROW(bytes(42), 3, 8));
+    EXPECT_FALSE(SNMPTRAPTABLE::VALID_ROW(bytes(41), 3, 8));
+    EXPECT_FALSE(SNMPTRAPTABLE::VALID_ROW(bytes(42), 4, 8));
+    row[36] = 2;
+    EXPECT_FALSE(SNMPTRAPTABLE::VALID_ROW(bytes(42), 3, 8));
+    row[36] = 0;
+    std::memset(row + 4, 'x', 32);
+    EXPECT_FALSE(SNMPTRAPTABLE::VALID_ROW(bytes(42), 3, 8));
+}
