@@ -122,15 +122,20 @@ int sqliteStatus(int rc) {
     return S_IOERR;
 }
 
-// One prepared statement, finalised when it goes out of scope so that no
-// read lock outlives the call.
+// One use of a prepared statement of the task's cache, reset when it goes
+// out of scope so that no read lock outlives the call.
 class Stmt {
 public:
-    Stmt(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr); }
-    ~Stmt() { sqlite3_finalize(s_); }
+    Stmt(sqlite3* db, const char* sql);
+    ~Stmt() {
+        if (s_) {
+            sqlite3_reset(s_);
+            sqlite3_clear_bindings(s_);
+        }
+    }
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
-    bool ok() const { return rc_ == SQLITE_OK && s_; }
+    bool ok() const { return s_ != nullptr; }
     void bind(int i, sqlite3_int64 v) { sqlite3_bind_int64(s_, i, v); }
     void bindBlob(int i, const void* p, int n) { sqlite3_bind_blob(s_, i, p, n, SQLITE_TRANSIENT); }
     int step() { return sqlite3_step(s_); }
@@ -144,8 +149,38 @@ public:
 
 private:
     sqlite3_stmt* s_ = nullptr;
-    int rc_ = SQLITE_ERROR;
 };
+
+// Prepared statements per connection, keyed by their SQL text, finalised
+// when the connection closes.
+std::map<sqlite3*, std::map<std::string, sqlite3_stmt*>>& statementCache() {
+    static std::map<sqlite3*, std::map<std::string, sqlite3_stmt*>> cache;
+    return cache;
+}
+
+Stmt::Stmt(sqlite3* db, const char* sql) {
+    auto& mine = statementCache()[db];
+    auto it = mine.find(sql);
+    if (it != mine.end()) {
+        s_ = it->second;
+        return;
+    }
+    if (sqlite3_prepare_v2(db, sql, -1, &s_, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s_);
+        s_ = nullptr;
+        return;
+    }
+    mine.emplace(sql, s_);
+}
+
+void dropStatements(sqlite3* db) {
+    auto it = statementCache().find(db);
+    if (it == statementCache().end())
+        return;
+    for (auto& [sql, stmt] : it->second)
+        sqlite3_finalize(stmt);
+    statementCache().erase(it);
+}
 
 bool writeFails(Task* t) {
     if (t->failCountdown <= 0)
@@ -302,6 +337,7 @@ void close(VistaTask* task) {
     if (t->db) {
         if (t->inTransaction)
             sqlite3_exec(t->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        dropStatements(t->db);
         sqlite3_close_v2(t->db);
     }
     auto it = fileLocks().find(t->path);
