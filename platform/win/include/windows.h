@@ -15,3 +15,4 @@
 #include "winprofile.h"
 #include "winmodule.h"
 #include "winres.h"
+#include "winkeys.h"

@@ -486,6 +486,11 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         // callers keep their own data there).
         w->owner = parent ? topLevelOf(parent) : 0;
         w->menu = menuOrId;
+        // A class menu is the menu bar of every window that names none.
+        if (!w->menu && cls->menuOrdinal)
+            w->menu = LoadMenu(cls->instance, MAKEINTRESOURCE(cls->menuOrdinal));
+        else if (!w->menu && !cls->menuName.empty())
+            w->menu = LoadMenu(cls->instance, cls->menuName.c_str());
         if (!(style & WS_POPUP)) created |= WS_CAPTION | WS_CLIPSIBLINGS;
         if (x == CW_USEDEFAULT) {
             x = y = 20 * (1 + s.cascade++ % 10);
