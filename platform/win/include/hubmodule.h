@@ -30,7 +30,7 @@ typedef int (FAR PASCAL* LIBMAINPROC)(HINSTANCE instance, WORD dataSegment, WORD
                                       LPSTR commandLine);
 typedef int (FAR PASCAL* WEPPROC)(int parameter);
 
-#define HUBWIN_PROC(f) reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&(f)))
+#define HUBWIN_PROC(f) reinterpret_cast<FARPROC>(&(f))
 
 namespace hubwin {
 // Both key their table by the shared object that holds `anchor`; call each

@@ -117,5 +117,9 @@ typedef struct tagRECT {
 typedef const RECT* LPCRECT;
 
 typedef LRESULT (CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
-typedef int (FAR PASCAL* FARPROC)();
+// Any procedure handed around untyped (GetProcAddress, MakeProcInstance);
+// callers cast it to the procedure's real type before calling it. Being
+// void (*)(), it converts to and from every function pointer type without
+// the compilers' function-cast warnings.
+typedef void (FAR PASCAL* FARPROC)();
 typedef void (CALLBACK* TIMERPROC)(HWND, UINT, UINT, DWORD);

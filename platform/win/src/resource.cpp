@@ -194,27 +194,22 @@ HMENU LoadMenu(HINSTANCE instance, LPCSTR name) {
     return data ? hooks().buildMenu(data, size) : 0;
 }
 
-HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
+namespace {
+// Icons and cursors: the system's own for instance 0, else a module's.
+HICON loadIconOrCursor(HINSTANCE instance, LPCSTR name, bool cursor) {
     if (!instance) {
         if (!IS_INTRESOURCE(name) || !hooks().systemIcon) return 0;
-        return hooks().systemIcon(static_cast<WORD>(reinterpret_cast<uintptr_t>(name)), false);
+        return hooks().systemIcon(static_cast<WORD>(reinterpret_cast<uintptr_t>(name)), cursor);
     }
     if (!hooks().buildIcon) return 0;
     DWORD size = 0;
-    const uint8_t* data = lookup(instance, name, RT_GROUP_ICON, &size);
-    return data ? hooks().buildIcon(data, size, false) : 0;
+    const uint8_t* data = lookup(instance, name, cursor ? RT_GROUP_CURSOR : RT_GROUP_ICON, &size);
+    return data ? hooks().buildIcon(data, size, cursor) : 0;
 }
+}  // namespace
 
-HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
-    if (!instance) {
-        if (!IS_INTRESOURCE(name) || !hooks().systemIcon) return 0;
-        return hooks().systemIcon(static_cast<WORD>(reinterpret_cast<uintptr_t>(name)), true);
-    }
-    if (!hooks().buildIcon) return 0;
-    DWORD size = 0;
-    const uint8_t* data = lookup(instance, name, RT_GROUP_CURSOR, &size);
-    return data ? hooks().buildIcon(data, size, true) : 0;
-}
+HICON LoadIcon(HINSTANCE instance, LPCSTR name) { return loadIconOrCursor(instance, name, false); }
+HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) { return loadIconOrCursor(instance, name, true); }
 
 HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name) {
     if (!hooks().buildAccelerators) return 0;

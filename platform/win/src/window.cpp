@@ -988,14 +988,9 @@ int GetDlgItemText(HWND parent, int id, LPSTR buffer, int size) {
 WORD GetWindowWord(HWND hwnd, int index) {
     Window* w = findWindow(hwnd);
     if (!w) return 0;
-    switch (index) {
-    case GWW_ID: return w->id;
-    case GWW_HINSTANCE: return w->instance;
-    case GWW_HWNDPARENT: return GetParent(hwnd);
-    case GWL_STYLE: return LOWORD(w->style);
-    case GWL_EXSTYLE: return LOWORD(w->exStyle);
-    default: break;
-    }
+    // The fields below 0 read the same as longs; a word gets the low half
+    // (GWL_STYLE as a word is the style's low word).
+    if (index < 0) return LOWORD(GetWindowLong(hwnd, index));
     return inExtra(*w, index, 2) ? readWord(w->extra, index) : 0;
 }
 

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "windows.h"
+#include "wintest.h"
 
 namespace wintest_support {
 
@@ -30,5 +33,17 @@ HWND createChild(HWND parent, int id, DWORD style = WS_CHILD);
 std::vector<UINT> messagesOf(HWND hwnd, const std::vector<UINT>& only);
 // "hwnd:msg" for each logged message in `only`, for order checks across windows.
 std::vector<std::pair<HWND, UINT>> sequence(const std::vector<UINT>& only);
+
+// A test of windows: a harness session, an empty log, no handler (and
+// none left behind to reach a finished test's variables).
+class LoggingWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log().clear();
+        handler() = nullptr;
+    }
+    void TearDown() override { handler() = nullptr; }
+    wintest::Session session;
+};
 
 }  // namespace wintest_support

@@ -10,15 +10,7 @@ using namespace wintest_support;
 
 namespace {
 
-class MessageTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        log().clear();
-        handler() = nullptr;
-    }
-    void TearDown() override { handler() = nullptr; }
-    wintest::Session session;
-};
+class MessageTest : public LoggingWindowTest {};
 
 TEST_F(MessageTest, PostedMessagesQueueInOrderAndSentOnesRunAtOnceAndNest) {
     HWND a = createTop("a");

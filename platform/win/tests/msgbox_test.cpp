@@ -7,15 +7,7 @@ using namespace wintest_support;
 
 namespace {
 
-class MessageBoxTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        log().clear();
-        handler() = nullptr;
-    }
-    void TearDown() override { handler() = nullptr; }
-    wintest::Session session;
-};
+class MessageBoxTest : public LoggingWindowTest {};
 
 TEST_F(MessageBoxTest, BoxesAreRecordedWithOwnerTextCaptionAndStyle) {
     HWND owner = createTop();

@@ -7,15 +7,9 @@ using namespace wintest_support;
 
 namespace {
 
-class TimerTest : public ::testing::Test {
+class TimerTest : public LoggingWindowTest {
 protected:
-    void SetUp() override {
-        log().clear();
-        handler() = nullptr;
-    }
-    void TearDown() override { handler() = nullptr; }
     size_t timersOf(HWND w) { return messagesOf(w, {WM_TIMER}).size(); }
-    wintest::Session session;
 };
 
 TEST_F(TimerTest, FiresOnlyWhenDueOnTheManualClockAndCoalescesLateTicks) {
@@ -44,8 +38,11 @@ TEST_F(TimerTest, OneTimerPerWindowAndIdRestartedBySetTimer) {
     EXPECT_EQ(timersOf(w), 0u);
     wintest::advance(400);
     EXPECT_EQ(timersOf(w), 1u);
-    for (const Logged& l : log())
-        if (l.msg == WM_TIMER) EXPECT_EQ(l.wParam, 7);
+    for (const Logged& l : log()) {
+        if (l.msg == WM_TIMER) {
+            EXPECT_EQ(l.wParam, 7);
+        }
+    }
 }
 
 TEST_F(TimerTest, PostedMessagesGoBeforeDueTimersAndTimersDieWithTheirWindow) {

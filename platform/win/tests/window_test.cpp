@@ -9,15 +9,7 @@ using namespace wintest_support;
 
 namespace {
 
-class WindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        log().clear();
-        handler() = nullptr;
-    }
-    void TearDown() override { handler() = nullptr; }
-    wintest::Session session;
-};
+class WindowTest : public LoggingWindowTest {};
 
 TEST_F(WindowTest, CreateRunsCreateInsideCreateWindowAndShowFromCreateSendsShowWindowFirst) {
     HWND seenInCreate = 0;
