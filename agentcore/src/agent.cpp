@@ -238,8 +238,10 @@ int16_t SNMPAGENT_T::SEND_MESSAGE(const ASN1SNMP_MESSAGE& message, const CFIPADD
 
 int16_t SNMPAGENT_T::TOO_BIG_HANDLER(ASN1BUFFER& request, const CFIPADDRESS& peer, uint16_t port) {
     ASN1BUFFER answer(kMessageSize);
-    if (BUILD_TOO_BIG_RESPONSE(request, answer) != 1)
+    if (BUILD_TOO_BIG_RESPONSE(request, answer) != 1) {
+        raise(IN_ASN_PARSE_ERRS);  // not a well-formed request after all
         return rc::DISCARDED;
+    }
     int16_t r = requests_ ? requests_->SOCKET_SEND(peer, port, answer) : rc::NO_TRANSPORT;
     if (r < 0)
         return r;

@@ -166,6 +166,55 @@ OSTREAM& operator<<(OSTREAM& os, const ASN1SNMP_MESSAGE& m) {
     return os;
 }
 
+namespace {
+
+// One tag and length within [p, end): the content, or null.
+const uint8_t* item(const uint8_t* p, const uint8_t* end, uint8_t& tag, size_t& length) {
+    if (end - p < 2)
+        return nullptr;
+    tag = p[0];
+    uint8_t b = p[1];
+    p += 2;
+    if (b & 0x80) {
+        int k = b & 0x7F;
+        if (k == 0 || k > 2 || end - p < k)
+            return nullptr;
+        length = 0;
+        for (int i = 0; i < k; ++i)
+            length = (length << 8) | *p++;
+    } else {
+        length = b;
+    }
+    return static_cast<size_t>(end - p) >= length ? p : nullptr;
+}
+
+bool valueTag(uint8_t tag) {
+    return tag == 0x02 || tag == 0x04 || tag == 0x05 || tag == 0x06 || (tag >= 0x40 && tag <= 0x44);
+}
+
+// A binding list whose items nest exactly, whatever their sizes: the only
+// kind of list a tooBig answer may carry back.
+bool wellFormedList(const uint8_t* p, const uint8_t* end) {
+    while (p < end) {
+        uint8_t tag = 0;
+        size_t length = 0;
+        const uint8_t* binding = item(p, end, tag, length);
+        if (!binding || tag != 0x30)
+            return false;
+        const uint8_t* bindingEnd = binding + length;
+        const uint8_t* name = item(binding, bindingEnd, tag, length);
+        if (!name || tag != 0x06)
+            return false;
+        const uint8_t* value = item(name + length, bindingEnd, tag, length);
+        if (!value || !valueTag(tag) || value + length != bindingEnd)
+            return false;
+        p = bindingEnd;
+    }
+    return p == end;
+}
+
+}  // namespace
+
 int16_t BUILD_TOO_BIG_RESPONSE(const ASN1BUFFER& request, ASN1BUFFER& out) {
     ASN1BUFFER in(request);
     if (in.ERROR_DETECTED())
@@ -185,7 +234,10 @@ int16_t BUILD_TOO_BIG_RESPONSE(const ASN1BUFFER& request, ASN1BUFFER& out) {
     const uint8_t* listStart = in.CURRENT();
     if (in.DECODE_TYPE_LENGTH(tag, length) != 1 || tag != TAG_SEQUENCE)
         return rc::DISCARDED;
-    uint16_t listLength = static_cast<uint16_t>(in.CURRENT() + length - listStart);
+    const uint8_t* listEnd = in.CURRENT() + length;
+    if (listEnd != in.END() || !wellFormedList(in.CURRENT(), listEnd))
+        return rc::DISCARDED;
+    uint16_t listLength = static_cast<uint16_t>(listEnd - listStart);
 
     out.RESET_LENGTH();
     out.RESET_ERROR();

@@ -56,7 +56,7 @@ void CFTV::RESET() {
     type_ = CFVT_EMPTY;
 }
 
-int16_t CFTV::GET_TYPE() const { return value_ ? value_->GET_TYPE() : CFVT_EMPTY; }
+int16_t CFTV::GET_TYPE() const { return value_ ? static_cast<int16_t>(value_->GET_TYPE()) : CFVT_EMPTY; }
 
 OSTREAM& operator<<(OSTREAM& os, const CFTV& tv) {
     if (tv.value_)

@@ -49,8 +49,9 @@ struct AgentTest : ::testing::Test {
     void setTrapRow(int row, const char* community, int status, uint32_t address) {
         MIB_T mib;
         ASSERT_GE(mib.SET(CFOID(cell(1, row).c_str()), CFTV(CFSTRING(community))), 0);
-        if (address)
+        if (address) {
             ASSERT_GE(mib.SET(CFOID(cell(3, row).c_str()), CFTV(CFIPADDRESS(address))), 0);
+        }
         ASSERT_GE(mib.SET(CFOID(cell(2, row).c_str()), CFTV(CFINTEGER(status))), 0);
     }
     // Sends one datagram and serves it; the answer, if any.
@@ -161,8 +162,9 @@ TEST_F(AgentTest, DropsWhatItMustNotAnswer) {
         EXPECT_TRUE(requests.sent.empty()) << c.what;
         EXPECT_EQ(counter(c.arc), before + 1) << c.what;
         EXPECT_EQ(counter(1), in + 1) << c.what;
-        if (c.arc != 6)
+        if (c.arc != 6) {
             EXPECT_EQ(counter(6), parse) << c.what;
+        }
     }
     uint32_t in = counter(1), parse = counter(6);
     ask(huge);
@@ -200,6 +202,22 @@ TEST_F(AgentTest, TooBigAnswersAFreshResponse) {
     // ... but not to a stranger.
     r = ask(request(TAG_SET_REQUEST, "nonsense", 43, {name}, {CFTV(CFSTRING(std::string(1000, 'a').c_str()))}));
     EXPECT_FALSE(r.ok);
+}
+
+TEST_F(AgentTest, TooBigIsNotAnsweredForAMalformedList) {
+    Bytes d = request(TAG_SET_REQUEST, "private", 44, {"1.3.6.1.4.1.64999.9.204.0"},
+                      {CFTV(CFSTRING(std::string(1000, 'a').c_str()))});
+    // The binding's own header is the last "30 82" before the name.
+    size_t at = 0;
+    for (size_t i = 0; i + 1 < d.size(); ++i)
+        if (d[i] == 0x30 && d[i + 1] == 0x82)
+            at = i;
+    ASSERT_GT(at, 0u);
+    d[at + 3] = static_cast<uint8_t>(d[at + 3] - 1);  // the binding now ends inside its value
+    uint32_t parse = counter(6);
+    ask(d);
+    EXPECT_TRUE(requests.sent.empty());
+    EXPECT_EQ(counter(6), parse + 1);
 }
 
 TEST_F(AgentTest, WalkOfTheWholeMibIncreasesAndEnds) {

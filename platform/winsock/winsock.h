@@ -10,6 +10,12 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
+// The C library may make these macros; here they are functions of our own.
+#undef htons
+#undef htonl
+#undef ntohs
+#undef ntohl
+
 namespace hubwinsock {
 
 using SOCKET = int;
