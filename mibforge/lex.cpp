@@ -337,6 +337,25 @@ Token Scanner::scanDirective(int first) {
     }
 }
 
+// Decimal digits from first on, appended to the token text; the value is
+// clamped to 32 bits with the overflow flagged.
+uint64_t Scanner::scanDigits(int first) {
+    uint64_t v = 0;
+    tooLarge_ = false;
+    int e = first;
+    while (isDigit(e)) {
+        text_ += static_cast<char>(e);
+        v = v * 10 + static_cast<unsigned>(e - '0');
+        if (v > 0xFFFFFFFFull) {
+            tooLarge_ = true;
+            v = 0xFFFFFFFFull;
+        }
+        e = get();
+    }
+    unget(e);
+    return v;
+}
+
 Token Scanner::next() {
     for (;;) {
         int c = get();
@@ -370,41 +389,19 @@ Token Scanner::next() {
                 continue;
             }
             if (isDigit(d)) {
-                uint64_t v = static_cast<uint64_t>(d - '0');
-                text_ = "-";
-                text_ += static_cast<char>(d);
-                bool big = false;
-                int e;
-                while (isDigit(e = get())) {
-                    text_ += static_cast<char>(e);
-                    v = v * 10 + static_cast<unsigned>(e - '0');
-                    if (v > 0xFFFFFFFFull)
-                        big = true, v = 0xFFFFFFFFull;
-                }
-                unget(e);
+                text_.assign(1, '-');
+                uint64_t v = scanDigits(d);
                 // Read as an unsigned 32-bit number: -1 is 4294967295.
                 number_ = static_cast<uint32_t>(0u - static_cast<uint32_t>(v));
-                tooLarge_ = big;
                 return T_NUMBER;
             }
             unget(d);
-            text_ = "-";
+            text_.assign(1, '-');
             return error("unknown token: \"%s\"", text_);
         }
         if (isDigit(c)) {
-            text_.assign(1, static_cast<char>(c));
-            uint64_t v = static_cast<uint64_t>(c - '0');
-            bool big = false;
-            int e;
-            while (isDigit(e = get())) {
-                text_ += static_cast<char>(e);
-                v = v * 10 + static_cast<unsigned>(e - '0');
-                if (v > 0xFFFFFFFFull)
-                    big = true, v = 0xFFFFFFFFull;
-            }
-            unget(e);
-            number_ = static_cast<uint32_t>(v);
-            tooLarge_ = big;
+            text_.clear();
+            number_ = static_cast<uint32_t>(scanDigits(c));
             return T_NUMBER;
         }
         if (c < 128 && std::isalpha(c))

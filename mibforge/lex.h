@@ -75,6 +75,7 @@ private:
     void unget(int c);
     bool appendText(char c);
     Token scanWord(int first);
+    uint64_t scanDigits(int first);
     Token scanQuoted();
     Token scanDirective(int first);
     Token collect(const char* endMark, Token kind, const char* eofMessage, bool newlineIsError);
