@@ -10,6 +10,7 @@
 #include <profile.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -56,6 +57,16 @@ bool compileFiles(const std::string& dictionaryPath, const std::vector<std::stri
     }
     bool all = true;
     for (const auto& file : files) {
+        if (FILE* f = std::fopen(file.c_str(), "rb")) {
+            std::fclose(f);
+        } else {
+            // Read as an empty file it would pass for a syntax error.
+            messages.panelMessage(file, stringText(24), kLabelRef, 24, kStyleOk);
+            if (outcomes)
+                outcomes->push_back({file, false, 0, 0});
+            all = false;
+            continue;
+        }
         VistaTask task;
         if (oidbook::open(dictionaryPath, vista::OpenMode::Exclusive, false, &task) != 0) {
             messages.panelMessage(dictionaryPath, stringText(11), kLabelRef, 11, kStyleOk);

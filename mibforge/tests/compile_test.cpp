@@ -231,6 +231,10 @@ TEST_F(CompileTest, ModuleHeadersExportsAndImports) {
          "Bar ::= Foo END",
          "Warning: Foo imported & exported!", false},
         {"A-MIB DEFINITIONS ::= BEGIN x OBJECT IDENTIFIER ::= { private 7 }", "syntax error", false},
+        {"A-MIB DEFINITIONS ::= BEGIN T ::= [APPLICATION 4294967296] INTEGER END",
+         "number 4294967296 does not fit in 32 bits", false},
+        {"A-MIB DEFINITIONS ::= BEGIN r REAL ::= { 314, 3, -2 } END", "Illegal base value 3", false},
+        {"A-MIB DEFINITIONS ::= BEGIN r REAL ::= { 314, 10, -2 } END", nullptr, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(compile(c.text), c.ok) << c.text << "\n" << askedTexts();
