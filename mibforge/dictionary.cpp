@@ -1,5 +1,7 @@
 #include "dictionary.h"
 
+#include <windows.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -9,41 +11,14 @@
 namespace mibforge {
 namespace {
 
-struct FileEntry {
-    const char* ext;
-    uint16_t kind; // 0 data, 1 key
-    uint16_t slotsPerPage;
-    uint16_t slotSize;
-};
-const FileEntry kFiles[] = {
-    {".d01", 0, 3, 320}, {".d02", 0, 12, 84}, {".k01", 1, 5, 202}, {".k02", 1, 13, 74}, {".k03", 1, 13, 78},
-};
-struct RecordEntry {
-    uint16_t type, file, size;
-};
-const RecordEntry kRecords[] = {{10000, 0, 278}, {10001, 1, 66}};
-struct KeyEntry {
-    uint16_t field, file, length, unique;
-};
-const KeyEntry kKeys[] = {{0, 2, 192, 1}, {1, 3, 64, 0}, {9, 4, 68, 1}};
-struct SetEntry {
-    uint16_t number, owner, member, order; // order 1: last
-};
-const SetEntry kSets[] = {{20000, 10000, 10000, 1}, {20001, 10000, 10001, 1}};
-
-// Layout of the image.
+// Layout of the image: the signature, then a table of the five files,
+// each entry a 48-byte name and the file's kind, slots and slot size.
 constexpr size_t kSignatureSize = 6;
+constexpr size_t kFileCount = 5;
 constexpr size_t kFileTable = 16;
 constexpr size_t kFileEntrySize = 56;
-constexpr size_t kRecordTable = kFileTable + 5 * kFileEntrySize;
-constexpr size_t kKeyTable = kRecordTable + 2 * 8;
-constexpr size_t kSetTable = kKeyTable + 3 * 8;
-static_assert(kSetTable + 2 * 8 <= kDictionarySize);
-
-void put16(unsigned char* p, uint16_t v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-}
+constexpr size_t kFileNameSize = 48;
+constexpr int kDictionaryType = 1000;
 
 std::string baseName(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -55,46 +30,38 @@ std::string baseName(const std::string& path) {
 } // namespace
 
 bool writeDictionary(const std::string& path, int* errorCode) {
-    std::string base = baseName(path);
-    if (base.empty() || base.size() + 4 > kDictionaryNameMax) {
+    if (errorCode)
+        *errorCode = 0;
+    HRSRC res = FindResource(0, "DBMIB", MAKEINTRESOURCE(kDictionaryType));
+    HGLOBAL block = res ? LoadResource(0, res) : 0;
+    const auto* data = block ? static_cast<const unsigned char*>(LockResource(block)) : nullptr;
+    if (!data || SizeofResource(0, res) != kDictionarySize || std::memcmp(data, "V3.00\x1A", kSignatureSize) != 0) {
+        if (block)
+            FreeResource(block);
         if (errorCode)
-            *errorCode = ENAMETOOLONG;
+            *errorCode = ENOENT;
         return false;
     }
-    unsigned char image[kDictionarySize] = {};
-    std::memcpy(image, "V3.00\x1A", kSignatureSize);
-    put16(image + 6, 1024);
-    put16(image + 8, 5);
-    put16(image + 10, 2);
-    put16(image + 12, 3);
-    put16(image + 14, 2);
-    for (size_t i = 0; i < 5; ++i) {
-        unsigned char* e = image + kFileTable + i * kFileEntrySize;
-        std::string name = base + kFiles[i].ext;
-        std::memcpy(e, name.data(), name.size());
-        put16(e + 48, kFiles[i].kind);
-        put16(e + 50, kFiles[i].slotsPerPage);
-        put16(e + 52, kFiles[i].slotSize);
-    }
-    for (size_t i = 0; i < 2; ++i) {
-        unsigned char* e = image + kRecordTable + i * 8;
-        put16(e, kRecords[i].type);
-        put16(e + 2, kRecords[i].file);
-        put16(e + 4, kRecords[i].size);
-    }
-    for (size_t i = 0; i < 3; ++i) {
-        unsigned char* e = image + kKeyTable + i * 8;
-        put16(e, kKeys[i].field);
-        put16(e + 2, kKeys[i].file);
-        put16(e + 4, kKeys[i].length);
-        put16(e + 6, kKeys[i].unique);
-    }
-    for (size_t i = 0; i < 2; ++i) {
-        unsigned char* e = image + kSetTable + i * 8;
-        put16(e, kSets[i].number);
-        put16(e + 2, kSets[i].owner);
-        put16(e + 4, kSets[i].member);
-        put16(e + 6, kSets[i].order);
+    unsigned char image[kDictionarySize];
+    std::memcpy(image, data, sizeof image);
+    UnlockResource(block);
+    FreeResource(block);
+
+    // The files take the dictionary's base name and keep their extensions;
+    // a name that does not fit its field is refused, never cut.
+    std::string base = baseName(path);
+    for (size_t i = 0; i < kFileCount; ++i) {
+        auto* field = reinterpret_cast<char*>(image + kFileTable + i * kFileEntrySize);
+        std::string old(field, strnlen(field, kFileNameSize));
+        size_t dot = old.find_last_of('.');
+        std::string name = base + (dot == std::string::npos ? std::string() : old.substr(dot));
+        if (base.empty() || name.size() > kDictionaryNameMax) {
+            if (errorCode)
+                *errorCode = ENAMETOOLONG;
+            return false;
+        }
+        std::memset(field, 0, kFileNameSize);
+        std::memcpy(field, name.data(), name.size());
     }
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {

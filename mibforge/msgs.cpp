@@ -2,45 +2,20 @@
 
 #include "sprintb.h"
 
+#include <windows.h>
+
 #include <cctype>
+#include <map>
 #include <cstdio>
 #include <unistd.h>
 
 namespace mibforge {
 namespace {
 
-struct StringEntry {
-    int number;
-    const char* text;
-};
-
-const StringEntry kStrings[] = {
-    {11, "Couldn't open database."},
-    {13, "Error while storing"},
-    {14, "Error while reading tokens"},
-    {15, "Warning while storing"},
-    {16, "Warning while reading tokens"},
-    {18, "Pass 1 has completed - continue?"},
-    {19, "Preparing to cut tree from"},
-    {20, "FATAL ERROR DETECTED - I must close the application."},
-    {21, "However, the compiled database is OK."},
-    {22, "Sorry, resizing is not allowed here."},
-    {23, "Can't terminate while compiling - please CANCEL compiler first."},
-    {24, "Error opening file; file doesn't exist."},
-    {25, "\n Failed to cut branch "},
-    {26, "\n Successfully cut branch from "},
-    {27, "Create a new Database %s ?"},
-    {28, "Error %d writing %s."},
-    {29, "Error %d creating %s."},
-    {30, "\n   Opening Database <%s> on "},
-    {31, "\n Unsuccessful addition of <%s:%s>.\n"},
-    {32, "\n Successful addition of <%s:%s>.\n"},
-    {33, "Failed to reopen file."},
-    {34, "Failed to read file."},
-    {35, "Now deleting branch:<%s>."},
-    {36, "Disk space too low to safely continue."},
-    {37, "Database update failed - terminating processes."},
-};
+HINSTANCE& messageInstance() {
+    static HINSTANCE instance = 0;
+    return instance;
+}
 
 const char* const kLabels[] = {"REF", "LineNumber", "ObjectNumber"};
 const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -75,11 +50,19 @@ std::string replaceExtension(const std::string& path, const char* ext) {
 
 } // namespace
 
+void setMessageInstance(uint16_t instance) { messageInstance() = static_cast<HINSTANCE>(instance); }
+
 const char* stringText(int number) {
-    for (const auto& e : kStrings)
-        if (e.number == number)
-            return e.text;
-    return "";
+    // Strings are loaded once from the string table and kept.
+    static std::map<std::pair<HINSTANCE, int>, std::string> loaded;
+    auto key = std::make_pair(messageInstance(), number);
+    auto it = loaded.find(key);
+    if (it == loaded.end()) {
+        char buf[256];
+        LoadString(messageInstance(), static_cast<UINT>(number), buf, sizeof buf);
+        it = loaded.emplace(key, buf).first;
+    }
+    return it->second.c_str();
 }
 
 void Messages::setDatabase(const std::string& dictionaryPath) {

@@ -12,8 +12,10 @@
 
 namespace mibforge {
 
-// Texts of the program's string table that the engine uses.
+// Texts of the program's string table (mibforge.rc) that the engine uses,
+// loaded from the module set by setMessageInstance (0: the program).
 const char* stringText(int number);
+void setMessageInstance(uint16_t instance);
 
 // Labels of error-file lines.
 constexpr int kLabelRef = 0;

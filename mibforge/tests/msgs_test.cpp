@@ -1,3 +1,4 @@
+#include "dictionary.h"
 #include "msgs.h"
 
 #include "fixture.h"
@@ -90,6 +91,28 @@ TEST(Messages, PanelTextShowsNoControlCharacters) {
     EXPECT_EQ(p.percent(), 70);
     p.total = 0;
     EXPECT_EQ(p.percent(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MessagesFileTest, DictionaryTakesTheBaseNameOrIsRefused) {
+    int code = -1;
+    ASSERT_TRUE(mibforge::writeDictionary(dir_ + "/MYMIBS.DBD", &code));
+    EXPECT_EQ(code, 0);
+    std::string image = mibtest::readFile(dir_ + "/MYMIBS.DBD");
+    ASSERT_EQ(image.size(), mibforge::kDictionarySize);
+    EXPECT_EQ(image.substr(0, 6), std::string("V3.00\x1A", 6));
+    EXPECT_EQ(std::string(image.c_str() + 16), "MYMIBS.d01");
+    EXPECT_EQ(std::string(image.c_str() + 16 + 4 * 56), "MYMIBS.k03");
+
+    std::string longName = dir_ + "/" + std::string(44, 'L') + ".DBD";
+    EXPECT_FALSE(mibforge::writeDictionary(longName, &code)) << "44 characters and .k03 pass 47";
+    EXPECT_NE(code, 0);
+    EXPECT_FALSE(std::filesystem::exists(longName));
+    EXPECT_FALSE(mibforge::writeDictionary(dir_ + "/no/such/dir/X.DBD", &code));
+    EXPECT_NE(code, 0);
 }
 
 } // namespace
