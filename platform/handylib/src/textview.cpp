@@ -17,8 +17,35 @@ std::map<HWND, std::string>& bodies() {
     return *b;
 }
 
+constexpr int kMargin = 8;
+
+void paint(HWND hwnd) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (!dc) return;
+    RECT r;
+    GetClientRect(hwnd, &r);
+    InflateRect(&r, -kMargin, -kMargin);
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    const std::string& body = bodies()[hwnd];
+    DrawText(dc, body.c_str(), static_cast<int>(body.size()), &r,
+             DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    SelectObject(dc, oldFont);
+    EndPaint(hwnd, &ps);
+}
+
 LRESULT CALLBACK textViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCDESTROY) bodies().erase(hwnd);
+    switch (msg) {
+    case WM_PAINT:
+        paint(hwnd);
+        return 0;
+    case WM_NCDESTROY:
+        bodies().erase(hwnd);
+        break;
+    default:
+        break;
+    }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
@@ -50,6 +77,7 @@ void setTextView(HWND view, const std::string& caption, const std::string& body)
     if (!IsWindow(view)) return;
     SetWindowText(view, caption.c_str());
     bodies()[view] = body;
+    InvalidateRect(view, nullptr, TRUE);
 }
 
 std::string textViewBody(HWND view) {
