@@ -35,6 +35,13 @@ WORD HANDYSTARTTIMER(HWND window, DWORD seconds);
 // Harmless when the window has no timer.
 void HANDYSTOPTIMER(HWND window);
 
+// ---- Layout templates ----------------------------------------------------
+// Builds a hidden window of `className` from the layout template
+// `templateId` of the module `instance` (else the loaded module
+// `fileName`) with all its controls; 0 on failure, leaving nothing behind.
+HWND HANDYCREATEFROMTEMPLATE(HWND parent, HINSTANCE instance, int x, int y, WORD templateId,
+                             DWORD style, LPCSTR className, LPCSTR fileName);
+
 // ---- Option codes of the template engine ---------------------------------
 WORD HANDYMAPCODE(WORD code);
 
@@ -133,6 +140,9 @@ LPCSTR HANDYBOARDTYPETEXT(DWORD boardType);
 LPCSTR HANDYDEVICETYPETEXT(DWORD deviceType);
 // The port type's name, else "Type N".
 LPSTR HANDYFORMATTYPE(const void* attributeValue, LPSTR buffer, size_t size = 64);
+// String `code` of the module `fileName`, cut to size - 1; its length, or
+// 0 (and an empty buffer) when the module or the string is missing.
+int HANDYLOADMODULESTRING(LPCSTR fileName, UINT code, LPSTR buffer, int size);
 
 // ---- Window ties and placement -----------------------------------------
 void HANDYNEWCHILDWINDOW(HWND opener, HWND window);

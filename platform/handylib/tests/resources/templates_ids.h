@@ -1,0 +1,4 @@
+#define IDT_SUMMARY 1408
+#define IDT_EMPTY 1409
+#define IDT_SHORT 1410
+#define IDT_BADCLASS 1411
