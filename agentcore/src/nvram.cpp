@@ -109,6 +109,12 @@ bool flush() {
         ::unlink(temp.TEXT());
         return false;
     }
+    // The rename itself is made durable through the directory.
+    int dir = ::open(SETTINGS().storeDirectory.TEXT(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
     return true;
 }
 

@@ -350,3 +350,44 @@ TEST_F(MibTest, GetListStopsAtTheFailingBinding) {
     list.NEXT()->VALUE()->GET_VALUE(v);
     EXPECT_EQ(v.GET_TYPE(), CFVT_STRING);  // untouched
 }
+
+TEST_F(MibTest, ObjectRegisteredAsItsOwnInstance) {
+    MO_INTEGER own(CFINTEGER(31));
+    ASSERT_EQ(own.MULTIREG_INSTANCE(CFOID("1.3.6.1.4.1.64999.9.110.7.2")), 1);
+    MO_INTEGER after(CFOID("1.3.6.1.4.1.64999.9.110.8"), MO_READONLY, CFINTEGER(8));
+    CFTV v;
+    EXPECT_EQ(get("1.3.6.1.4.1.64999.9.110.7.2", &v), 1);
+    EXPECT_EQ(static_cast<int32_t>(CFINTEGER(v)), 31);
+    EXPECT_EQ(get("1.3.6.1.4.1.64999.9.110.7.2.0"), rc::BAD_INSTANCE);
+    EXPECT_EQ(next("1.3.6.1.4.1.64999.9.110.7"), "1.3.6.1.4.1.64999.9.110.7.2");
+    EXPECT_EQ(next("1.3.6.1.4.1.64999.9.110.7.2"), "1.3.6.1.4.1.64999.9.110.8.0");
+    own.MULTIUNREG(CFOID("1.3.6.1.4.1.64999.9.110.7.2"));
+}
+
+TEST_F(MibTest, NoRoomIsReportedNotCrashed) {
+    MIB_T mib;
+    MIBHANDLE h;
+    MO_NULL x;
+    LocalAllocFailAt(1);
+    EXPECT_EQ(mib.REGISTER(CFOID("1.3.6.1.4.1.64999.9.111.1"), &x, h, 0, nullptr), rc::NO_NODE_MEMORY);
+    ASN1SNMP_VARBINDLIST list;
+    LocalAllocFailAt(1);
+    EXPECT_EQ(list.ADD_VARBIND(CFOID("1.3"), CFTV(CFINTEGER(1))), rc::NO_MEMORY);
+    EXPECT_EQ(list.LENGTH(), 0);
+    ASN1SNMP_MESSAGE m;
+    CFSTRING empty;  // takes no block, so the first allocation is the PDU's
+    LocalAllocFailAt(1);
+    EXPECT_EQ(m.CREATE_GET_REQUEST(empty, CFINTEGER(1)), rc::NO_MEMORY);
+    EXPECT_EQ(m.PDU(), nullptr);
+    LocalAllocFailAt(0);
+    EXPECT_EQ(LibMain(1, 2, 1024, ""), 1);
+}
+
+TEST_F(MibTest, TableWhoseKeyIsNotItsFormatTakesNoRows) {
+    struct Case { const char* format; int16_t key; int16_t rows; } cases[] = {
+        {"LL", 8, 4}, {"LL", 6, 0}, {"LLLLLLLL", 32, 0}, {"LX", 5, 0}, {"CSL", 7, 4}};
+    for (const auto& c : cases) {
+        MO_TABLE t(CFSTRING(c.format), 40, c.key, 4);
+        EXPECT_EQ(t.GET_MAXNUMENTRIES(), c.rows) << c.format << " " << c.key;
+    }
+}

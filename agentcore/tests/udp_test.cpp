@@ -34,6 +34,17 @@ TEST(UdpSocketTest, TaskRecordsFollowTheSockets) {
     hubwinsock::SetCurrentTaskForTest(0);
 }
 
+TEST(UdpSocketTest, AnInvalidSocketRefusesEverything) {
+    UDPSOCKET taken(0, kLoopback);
+    UDPSOCKET clash(taken.LOCAL_PORT(), kLoopback);  // the port is in use
+    EXPECT_EQ(clash.IS_VALID(), 0);
+    CFBUFFER b(4);
+    AUTHINFO auth;
+    EXPECT_EQ(clash.SOCKET_SEND(kLoopback, 9, b), rc::TRANSPORT_FAILURE);
+    EXPECT_EQ(clash.SOCKET_LISTEN(auth, b), rc::TRANSPORT_FAILURE);
+    EXPECT_EQ(clash.WAIT_HANDLE(), -1);
+}
+
 TEST(UdpSocketTest, DatagramBecomesTheBufferWindow) {
     UDPSOCKET a(0, kLoopback), b(0, kLoopback);
     AUTHINFO auth;

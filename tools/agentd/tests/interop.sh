@@ -26,7 +26,8 @@ refuse() {  # refuse WHAT OUTPUT PATTERN
 
 start_agent() {
     rm -f "$WORK/port"
-    "$AGENTD" --port 0 --port-file "$WORK/port" --store-dir "$WORK" --trap-port "$TRAP_PORT" &
+    "$AGENTD" --port 0 --port-file "$WORK/port" --store-dir "$WORK" --trap-port "$TRAP_PORT" \
+        --trap-listen-port "$TRAP_IN_PORT" &
     AGENT_PID=$!
     for _ in $(seq 100); do [ -s "$WORK/port" ] && break; sleep 0.05; done
     A=127.0.0.1:$(cat "$WORK/port")
@@ -49,6 +50,7 @@ PO=.1.3.6.1.4.1.64999.44.1.1
 P=.1.3.6.1.4.1.64999.9
 
 TRAP_PORT=$("$AGENTD" --print-free-port)
+TRAP_IN_PORT=$("$AGENTD" --print-free-port)
 start_agent
 
 # Basic get, get-next and walks.
@@ -143,6 +145,14 @@ expect "trap to row 2" "$log" "^TRAP (localhost|127.0.0.1) 6 .?5 [1-9][0-9]* .*c
 expect "trap to row 3" "$log" "^TRAP (localhost|127.0.0.1) 6 .?5 [1-9][0-9]* .*community third"
 refuse "no trap to an inactive row" "$log" "fourth"
 [ "$(value $G.29.0)" -eq $((traps_before + 2)) ] && echo "ok: snmpOutTraps +2" || fail "snmpOutTraps"
+
+# Traps into the agent are counted, on its trap port and on its request port,
+# and never answered.
+in_before=$(value $G.19.0)
+snmptrap -v1 -c public "127.0.0.1:$TRAP_IN_PORT" 1.3.6.1.4.1.64999 127.0.0.1 6 44 0 2>&1
+snmptrap -v1 -c public "$A" 1.3.6.1.4.1.64999 127.0.0.1 6 44 0 2>&1
+sleep 0.2
+[ "$(value $G.19.0)" -eq $((in_before + 2)) ] && echo "ok: snmpInTraps +2" || fail "snmpInTraps"
 
 # Persistence across a restart.
 stop_agent
