@@ -34,6 +34,9 @@
 #define LMEM_LOCKCOUNT 0x00FF
 
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
+// Growing a block may move it; lock it again afterwards. (A block that
+// moves while locked keeps its old bytes readable until it is freed, so a
+// pointer kept from before reads stale data, never freed memory.)
 HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags);
 // Answers 0 when the block was freed, the handle itself when it was not.
 HGLOBAL GlobalFree(HGLOBAL mem);

@@ -94,6 +94,12 @@ RECT clientRectInParent(const Window& w);
 
 void setScreenSize(int width, int height);
 
+// The window a mouse message at this screen point goes to: the capture
+// window while one captures the mouse (whatever lies under the point),
+// else the deepest visible window under it; 0 when that window is
+// disabled. *client gets the point in the target's client coordinates.
+HWND mouseTarget(POINT screen, POINT* client);
+
 // The procedure call nesting of the process: every call of a window
 // procedure through SendMessage, DispatchMessage or CallWindowProc.
 int callDepth();

@@ -2,6 +2,7 @@
 // and the test switch that makes a chosen allocation fail.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "hubwin.h"
 #include "internal/handle_table.h"
@@ -19,9 +20,16 @@ constexpr int kMaxLockCount = 0xFF;
 struct Block {
     uint8_t* data = nullptr;
     DWORD size = 0;
+    DWORD capacity = 0;
     UINT flags = 0;
     int locks = 0;
-    ~Block() { free(data); }
+    // Buffers a locked block grew out of: the pointers its lock handed out
+    // still point at them, so they live as long as the block does.
+    std::vector<uint8_t*> retired;
+    ~Block() {
+        free(data);
+        for (uint8_t* r : retired) free(r);
+    }
 };
 
 class Heap {
@@ -89,6 +97,7 @@ HANDLE Heap::alloc(UINT flags, DWORD bytes) {
     auto b = std::make_shared<Block>();
     b->flags = flags & ~GMEM_MODIFY;
     b->size = bytes;
+    b->capacity = bytes;
     // Always zero-filled: a block's unwritten bytes are then the same on
     // every run, whatever the caller asked.
     if (bytes) {
@@ -114,14 +123,41 @@ HANDLE Heap::realloc(HANDLE h, DWORD bytes, UINT flags) {
         free(b->data);
         b->data = nullptr;
         b->size = 0;
+        b->capacity = 0;
         return h;
     }
     if (bytes > b->size && shouldFailAllocation()) return 0;
-    auto* grown = static_cast<uint8_t*>(std::realloc(b->data, bytes));
-    if (!grown) return 0;
-    if (bytes > b->size) memset(grown + b->size, 0, bytes - b->size);
+    if (bytes < b->size && b->locks == 0) {
+        // Shrinking an unlocked block gives the memory back.
+        if (auto* smaller = static_cast<uint8_t*>(std::realloc(b->data, bytes))) {
+            b->data = smaller;
+            b->capacity = bytes;
+        }
+        b->size = bytes;
+        return h;
+    }
+    if (bytes <= b->capacity) {
+        // Fits where it is: nothing moves, so pointers from locks stay good.
+        if (bytes > b->size) memset(b->data + b->size, 0, bytes - b->size);
+        b->size = bytes;
+        return h;
+    }
+    uint8_t* grown = nullptr;
+    if (b->locks > 0) {
+        // A locked block that must move keeps its old buffer alive: a stale
+        // pointer then reads old bytes instead of freed memory.
+        grown = static_cast<uint8_t*>(calloc(bytes, 1));
+        if (!grown) return 0;
+        if (b->data) memcpy(grown, b->data, b->size);
+        if (b->data) b->retired.push_back(b->data);
+    } else {
+        grown = static_cast<uint8_t*>(std::realloc(b->data, bytes));
+        if (!grown) return 0;
+        memset(grown + b->size, 0, bytes - b->size);
+    }
     b->data = grown;
     b->size = bytes;
+    b->capacity = bytes;
     return h;
 }
 

@@ -295,6 +295,17 @@ void setScreenSize(int width, int height) {
     state().screenHeight = height;
 }
 
+HWND mouseTarget(POINT screen, POINT* client) {
+    HWND target = GetCapture();
+    if (!target) target = WindowFromPoint(screen);
+    if (!target || !IsWindowEnabled(target)) return 0;
+    if (client) {
+        *client = screen;
+        ScreenToClient(target, client);
+    }
+    return target;
+}
+
 void destroyAllWindows() {
     WindowState& s = state();
     for (int pass = 0; pass < 4 && !s.topLevel.empty(); ++pass) {

@@ -100,6 +100,19 @@ LRESULT menuCommand(HWND hwnd, int id) {
     return SendMessage(hwnd, WM_COMMAND, static_cast<WPARAM>(id), 0);
 }
 
+HWND click(HWND hwnd, int x, int y) {
+    if (!IsWindow(hwnd)) return 0;
+    POINT screen{x, y};
+    ClientToScreen(hwnd, &screen);
+    POINT at{};
+    HWND target = hubwin::internal::mouseTarget(screen, &at);
+    if (!target) return 0;
+    PostMessage(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    PostMessage(target, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    pumpUntilIdle();
+    return target;
+}
+
 HWND child(HWND parent, int id) { return GetDlgItem(parent, id); }
 
 std::string text(HWND hwnd) {

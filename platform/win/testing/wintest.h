@@ -51,6 +51,12 @@ bool post(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 LRESULT command(HWND hwnd, int id, int notification = 0);
 LRESULT menuCommand(HWND hwnd, int id);
 
+// A left click at (x, y) of the window's client area, routed as the mouse
+// would be: to the capture window while one captures, else to the window
+// under the point. Posts the button down and up, pumps, and answers the
+// window that got them (0 when none did: a disabled window).
+HWND click(HWND hwnd, int x, int y);
+
 HWND child(HWND parent, int id);
 std::string text(HWND hwnd);
 std::string childText(HWND parent, int id);

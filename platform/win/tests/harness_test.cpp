@@ -31,6 +31,21 @@ TEST_F(HarnessTest, CommandsGoAsTheChildWouldSendThemOrAsMenuCommands) {
     EXPECT_EQ(wintest::findTopLevel("TestWindow", "panel"), w);
 }
 
+TEST_F(HarnessTest, ClicksGoToTheWindowUnderThePointOrToTheCaptureWindow) {
+    HWND status = createTop("status", WS_POPUP | WS_VISIBLE);
+    HWND board = createChild(status, 7, WS_VISIBLE);  // at (1, 2), 30 x 40
+    EXPECT_EQ(wintest::click(status, 5, 5), board);
+    EXPECT_EQ(wintest::click(status, 100, 50), status);
+    SetCapture(status);  // while ports flash, every click reaches the status window
+    log().clear();
+    EXPECT_EQ(wintest::click(status, 5, 5), status);
+    ASSERT_EQ(messagesOf(status, {WM_LBUTTONDOWN}).size(), 1u);
+    EXPECT_EQ(log()[0].lParam, MAKELPARAM(5, 5));
+    ReleaseCapture();
+    EnableWindow(board, FALSE);
+    EXPECT_EQ(wintest::click(status, 5, 5), 0);
+}
+
 TEST_F(HarnessTest, PumpStopsAtQuitAndKeepsItsCode) {
     HWND w = createTop();
     PostMessage(w, WM_USER, 0, 0);

@@ -69,6 +69,23 @@ TEST_F(MemoryTest, LargeBlocksGrowKeepingTheirBytesAndZeroFillingTheRest) {
     LocalFree(l);
 }
 
+TEST_F(MemoryTest, ALockedBlockThatGrowsLeavesOldPointersOnLiveMemory) {
+    HGLOBAL h = GlobalAlloc(GHND, 64);
+    auto* old = static_cast<uint8_t*>(GlobalLock(h));
+    old[63] = 7;
+    ASSERT_EQ(GlobalReAlloc(h, 1 << 20, GMEM_MOVEABLE | GMEM_ZEROINIT), h);
+    EXPECT_EQ(old[63], 7);  // still readable (under the address checker too)
+    auto* now = static_cast<uint8_t*>(GlobalLock(h));
+    EXPECT_EQ(now[63], 7);
+    EXPECT_EQ(now[(1 << 20) - 1], 0);
+    ASSERT_EQ(GlobalReAlloc(h, 100, GMEM_MOVEABLE), h);  // shrinking stays in place
+    EXPECT_EQ(GlobalLock(h), now);
+    GlobalUnlock(h);
+    GlobalUnlock(h);
+    GlobalUnlock(h);
+    EXPECT_EQ(GlobalFree(h), 0);
+}
+
 TEST_F(MemoryTest, TheNthAllocationFailsAndAFailedGrowthLeavesTheBlock) {
     HGLOBAL keep = GlobalAlloc(GHND, 16);
     static_cast<uint8_t*>(GlobalLock(keep))[3] = 9;

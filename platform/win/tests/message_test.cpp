@@ -34,6 +34,20 @@ TEST_F(MessageTest, PostedMessagesQueueInOrderAndSentOnesRunAtOnceAndNest) {
     EXPECT_EQ(messagesOf(b, {0x4C9, 0x4CB, 0x400}), (std::vector<UINT>{0x4C9, 0x4CB, 0x400}));
 }
 
+TEST_F(MessageTest, MessageTwoSentToAWindowIsAnOrdinaryCallThatDestroysNothing) {
+    HWND dialog = createTop("WAITING");
+    bool ended = false;
+    handler() = [&](HWND, UINT msg, WPARAM, LPARAM, LRESULT& r) {
+        if (msg != WM_DESTROY) return false;
+        ended = true;
+        r = 1;
+        return true;
+    };
+    EXPECT_EQ(SendMessage(dialog, 2, 0, 0), 1);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(IsWindow(dialog));
+}
+
 TEST_F(MessageTest, LongValuesTravelSignExtendedAndPackingReadsTheLowThirtyTwoBits) {
     HWND w = createTop();
     PostMessage(w, WM_USER, 0xFFFF, (LPARAM)(LONG)-1);
