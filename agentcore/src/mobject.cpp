@@ -222,16 +222,11 @@ int16_t MANAGEDOBJECT::GETNEXT(CFOID& name, CFTV& value, const AUTHINFO& auth) {
     return r;
 }
 
-namespace {
-// A scalar's set names its one instance; a table checks its own.
-int16_t checkSetInstance(MANAGEDOBJECT& mo, CFOID& name, bool isTable) {
-    if (isTable)
-        return 1;
-    if (mo.FLAGS() & 4)
+int16_t MANAGEDOBJECT::CHECK_SET_INSTANCE(CFOID& name) {
+    if (flags_ & 4)
         return name.RLENGTH() == 0 ? 1 : rc::BAD_INSTANCE;
-    return mo.GET_INSTANCE(name, 1);
+    return GET_INSTANCE(name, 1);
 }
-}  // namespace
 
 int16_t MANAGEDOBJECT::SETVALIDATE(const CFOID& request, const CFTV& value, const AUTHINFO& auth) {
     CFOID name(request);
@@ -241,7 +236,7 @@ int16_t MANAGEDOBJECT::SETVALIDATE(const CFOID& request, const CFTV& value, cons
     if (r == 1 && GET_STATUS() != 2)
         r = rc::NOT_WRITABLE;
     if (r == 1)
-        r = checkSetInstance(*this, name, dynamic_cast<MO_TABLE*>(this) != nullptr);
+        r = CHECK_SET_INSTANCE(name);
     if (r >= 0)
         r = CHECK_SET(value);
     leave();
@@ -258,7 +253,7 @@ int16_t MANAGEDOBJECT::LISTVALIDATE(const CFOID& request, const CFTV& value, con
     if (r == 1 && GET_STATUS() != 2)
         r = rc::NOT_WRITABLE;
     if (r == 1)
-        r = checkSetInstance(*this, name, dynamic_cast<MO_TABLE*>(this) != nullptr);
+        r = CHECK_SET_INSTANCE(name);
     if (r >= 0)
         r = CHECK_SET(value);
     if (r >= 0)
@@ -275,7 +270,7 @@ int16_t MANAGEDOBJECT::SET(const CFOID& request, const CFTV& value, const AUTHIN
     if (r == 1 && GET_STATUS() != 2)
         r = rc::NOT_WRITABLE;
     if (r == 1)
-        r = checkSetInstance(*this, name, dynamic_cast<MO_TABLE*>(this) != nullptr);
+        r = CHECK_SET_INSTANCE(name);
     if (r >= 0)
         r = CHECK_SET(value);
     if (r >= 0) {
@@ -284,11 +279,8 @@ int16_t MANAGEDOBJECT::SET(const CFOID& request, const CFTV& value, const AUTHIN
                 SAVE_UNDO(*u);
         r = MO_SET(value);
     }
-    if (r == 2) {
-        name.SET_TO_INST();
-        CFOID full(request);
-        PERSIST(full, value, 1, false);
-    }
+    if (r == 2)
+        PERSIST(request, value, 1, false);
     leave();
     return r < 0 ? r : 1;
 }

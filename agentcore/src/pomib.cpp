@@ -291,14 +291,8 @@ int16_t POMIB::RESTORE(const CFOID& name, MO_TABLE* table, uint8_t kind) {
         if (value.TYPE() != CFVT_OPAQUE)
             continue;
         CFSTRING row(value);
-        if (row.LENGTH() != table->ENTRY_SIZE())
+        if (!table->RESTORABLE_ROW(row, saved))
             continue;
-        if (auto* traps = dynamic_cast<SNMPTRAPTABLE*>(table)) {
-            uint32_t instance = 0;
-            saved.GET_END_ID(instance);
-            if (!SNMPTRAPTABLE::VALID_ROW(row, instance, traps->GET_MAXNUMENTRIES()))
-                continue;
-        }
         int16_t r = table->ADD(row.BYTES());
         if (r < 0)
             return r;

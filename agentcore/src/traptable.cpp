@@ -60,6 +60,12 @@ bool SNMPTRAPTABLE::VALID_ROW(const CFSTRING& bytes, uint32_t instance, int16_t 
     return status == 0 || status == 1;
 }
 
+bool SNMPTRAPTABLE::RESTORABLE_ROW(const CFSTRING& bytes, const CFOID& name) const {
+    uint32_t instance = 0;
+    name.GET_END_ID(instance);
+    return VALID_ROW(bytes, instance, rows_);
+}
+
 int16_t SNMPTRAPTABLE::INITIALIZE() {
     MASSREG(CFOID(kPrefix), 3);
     for (int16_t i = 1; i <= rows_; ++i) {

@@ -347,3 +347,28 @@ TEST_F(AgentTest, IncomingTrapsAreCounted) {
     EXPECT_EQ(counter(19), before + 1);
     EXPECT_EQ(requests.sent.size(), 1u);
 }
+
+TEST_F(AgentTest, TwoAgentsDoNotBounceDatagramsForever) {
+    // Each agent's answers are delivered to the other, as a forged source
+    // address would have it.
+    FakeSocket otherRequests;
+    SNMPAGENT other(&otherRequests, nullptr, nullptr);
+    std::string big(1000, 'a');
+    requests.deliver(request(TAG_SET_REQUEST, "private", 1, {"1.3.6.1.4.1.64999.9.205.0"}, {CFTV(CFSTRING(big.c_str()))}));
+    requests.deliver(request(TAG_GET_REQUEST, "public", 2, {kIn}));
+    size_t exchanged = 0;
+    for (int round = 0; round < 10; ++round) {
+        requests.sent.clear();
+        otherRequests.sent.clear();
+        agent->HANDLE_ONCE(0);
+        for (auto& d : requests.sent)
+            otherRequests.deliver(d.bytes);
+        other.HANDLE_ONCE(0);
+        for (auto& d : otherRequests.sent)
+            requests.deliver(d.bytes);
+        exchanged += requests.sent.size() + otherRequests.sent.size();
+    }
+    EXPECT_EQ(exchanged, 2u);  // the two answers, and nothing comes back
+    EXPECT_TRUE(requests.inbox.empty());
+    EXPECT_TRUE(otherRequests.inbox.empty());
+}

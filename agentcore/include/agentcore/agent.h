@@ -157,6 +157,7 @@ public:
     int16_t MO_GET(CFTV& value) override;
     int16_t CHECK_LEAF(const CFTV& value, uint32_t column) override;
     int16_t SET_LEAF(const CFTV& value, uint32_t column) override;
+    bool RESTORABLE_ROW(const CFSTRING& bytes, const CFOID& name) const override;
 
     // Reading the rows in key order: community, status and address.
     struct ROW {

@@ -148,6 +148,10 @@ public:
     virtual int16_t GET_INSTANCE(CFOID& name, int16_t kind);
     virtual int16_t CHECK_SET(const CFTV& value);
     virtual int16_t CHECK_LIST(const CFOID& name, const CFTV& value, const ASN1SNMP_VARBINDLIST& list);
+    // Whether a set names an instance of this object: a scalar's one
+    // instance 0, or the object's own registered instance. Tables check
+    // their instances themselves.
+    virtual int16_t CHECK_SET_INSTANCE(CFOID& name);
     // Remembers the present value before a set, and puts it back.
     virtual void SAVE_UNDO(SETUNDO& undo);
     virtual void APPLY_UNDO(SETUNDO& undo);
@@ -276,7 +280,13 @@ public:
     MO_TABLE(const CFSTRING& format, int16_t entrySize, int16_t keySize, int16_t rows);
     int16_t GET_INSTANCE(CFOID& name, int16_t kind) override;
     int16_t CHECK_SET(const CFTV& value) override;
+    int16_t CHECK_SET_INSTANCE(CFOID&) override { return 1; }
     void SAVE_UNDO(SETUNDO&) override {}
+    // Whether a row read back from the store may take its place again.
+    virtual bool RESTORABLE_ROW(const CFSTRING& bytes, const CFOID& name) const {
+        (void)name;
+        return bytes.LENGTH() == entrySize_;
+    }
     void APPLY_UNDO(SETUNDO& undo) override;
     const uint8_t* CURRENT_ROW() const { return current_; }
     const CFSTRING& INDEX_FORMAT() const { return format_; }
