@@ -474,7 +474,11 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     std::shared_ptr<WindowClass> cls = findClass(className, instance);
     if (!cls) return 0;
     if (parent == s.desktop) parent = 0;
-    if (parent && !findWindow(parent)) return 0;
+    // A window going away takes no new children or pop-ups: they would
+    // miss the WM_DESTROY its destruction sends.
+    if (parent && (!findWindow(parent) || findWindow(topLevelOf(parent))->destroying ||
+                   findWindow(parent)->destroying))
+        return 0;
     bool child = isChildStyle(style);
     if (child && !parent) return 0;
 

@@ -1,5 +1,6 @@
 #include "wintest.h"
 
+#include "hubmodule.h"
 #include "internal/window.h"
 
 namespace wintest {
@@ -25,6 +26,7 @@ void resetLayer() {
     hubwin::setStarvedHandler(nullptr);
     hubwin::failNthAllocation(0);
     hubwin::clearQuit();
+    hubwin::setLibMainHeapSize(0x2000);
     harness() = HarnessState{};
 }
 

@@ -68,8 +68,11 @@ TEST_F(WindowTest, DestroyGoesOwnedPopupsFirstThenParentBeforeChildren) {
     HWND child = createChild(opener, 10);
     HWND grandchild = createChild(child, 11);
     bool parentAliveInChildDestroy = false;
+    HWND createdDuringDestroy = 1;
     handler() = [&](HWND hwnd, UINT msg, WPARAM, LPARAM, LRESULT&) {
         if (msg == WM_DESTROY && hwnd == grandchild) parentAliveInChildDestroy = IsWindow(opener) && IsWindow(child);
+        if (msg == WM_DESTROY && hwnd == opener) createdDuringDestroy = CreateWindow(
+            "TestWindow", "", WS_CHILD, 0, 0, 1, 1, opener, static_cast<HMENU>(99), 0, nullptr);
         return false;
     };
     log().clear();
@@ -81,6 +84,7 @@ TEST_F(WindowTest, DestroyGoesOwnedPopupsFirstThenParentBeforeChildren) {
         {child, WM_NCDESTROY},    {opener, WM_NCDESTROY}};
     EXPECT_EQ(seq, expected);
     EXPECT_TRUE(parentAliveInChildDestroy);
+    EXPECT_EQ(createdDuringDestroy, 0);  // no new child under a window that goes
     for (HWND h : {opener, owned, child, grandchild}) EXPECT_FALSE(IsWindow(h));
     // Closing the opener leaves its owner (and the owner's other pop-ups).
     EXPECT_TRUE(IsWindow(platform));
