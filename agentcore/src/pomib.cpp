@@ -225,8 +225,15 @@ int16_t POMIB::SAVE(const CFOID& name, const CFTV& value, uint8_t kind) {
     if (r < 0)
         return r;
     ENTRY probe = makeEntry(kind, name, nullptr);
-    if (auto* found = reinterpret_cast<const ENTRY*>(LOOKUP(&probe)))
+    if (auto* found = reinterpret_cast<const ENTRY*>(LOOKUP(&probe))) {
+        // A value saved again unchanged (a restore, a repeated set) costs no write.
+        uint8_t old[kMaxStored + 8];
+        uint32_t oldLength = sizeof old;
+        if (found->record->GET(old, &oldLength) == 0 && oldLength == static_cast<uint32_t>(length) &&
+            std::memcmp(old, stored, oldLength) == 0)
+            return 1;
         return found->record->SET(stored, static_cast<uint32_t>(length)) == 0 ? 1 : rc::STORE_FAILURE;
+    }
     uint8_t key[kKeyRecord];
     uint16_t keyLength = 0;
     if ((r = KEY_RECORD(name, kind, key, keyLength)) < 0)

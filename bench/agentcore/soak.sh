@@ -15,7 +15,7 @@ trap 'kill $AGENT_PID 2>/dev/null; wait 2>/dev/null; rm -rf "$WORK"' EXIT
 for _ in $(seq 100); do [ -s "$WORK/port" ] && break; sleep 0.05; done
 A=127.0.0.1:$(cat "$WORK/port")
 # The counters move while we walk; compare names only, and no counters.
-walk() { snmpwalk -v1 -On -r2 -t2 -c public "$A" .1 2>&1 | grep -v '^.1.3.6.1.2.1.11\.' | sed 's/ = .*//'; }
+walk() { snmpwalk -v1 -On -r2 -t2 -c public "$A" .1 2>&1 | grep -v -e '^.1.3.6.1.2.1.11\.' -e '^Created directory' | sed 's/ = .*//'; }
 walk > "$WORK/reference"
 end=$(( $(date +%s) + MINUTES * 60 ))
 for w in $(seq "$WALKERS"); do

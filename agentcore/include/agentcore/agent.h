@@ -1,5 +1,13 @@
 // The agent, its transports, the trap destination table, the persistent
 // object table and its store, the trap text stream, and start-up.
+//
+// A host: CONFIGURE (communities, store directory, trap port); then
+// MORESOURCE::MAIN_INITIALIZE (the saved values are read) and
+// MORESOURCE::INITIALIZE (trap destinations restored, snmp group made);
+// makes its managed objects and lets them RESTORE their saved values;
+// makes its transports and an SNMPAGENT on them; then either calls
+// MESSAGE_HANDLER, or calls HANDLE_ONCE from its own loop (a test calls it
+// with 0 under the manual clock).
 #pragma once
 
 #include <cstdint>
