@@ -100,6 +100,9 @@ bool pollWatches(int timeoutMs) {
         if (it == s.watches.end()) continue;
         FdCallback cb = it->callback;
         any = true;
+        // A descriptor closed under its watch would be reported on every
+        // poll: the owner hears of it once and the watch goes.
+        if (fds[i].revents & POLLNVAL) s.watches.erase(it);
         cb(fds[i].fd, fds[i].revents);
     }
     return any;

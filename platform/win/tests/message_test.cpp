@@ -184,8 +184,18 @@ TEST_F(MessageTest, WatchedDescriptorWakesGetMessageAndItsCallbackPosts) {
     EXPECT_TRUE(hubwin::unwatchFd(id));
     EXPECT_FALSE(hubwin::unwatchFd(id));
     EXPECT_EQ(hubwin::watchFd(-1, POLLIN, [](int, short) {}), 0);
+    // A descriptor closed while watched is reported once, then forgotten.
+    int closedCalls = 0;
+    int closedId = hubwin::watchFd(fds[0], POLLIN, [&](int, short revents) {
+        EXPECT_TRUE(revents & POLLNVAL);
+        ++closedCalls;
+    });
     close(fds[0]);
     close(fds[1]);
+    EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
+    EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(closedCalls, 1);
+    EXPECT_FALSE(hubwin::unwatchFd(closedId));
 }
 
 // A loop that only peeks (as a program's idle loop may) must sleep in poll
