@@ -78,3 +78,8 @@ namespace hubwin {
 // callbacks of those ready; answers whether any was.
 bool pumpDescriptors(int timeoutMs);
 }  // namespace hubwin
+
+namespace hubwin {
+// What GetWinFlags answers (a test switch: 0 is real mode).
+void setWinFlags(DWORD flags);
+}  // namespace hubwin

@@ -16,3 +16,4 @@
 #include "winmodule.h"
 #include "winres.h"
 #include "winkeys.h"
+#include "winstr.h"
