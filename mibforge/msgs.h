@@ -37,7 +37,16 @@ struct IntlSettings {
 
 class Messages {
 public:
-    explicit Messages(Panel* panel) : panel_(panel) {}
+    explicit Messages(Panel* panel) : panel_(panel) {
+        if (panel_)
+            panel_->setCancelHook(this, [this] { cancel(); });
+    }
+    ~Messages() {
+        if (panel_)
+            panel_->clearCancelHook(this);
+    }
+    Messages(const Messages&) = delete;
+    Messages& operator=(const Messages&) = delete;
 
     // Files beside the dictionary, named after it.
     void setDatabase(const std::string& dictionaryPath);

@@ -35,6 +35,12 @@ void HeadlessPanel::refresh(int mode, const Progress& progress) {
     last_ = progress;
 }
 
+void HeadlessPanel::pump() {
+    ++pumps_;
+    if (options_.cancelAtPump && pumps_ == options_.cancelAtPump)
+        cancelRun();
+}
+
 void HeadlessPanel::setField(Field field, const std::string& text) { fields_[static_cast<int>(field)] = text; }
 
 } // namespace mibforge

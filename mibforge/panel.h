@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,30 @@ public:
     virtual void nodeFlags(uint16_t bits) = 0;
     // Lets waiting window messages through.
     virtual void pump() = 0;
+
+    // What the Cancel button does while a compile runs (it sets the
+    // compile's cancel flag); the compile's messages install it.
+    void setCancelHook(const void* owner, std::function<void()> hook) {
+        cancelOwner_ = owner;
+        cancelHook_ = std::move(hook);
+    }
+    // Drops the hook when owner still holds it.
+    void clearCancelHook(const void* owner) {
+        if (cancelOwner_ != owner)
+            return;
+        cancelOwner_ = nullptr;
+        cancelHook_ = nullptr;
+    }
+
+protected:
+    void cancelRun() {
+        if (cancelHook_)
+            cancelHook_();
+    }
+
+private:
+    const void* cancelOwner_ = nullptr;
+    std::function<void()> cancelHook_;
 };
 
 // A panel without a window: questions are answered from its options and
@@ -69,6 +94,7 @@ public:
         int warningAnswer = kAnswerLog;  // for warnings (Prompt, Log or Cancel)
         int questionAnswer = kAnswerOk;  // for questions (OK or Cancel)
         bool echo = false;               // write every message to stderr
+        long cancelAtPump = 0;           // press Cancel at that pump (0: never)
     };
     HeadlessPanel() = default;
     explicit HeadlessPanel(const Options& options) : options_(options) {}
@@ -83,7 +109,7 @@ public:
     void setStatus(const std::string& text) override { status_ = text; }
     void setField(Field field, const std::string& text) override;
     void nodeFlags(uint16_t bits) override { flags_.push_back(bits); }
-    void pump() override { ++pumps_; }
+    void pump() override;
 
     Options& options() { return options_; }
     const std::vector<Asked>& asked() const { return asked_; }

@@ -261,6 +261,28 @@ TEST_F(CompileTest, CancelAtTheQuestionStoresNothing) {
     EXPECT_FALSE(has("kept"));
 }
 
+TEST_F(CompileTest, CancelDuringStoringKeepsWhatWasStored) {
+    std::string body;
+    for (int i = 1; i <= 10; ++i)
+        body += "kept" + std::to_string(i) + " OBJECT IDENTIFIER ::= { private " + std::to_string(300 + i) + " }\n";
+    // Find the pump count at which pass 2 has stored four records.
+    ASSERT_TRUE(compile(module(body + "probe OBJECT IDENTIFIER ::= { private 399 }")));
+    long total = panel_.pumps();
+    HeadlessPanel::Options o;
+    // Pass 2 pumps once per symbol; the last eleven pumps belong to it.
+    o.cancelAtPump = total - 11 + 5;
+    std::string again;
+    for (int i = 1; i <= 10; ++i)
+        again += "next" + std::to_string(i) + " OBJECT IDENTIFIER ::= { private " + std::to_string(400 + i) + " }\n";
+    EXPECT_FALSE(compile(module(again + "probe2 OBJECT IDENTIFIER ::= { private 499 }"), o));
+    int stored = 0;
+    for (int i = 1; i <= 10; ++i)
+        stored += has("next" + std::to_string(i));
+    EXPECT_EQ(stored, 4) << "the records before the Cancel stay, none after it";
+    EXPECT_TRUE(has("next4"));
+    EXPECT_FALSE(has("next5"));
+}
+
 TEST_F(CompileTest, WarningAnswersPromptLogAndCancel) {
     std::string text = module("a-b OBJECT-TYPE SYNTAX INTEGER ACCESS read-only STATUS mandatory ::= { private 201 }\n"
                               "c-d OBJECT-TYPE SYNTAX INTEGER ACCESS read-only STATUS mandatory ::= { private 202 }\n");
