@@ -307,6 +307,8 @@ BOOL PostAppMessage(HTASK, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     if (!msg) return FALSE;
+    // Waiting for a window that does not exist would never end.
+    if (hwnd && !IsWindow(hwnd)) return -1;
     for (;;) {
         if (!loop().watches.empty()) pollWatches(0);
         if (findMessage(msg, hwnd, filterMin, filterMax, true)) {
@@ -318,7 +320,7 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
 }
 
 BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove) {
-    if (!msg) return FALSE;
+    if (!msg || (hwnd && !IsWindow(hwnd))) return FALSE;
     LoopState& s = loop();
     if (!s.watches.empty()) pollWatches(0);
     bool take = (remove & PM_REMOVE) != 0;

@@ -84,6 +84,13 @@ TEST_F(MessageTest, PeekFiltersByWindowAndRangeAndNoRemoveLeavesTheMessage) {
     ASSERT_TRUE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
     EXPECT_EQ(m.hwnd, a);
     EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
+    // A filter window that is gone: no wait, an error.
+    HWND gone = createTop("gone");
+    DestroyWindow(gone);
+    PostMessage(a, WM_USER, 0, 0);
+    EXPECT_EQ(GetMessage(&m, gone, 0, 0), -1);
+    EXPECT_FALSE(PeekMessage(&m, gone, 0, 0, PM_REMOVE));
+    ASSERT_TRUE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
     // The quit message comes whatever the filter.
     PostQuitMessage(3);
     ASSERT_TRUE(PeekMessage(&m, a, WM_USER, WM_USER, PM_REMOVE));
