@@ -56,16 +56,25 @@ void SETTRANSACTION::clear() {
     active_ = false;
 }
 
-void SETTRANSACTION::COMMIT() {
+bool SETTRANSACTION::COMMIT() {
     active_ = false;
+    NVRAM::BATCH_BEGIN();
+    bool ok = true;
     for (int i = 0; i < pendingCount_; ++i) {
         Pending& p = pending_[i];
-        if (p.remove)
-            PERSISTENT_OBJECTS().REMOVE(p.name, p.kind);
-        else
-            PERSISTENT_OBJECTS().SAVE(p.name, p.value, p.kind);
+        int16_t r = p.remove ? PERSISTENT_OBJECTS().REMOVE(p.name, p.kind)
+                             : PERSISTENT_OBJECTS().SAVE(p.name, p.value, p.kind);
+        ok = ok && r >= 0;
+    }
+    ok = NVRAM::BATCH_END() && ok;
+    if (!ok) {
+        // The store keeps what it had, and so do the objects.
+        PERSISTENT_OBJECTS().PRUNE();
+        ROLLBACK();
+        return false;
     }
     clear();
+    return true;
 }
 
 void SETTRANSACTION::ROLLBACK() {

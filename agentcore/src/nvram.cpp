@@ -27,6 +27,8 @@ struct Record {
 
 Record* g_records = nullptr;
 uint32_t g_count = 0;
+bool g_batch = false;
+bool g_dirty = false;
 
 uint32_t fnv(uint32_t h, const uint8_t* p, size_t n) {
     for (size_t i = 0; i < n; ++i)
@@ -80,7 +82,7 @@ bool writeAll(int fd, const void* bytes, size_t n, uint32_t& sum) {
 }
 
 // Writes the store; true when it is safely on disk (or there is no file).
-bool flush() {
+bool writeFile() {
     CFSTRING path = NVRAM::STORE_PATH();
     if (path.LENGTH() == 0)
         return true;
@@ -116,6 +118,14 @@ bool flush() {
         ::close(dir);
     }
     return true;
+}
+
+bool flush() {
+    if (g_batch) {
+        g_dirty = true;
+        return true;
+    }
+    return writeFile();
 }
 
 // Reads a whole store file into memory; false when it is not a sound one.
@@ -202,6 +212,28 @@ int16_t NVRAM::LOAD_STORE() {
     ::rename(path.TEXT(), aside.TEXT());
     return rc::STORE_FAILURE;
 }
+
+void NVRAM::BATCH_BEGIN() {
+    g_batch = true;
+    g_dirty = false;
+}
+
+bool NVRAM::BATCH_END() {
+    g_batch = false;
+    if (!g_dirty)
+        return true;
+    g_dirty = false;
+    if (writeFile())
+        return true;
+    // What is in memory is not what is on disk: take the file's word again.
+    CFSTRING path = STORE_PATH();
+    FORGET_STORE();
+    if (path.LENGTH() > 0)
+        LOAD_STORE();
+    return false;
+}
+
+bool NVRAM::EXISTS() const { return find(key_, keyLength_) != nullptr; }
 
 NVRAM::NVRAM(const void* key, uint32_t keyLength, uint32_t* valueLength) {
     if (valueLength)

@@ -377,7 +377,12 @@ int16_t ASN1SNMP_VARBINDLIST::SET_RESOLVE(AUTHINFO& auth, ASN1INTEGER& errorStat
             return failed(r, errorStatus);
         }
     }
-    txn->COMMIT();
+    if (!txn->COMMIT()) {
+        // Set, but not kept: the request as a whole has failed.
+        errorIndex = 1;
+        errorStatus = SNMP_GENERR;
+        return rc::STORE_FAILURE;
+    }
     errorIndex = 0;
     return 1;
 }

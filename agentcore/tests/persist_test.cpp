@@ -147,6 +147,31 @@ TEST_F(PersistTest, TrapRowsAreSavedOnSetAndRestored) {
     MORESOURCE::INITIALIZE();
 }
 
+TEST_F(PersistTest, ASetTheStoreCannotKeepFailsAsAWhole) {
+    FakeSocket requests;
+    SNMPAGENT agent(&requests, nullptr, nullptr);
+    MO_INTEGER plain(CFOID("1.3.6.1.4.1.64999.9.304"), MO_READWRITE, CFINTEGER(1));
+    // The store's directory is gone: nothing can be written.
+    AGENTCORE_SETTINGS s = SETTINGS();
+    s.storeDirectory = CFSTRING((dir + "/gone").c_str());
+    CONFIGURE(s);
+    requests.deliver(request(TAG_SET_REQUEST, "private", 3,
+                             {"1.3.6.1.4.1.64999.9.304.0", "1.3.6.1.4.1.64999.1.52.2.1.1.5"},
+                             {CFTV(CFINTEGER(9)), CFTV(CFSTRING("lost"))}));
+    agent.HANDLE_ONCE(0);
+    ASSERT_EQ(requests.sent.size(), 1u);
+    Reply r = decode(requests.sent[0].bytes);
+    EXPECT_EQ(r.status, SNMP_GENERR);
+    EXPECT_EQ(static_cast<int32_t>(plain), 1);
+    EXPECT_STREQ(SNMPTRAPTABLE::DECODE_ROW(TRAP_TABLE().ROW_AT(4)).community, "");
+    MIB_T mib;
+    CFOID saved("1.3.6.1.4.1.64999.44.1.1.1.1.3.6.1.4.1.64999.1.52.2.1.1.5");
+    CFTV value;
+    EXPECT_EQ(mib.GET(saved, value), rc::NO_SUCH_NAME);
+    TRAP_TABLE().NUKE();
+    MORESOURCE::INITIALIZE();
+}
+
 TEST_F(PersistTest, DamagedStoreIsPutAsideNotOverwritten) {
     ASSERT_EQ(PERSISTENT_OBJECTS().SAVE(CFOID("1.3.6.1.4.1.64999.9.303.0"), CFTV(CFINTEGER(1)), 1), 1);
     {

@@ -207,6 +207,13 @@ public:
     // Store access for start-up and tests.
     static int16_t LOAD_STORE();
     static void FORGET_STORE();
+    // Changes between these two reach the file in one write; END answers
+    // whether they did. After a failed END the store holds the file's
+    // content again.
+    static void BATCH_BEGIN();
+    static bool BATCH_END();
+    // Whether the store holds this record.
+    bool EXISTS() const;
     static CFSTRING STORE_PATH();
 
 private:
@@ -227,6 +234,8 @@ public:
     int16_t MO_GET(CFTV& value) override;
     // Empties the table (the records stay in the store).
     void UNLOAD();
+    // Drops the entries whose record the store no longer holds.
+    void PRUNE();
 
     struct ENTRY {
         uint8_t kind;

@@ -111,7 +111,9 @@ public:
     SETUNDO* RECORD();
     // Queues a persistent save (or removal) until the commit.
     bool QUEUE_SAVE(const CFOID& name, const CFTV& value, uint8_t kind, bool remove);
-    void COMMIT();
+    // Writes the queued saves to the store in one go; false (with every
+    // change of the request put back) when the store could not take them.
+    bool COMMIT();
     void ROLLBACK();
 
 private:
