@@ -9,11 +9,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = "/tmp/mib_fuzz_" + std::to_string(getpid()) + ".mib";
+    static const bool cleanup = std::atexit([] { ::unlink(path.c_str()); }) == 0;
+    (void)cleanup;
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return 0;
