@@ -61,9 +61,9 @@ void BM_CompileStandard(benchmark::State& state, std::vector<std::string> module
     fs::remove_all(dir);
 }
 BENCHMARK_CAPTURE(BM_CompileStandard, RFC1213, std::vector<std::string>{"RFC1213-MIB"})
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_CAPTURE(BM_CompileStandard, RFC1213_RFC1271, std::vector<std::string>{"RFC1213-MIB", "RFC1271-MIB"})
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // A module of count objects in tables of 20 columns under base.
 std::string syntheticModule(const std::string& name, int base, int count) {
@@ -118,7 +118,7 @@ void BM_StoreRate(benchmark::State& state) {
     state.counters["db_records"] = size;
     fs::remove_all(dir);
 }
-BENCHMARK(BM_StoreRate)->Arg(0)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_StoreRate)->Arg(0)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace
 

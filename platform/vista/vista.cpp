@@ -309,8 +309,12 @@ int open(const char* path, OpenMode mode, VistaTask* task) {
         sqlite3_extended_result_codes(t->db, 0);
         // A short wait only: the message loop must never hang on a lock.
         sqlite3_busy_timeout(t->db, mode == OpenMode::Exclusive ? 2000 : 0);
+        // A write-ahead journal with every commit synced: a commit is on
+        // disk when d_trend returns, an interrupted transaction leaves no
+        // trace, and each commit costs one sync instead of the four of a
+        // rollback journal (one commit per stored MIB object).
         rc = sqlite3_exec(t->db,
-                          "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
+                          "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
                           "PRAGMA foreign_keys=OFF;",
                           nullptr, nullptr, nullptr);
     }

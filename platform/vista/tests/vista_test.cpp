@@ -172,6 +172,45 @@ TEST_F(VistaTest, AbortedTransactionLeavesTheFileAsItWas) {
     EXPECT_EQ(bytesBefore, bytesAfter);
     EXPECT_EQ(count("mgmt"), vista::S_NOTFOUND);
     EXPECT_EQ(count("internet"), vista::S_OKAY);
+    vista::close(&task_);
+    ASSERT_EQ(vista::open(path_.c_str(), vista::OpenMode::Exclusive, &task_), vista::S_OKAY);
+    EXPECT_EQ(count("mgmt"), vista::S_NOTFOUND);
+    EXPECT_EQ(count("internet"), vista::S_OKAY);
+}
+
+TEST_F(VistaTest, ProcessDyingInATransactionLeavesNoTrace) {
+    DB_ADDR root = add(makeImage({1, 3, 6, 1}, "internet"));
+    vista::close(&task_);
+    pid_t pid = fork();
+    if (pid == 0) {
+        VistaTask t;
+        if (vista::open(path_.c_str(), vista::OpenMode::Exclusive, &t) != 0 || d_trbegin("ADD RECORD", &t, 0) != 0)
+            _exit(1);
+        for (uint32_t i = 1; i <= 50; ++i)
+            d_fillnew(vista::MIB_INFO, makeImage({1, 3, 6, 1, i}, ("n" + std::to_string(i)).c_str(), root).data(), &t, 0);
+        _exit(0); // dies with the transaction open
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(vista::open(path_.c_str(), vista::OpenMode::Exclusive, &task_), vista::S_OKAY);
+    EXPECT_EQ(count("n1"), vista::S_NOTFOUND);
+    EXPECT_EQ(count("n50"), vista::S_NOTFOUND);
+    EXPECT_EQ(count("internet"), vista::S_OKAY);
+    // Committed work survives the same way.
+    vista::close(&task_);
+    pid = fork();
+    if (pid == 0) {
+        VistaTask t;
+        if (vista::open(path_.c_str(), vista::OpenMode::Shared, &t) != 0 || d_trbegin("ADD RECORD", &t, 0) != 0)
+            _exit(1);
+        d_fillnew(vista::MIB_INFO, makeImage({1, 3, 6, 1, 2}, "mgmt", root).data(), &t, 0);
+        _exit(d_trend(&t, 0) == 0 ? 0 : 1);
+    }
+    waitpid(pid, &status, 0);
+    ASSERT_EQ(vista::open(path_.c_str(), vista::OpenMode::Exclusive, &task_), vista::S_OKAY);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(count("mgmt"), vista::S_OKAY);
 }
 
 TEST_F(VistaTest, FailedWriteIsReportedToTheCallback) {
