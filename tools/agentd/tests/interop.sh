@@ -95,7 +95,7 @@ expect "read-only counter" "$(set_ $IN i 5)" "noSuchName"
 expect "enumeration in range" "$(set_ $P.3.0 i 2)" "= INTEGER: 2"
 expect "host text too long for its variable" "$(set_ $P.7.0 s 123456789)" "badValue"
 expect "set with the read community" "$(C=public set_ $P.1.0 i 5)" "noSuchName"
-expect "set with another community" "$(C=nonsense snmpset $OPTS -c nonsense "$A" $P.1.0 i 5 2>&1)" "Timeout"
+expect "set with another community" "$(C=nonsense snmpset -v1 -r0 -t0.5 -c nonsense "$A" $P.1.0 i 5 2>&1)" "Timeout"
 expect "trap destination row" "$(set_ $TT.1.2 s trapcomm $TT.3.2 a 127.0.0.1 $TT.2.2 i 1)" "$TT.2.2 = INTEGER: 1"
 expect "row read back" "$(walk $TT.1)" "$TT.1.2 = STRING: \"trapcomm\""
 expect "31-character community" "$(set_ $TT.1.3 s aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa)" "STRING: \"a{31}\""
@@ -111,8 +111,8 @@ expect "table row created by a set" "$(set_ $P.8.1.1.3.3 i 33)" "= INTEGER: 33"
 
 # Version and community.
 bad_before=$(value $BADVER); comm_before=$(value $BADCOMM)
-expect "version 2c is not answered" "$(snmpget -v2c -r0 -t1 -c public "$A" $IN 2>&1)" "Timeout"
-expect "unknown community is not answered" "$(snmpget -v1 -r0 -t1 -c nonsense "$A" $IN 2>&1)" "Timeout"
+expect "version 2c is not answered" "$(snmpget -v2c -r0 -t0.5 -c public "$A" $IN 2>&1)" "Timeout"
+expect "unknown community is not answered" "$(snmpget -v1 -r0 -t0.5 -c nonsense "$A" $IN 2>&1)" "Timeout"
 [ "$(value $BADVER)" -eq $((bad_before + 1)) ] && echo "ok: snmpInBadVersions +1" || fail "snmpInBadVersions"
 [ "$(value $BADCOMM)" -ge $((comm_before + 1)) ] && echo "ok: snmpInBadCommunityNames moved" || fail "snmpInBadCommunityNames"
 
