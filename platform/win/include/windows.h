@@ -9,6 +9,11 @@
 // Drawing and printing.
 #include "wingdi.h"
 #include "winprint.h"
+// Controls, input, dialogs and menus.
+#include "winctl.h"
+#include "wininput.h"
+#include "winmenu.h"
+#include "windlg.h"
 // Memory, boxes, profiles, modules and resources.
 #include "winmem.h"
 #include "winmsgbox.h"

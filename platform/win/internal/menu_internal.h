@@ -7,8 +7,14 @@ namespace hubwin::internal {
 
 // Draws a menu bar's items into the rectangle (window DC coordinates).
 void drawMenuBar(HDC hdc, const RECT& bar, HMENU menu);
-// The command of the menu bar item under x (bar coordinates), its index,
-// or -1.
-int menuBarItemAt(HDC hdc, const RECT& bar, HMENU menu, int x, RECT* itemRect);
+// A click on a window's menu bar at a screen point.
+void trackMenuBarAt(HWND hwnd, POINT screen);
+void trackSystemMenu(HWND hwnd);
+// True when the window's system menu grays or disables the command.
+bool systemCommandGrayed(HWND hwnd, UINT command);
+// Forgets the window's system menu (the window is gone).
+void forgetSystemMenu(HWND hwnd);
+// True while a pop-up menu (or a box) is shown interactively.
+bool interactiveMenus();
 
 }  // namespace hubwin::internal

@@ -11,6 +11,7 @@
 #include "internal/menu_internal.h"
 #include "internal/paint_internal.h"
 #include "internal/window.h"
+#include "src/controls/control_common.h"
 #include "windows.h"
 #include "wingdi.h"
 
@@ -116,6 +117,8 @@ void onVisibility(HWND hwnd, bool visible) {
 void onDestroyed(HWND hwnd) {
     PaintState& s = paint();
     s.frameDirty.erase(hwnd);
+    forgetSystemMenu(hwnd);
+    controls::forgetWindowBars(hwnd);
     Window* w = findWindow(hwnd);
     if (w && (w->style & WS_VISIBLE)) exposeInParent(*w, w->rect);
     if (s.surfaces.erase(hwnd) && s.listener.windowGone) s.listener.windowGone(hwnd);

@@ -1,0 +1,4 @@
+#include "internal/menu_internal.h"
+namespace hubwin::internal {
+bool interactiveMenus() { return false; }
+}

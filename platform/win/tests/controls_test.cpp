@@ -1,0 +1,356 @@
+// The standard controls driven as a user and a program drive them: clicks,
+// keys and their messages, with what the parent hears back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "windows.h"
+#include "wintest.h"
+
+namespace {
+
+struct Command {
+    WORD id;
+    HWND control;
+    WORD code;
+};
+std::vector<Command> gCommands;
+struct Scroll {
+    UINT msg;
+    WORD code;
+    WORD pos;
+    HWND bar;
+};
+std::vector<Scroll> gScrolls;
+int gMeasured = 0;
+
+LRESULT CALLBACK parentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_COMMAND:
+        gCommands.push_back({wParam, LOWORD(lParam), HIWORD(lParam)});
+        return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        gScrolls.push_back({msg, wParam, LOWORD(lParam), HIWORD(lParam)});
+        return 0;
+    case WM_MEASUREITEM:
+        ++gMeasured;
+        reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 20;
+        return TRUE;
+    default:
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+}
+
+class Controls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static bool registered = false;
+        if (!registered) {
+            WNDCLASS wc{};
+            wc.lpfnWndProc = parentProc;
+            wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+            wc.lpszClassName = "ControlsParent";
+            registered = RegisterClass(&wc) != 0;
+        }
+        gCommands.clear();
+        gScrolls.clear();
+        gMeasured = 0;
+        parent = CreateWindow("ControlsParent", "parent", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, 0,
+                              0, 0, nullptr);
+    }
+    HWND make(const char* cls, DWORD style, int id, const char* text = "", int w = 80, int h = 20,
+              int x = 10, int y = 10) {
+        return CreateWindow(cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
+                            (HMENU)id, 0, nullptr);
+    }
+    static void click(HWND c, int x = 3, int y = 3) {
+        SendMessage(c, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        SendMessage(c, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    }
+    static void type(HWND c, const char* text) {
+        for (const char* p = text; *p; ++p) SendMessage(c, WM_CHAR, (unsigned char)*p, 1);
+    }
+    static std::string text(HWND c) {
+        char buf[256];
+        GetWindowText(c, buf, sizeof buf);
+        return buf;
+    }
+    wintest::Session session;
+    HWND parent = 0;
+};
+
+TEST_F(Controls, ButtonKindsCheckAndNotifyAsTheirStyleSays) {
+    struct Case {
+        DWORD style;
+        int checkAfterClick;
+        int checkAfterSecond;
+    };
+    static const Case cases[] = {
+        {BS_PUSHBUTTON, 0, 0},       {BS_DEFPUSHBUTTON, 0, 0}, {BS_CHECKBOX, 0, 0},
+        {BS_AUTOCHECKBOX, 1, 0},     {BS_RADIOBUTTON, 0, 0},   {BS_AUTORADIOBUTTON, 1, 1},
+        {BS_AUTO3STATE, 1, 2},
+    };
+    int id = 100;
+    for (const Case& c : cases) {
+        gCommands.clear();
+        HWND b = make("button", c.style, ++id, "Button");
+        click(b);
+        EXPECT_EQ(SendMessage(b, BM_GETCHECK, 0, 0), c.checkAfterClick) << c.style;
+        click(b);
+        EXPECT_EQ(SendMessage(b, BM_GETCHECK, 0, 0), c.checkAfterSecond) << c.style;
+        ASSERT_EQ(gCommands.size(), 2u) << c.style;
+        EXPECT_EQ(gCommands[0].id, id);
+        EXPECT_EQ(gCommands[0].control, b);
+        EXPECT_EQ(gCommands[0].code, BN_CLICKED);
+        // A release outside the button is no click.
+        SendMessage(b, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        SendMessage(b, WM_LBUTTONUP, 0, MAKELPARAM(500, 3));
+        EXPECT_EQ(gCommands.size(), 2u) << c.style;
+        DestroyWindow(b);
+    }
+    // A disabled button is silent; the space bar clicks an enabled one.
+    HWND off = make("button", BS_PUSHBUTTON | WS_DISABLED, 7, "Off");
+    gCommands.clear();
+    click(off);
+    EXPECT_TRUE(gCommands.empty());
+    EnableWindow(off, TRUE);
+    SendMessage(off, WM_KEYDOWN, VK_SPACE, 0);
+    SendMessage(off, WM_KEYUP, VK_SPACE, 0);
+    ASSERT_EQ(gCommands.size(), 1u);
+    EXPECT_EQ(gCommands[0].id, 7);
+}
+
+TEST_F(Controls, AutoRadioButtonsClearOnlyTheirOwnGroup) {
+    HWND a = make("button", BS_AUTORADIOBUTTON | WS_GROUP, 1, "a");
+    HWND b = make("button", BS_AUTORADIOBUTTON, 2, "b");
+    HWND c = make("button", BS_AUTORADIOBUTTON, 3, "c");
+    HWND d = make("button", BS_AUTORADIOBUTTON | WS_GROUP, 4, "d");
+    HWND e = make("button", BS_AUTORADIOBUTTON, 5, "e");
+    SendMessage(a, BM_SETCHECK, 1, 0);
+    SendMessage(d, BM_SETCHECK, 1, 0);
+    click(c);
+    EXPECT_EQ(IsDlgButtonChecked(parent, 1), 0u);
+    EXPECT_EQ(IsDlgButtonChecked(parent, 2), 0u);
+    EXPECT_EQ(IsDlgButtonChecked(parent, 3), 1u);
+    EXPECT_EQ(IsDlgButtonChecked(parent, 4), 1u);
+    click(e);
+    EXPECT_EQ(IsDlgButtonChecked(parent, 4), 0u);
+    EXPECT_EQ(IsDlgButtonChecked(parent, 3), 1u);
+    (void)b;
+    // CheckRadioButton with an id outside the range clears the range.
+    CheckRadioButton(parent, 1, 3, 2);
+    EXPECT_EQ(IsDlgButtonChecked(parent, 2), 1u);
+    EXPECT_EQ(IsDlgButtonChecked(parent, 3), 0u);
+    CheckRadioButton(parent, 1, 3, 9);
+    for (int id = 1; id <= 3; ++id) EXPECT_EQ(IsDlgButtonChecked(parent, id), 0u) << id;
+    EXPECT_EQ(IsDlgButtonChecked(parent, 99), 0u);
+}
+
+TEST_F(Controls, SingleLineEditKeepsItsLimitAndModifiedFlag) {
+    HWND e = make("edit", WS_BORDER | ES_AUTOHSCROLL | ES_UPPERCASE, 101);
+    SendMessage(e, EM_LIMITTEXT, 4, 0);
+    type(e, "ab12x");
+    EXPECT_EQ(text(e), "AB12");
+    EXPECT_EQ(SendMessage(e, EM_GETMODIFY, 0, 0), TRUE);
+    SendMessage(e, WM_CHAR, VK_BACK, 1);
+    EXPECT_EQ(text(e), "AB1");
+    SetWindowText(e, "hello");
+    EXPECT_EQ(SendMessage(e, EM_GETMODIFY, 0, 0), FALSE);
+    EXPECT_EQ(GetWindowTextLength(e), 5);
+    // The selection replaces what it covers.
+    SendMessage(e, EM_SETSEL, 0, MAKELPARAM(0, -1));
+    EXPECT_EQ(SendMessage(e, EM_GETSEL, 0, 0), MAKELRESULT(0, 5));
+    type(e, "z");
+    EXPECT_EQ(text(e), "Z");
+    // Keys move the caret; Delete removes the character after it.
+    SetWindowText(e, "abc");
+    SendMessage(e, WM_KEYDOWN, VK_HOME, 0);
+    SendMessage(e, WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ(text(e), "bc");
+    // A read-only edit takes no typing.
+    SendMessage(e, EM_SETREADONLY, TRUE, 0);
+    type(e, "q");
+    EXPECT_EQ(text(e), "bc");
+    bool sawChange = false;
+    for (const Command& c : gCommands) sawChange |= c.id == 101 && c.code == EN_CHANGE;
+    EXPECT_TRUE(sawChange);
+}
+
+TEST_F(Controls, DlgItemIntsAreUnsignedSixteenBit) {
+    make("edit", WS_BORDER, 101);
+    struct Case {
+        const char* text;
+        BOOL isSigned;
+        UINT value;
+        BOOL translated;
+    };
+    static const Case cases[] = {
+        {"123", FALSE, 123, TRUE},  {" 42 ", FALSE, 42, TRUE},   {"65535", FALSE, 65535, TRUE},
+        {"65536", FALSE, 0, FALSE}, {"abc", FALSE, 0, FALSE},    {"", FALSE, 0, FALSE},
+        {"-5", FALSE, 0, FALSE},    {"-5", TRUE, (UINT)-5, TRUE}, {"12x", FALSE, 0, FALSE},
+    };
+    for (const Case& c : cases) {
+        SetDlgItemText(parent, 101, c.text);
+        BOOL ok = 7;
+        EXPECT_EQ(GetDlgItemInt(parent, 101, &ok, c.isSigned), c.value) << c.text;
+        EXPECT_EQ(ok, c.translated) << c.text;
+    }
+    char buf[16];
+    SetDlgItemInt(parent, 101, 70000, FALSE);
+    GetDlgItemText(parent, 101, buf, sizeof buf);
+    EXPECT_STREQ(buf, "4464");
+    SetDlgItemInt(parent, 101, (UINT)-2, TRUE);
+    GetDlgItemText(parent, 101, buf, sizeof buf);
+    EXPECT_STREQ(buf, "-2");
+    EXPECT_EQ(GetDlgItemInt(parent, 999, nullptr, FALSE), 0u);
+}
+
+TEST_F(Controls, MultilineEditAnswersLineQueries) {
+    HWND e = make("edit", WS_BORDER | ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_HSCROLL, 200,
+                  "", 200, 60);
+    SendMessage(e, EM_LIMITTEXT, 8192, 0);
+    SetWindowText(e, "first\r\nsecond line\r\n\r\nlast");
+    EXPECT_EQ(SendMessage(e, EM_GETLINECOUNT, 0, 0), 4);
+    EXPECT_EQ(SendMessage(e, EM_LINEINDEX, 1, 0), 7);
+    EXPECT_EQ(SendMessage(e, EM_LINEINDEX, 3, 0), 22);
+    EXPECT_EQ(SendMessage(e, EM_LINEINDEX, 9, 0), -1);
+    EXPECT_EQ(SendMessage(e, EM_LINELENGTH, 8, 0), 11);
+    EXPECT_EQ(SendMessage(e, EM_LINELENGTH, 20, 0), 0);
+    EXPECT_EQ(SendMessage(e, EM_LINEFROMCHAR, 22, 0), 3);
+    char line[32] = {};
+    *(WORD*)line = sizeof line;
+    EXPECT_EQ(SendMessage(e, EM_GETLINE, 1, (LPARAM)line), 11);
+    EXPECT_EQ(std::string(line, 11), "second line");
+    type(e, "x");
+    EXPECT_EQ(GetWindowTextLength(e), 26);
+    // The vertical bar scrolls by lines.
+    SendMessage(e, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), 1);
+    SendMessage(e, WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), 3);
+}
+
+TEST_F(Controls, ListBoxKeepsOrderSelectionAndNotifies) {
+    HWND lb = make("listbox", WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_USETABSTOPS, 190, "", 150,
+                   100);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), LB_ERR);
+    for (const char* s : {"zulu", "alpha", "mike"}) SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)s);
+    EXPECT_EQ(SendMessage(lb, LB_GETCOUNT, 0, 0), 3);
+    char buf[32];
+    EXPECT_EQ(SendMessage(lb, LB_GETTEXT, 0, (LPARAM)buf), 4);
+    EXPECT_STREQ(buf, "zulu");  // unsorted: as added
+    EXPECT_EQ(SendMessage(lb, LB_SETCURSEL, 2, 0), 2);
+    EXPECT_EQ(SendMessage(lb, LB_SETCURSEL, 7, 0), LB_ERR);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), LB_ERR);
+    SendMessage(lb, LB_SETCURSEL, 2, 0);
+    // Replacing a line in place keeps the selection where it was.
+    SendMessage(lb, LB_DELETESTRING, 1, 0);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 1);
+    SendMessage(lb, LB_INSERTSTRING, 1, (LPARAM)"bravo");
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(SendMessage(lb, LB_GETTEXT, 5, (LPARAM)buf), LB_ERR);
+    // Programs selecting do not notify; the user's click does.
+    EXPECT_TRUE(gCommands.empty());
+    TEXTMETRIC tm;
+    HDC dc = GetDC(lb);
+    GetTextMetrics(dc, &tm);
+    ReleaseDC(lb, dc);
+    click(lb, 5, tm.tmHeight + 2);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 1);
+    ASSERT_EQ(gCommands.size(), 2u);
+    EXPECT_EQ(gCommands[0].code, LBN_SETFOCUS);
+    EXPECT_EQ(gCommands[1].id, 190);
+    EXPECT_EQ(gCommands[1].control, lb);
+    EXPECT_EQ(gCommands[1].code, LBN_SELCHANGE);
+    SendMessage(lb, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, tm.tmHeight + 2));
+    EXPECT_EQ(gCommands.back().code, LBN_DBLCLK);
+    SendMessage(lb, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 2);
+    SendMessage(lb, LB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(SendMessage(lb, LB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), LB_ERR);
+}
+
+TEST_F(Controls, FullListBoxRefusesLinesAndOwnerDrawnOneAsksForItsHeight) {
+    HWND lb = make("listbox", LBS_NOTIFY, 5);
+    LRESULT r = 0;
+    for (int i = 0; i < 32767 && r >= 0; ++i) r = SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)"x");
+    EXPECT_GE(r, 0);
+    EXPECT_EQ(SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)"one more"), LB_ERRSPACE);
+    EXPECT_EQ(gCommands.back().code, (WORD)LBN_ERRSPACE);
+    EXPECT_EQ(SendMessage(lb, LB_GETCOUNT, 0, 0), 32767);
+    HWND od = make("listbox", LBS_OWNERDRAWFIXED, 6);
+    EXPECT_EQ(gMeasured, 1);
+    EXPECT_EQ(SendMessage(od, LB_GETITEMHEIGHT, 0, 0), 20);
+    // Moved out of sight, it still answers.
+    MoveWindow(od, -1000, -1000, 1, 1, FALSE);
+    EXPECT_EQ(SendMessage(od, LB_GETCOUNT, 0, 0), 0);
+}
+
+TEST_F(Controls, ScrollBarReportsCodesWithItsHandleAndClampsPositions) {
+    HWND bar = make("scrollbar", SBS_VERT, 59, "", 17, 100);
+    SetScrollRange(bar, SB_CTL, 0, 0, FALSE);
+    EXPECT_EQ(SetScrollPos(bar, SB_CTL, 5, TRUE), 0);
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 0);
+    // A 0..0 bar does nothing when clicked.
+    click(bar, 8, 5);
+    EXPECT_TRUE(gScrolls.empty());
+    SetScrollRange(bar, SB_CTL, 0, 10, TRUE);
+    SetScrollPos(bar, SB_CTL, 12, TRUE);
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 10);
+    SetScrollPos(bar, SB_CTL, 3, TRUE);
+    click(bar, 8, 95);  // the down arrow
+    ASSERT_EQ(gScrolls.size(), 2u);
+    EXPECT_EQ(gScrolls[0].msg, (UINT)WM_VSCROLL);
+    EXPECT_EQ(gScrolls[0].code, SB_LINEDOWN);
+    EXPECT_EQ(gScrolls[0].bar, bar);
+    EXPECT_EQ(gScrolls[1].code, SB_ENDSCROLL);
+    gScrolls.clear();
+    click(bar, 8, 80);  // the track below the thumb
+    EXPECT_EQ(gScrolls[0].code, SB_PAGEDOWN);
+    int lo, hi;
+    GetScrollRange(bar, SB_CTL, &lo, &hi);
+    EXPECT_EQ(hi, 10);
+    HWND horz = make("scrollbar", SBS_HORZ, 60, "", 100, 17, 10, 150);
+    SetScrollRange(horz, SB_CTL, 0, 7, FALSE);
+    gScrolls.clear();
+    click(horz, 3, 8);
+    EXPECT_EQ(gScrolls[0].msg, (UINT)WM_HSCROLL);
+    EXPECT_EQ(gScrolls[0].code, SB_LINEUP);
+}
+
+TEST_F(Controls, DropDownListComboChoosesLines) {
+    HWND cb = make("combobox", CBS_DROPDOWNLIST | CBS_AUTOHSCROLL | WS_VSCROLL, 300, "", 120, 140);
+    RECT r;
+    GetWindowRect(cb, &r);
+    EXPECT_LT(r.bottom - r.top, 40);  // the field, not the dropped list
+    EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), CB_ERR);
+    for (const char* s : {"Model A", "Model B", "Model C"}) SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)s);
+    EXPECT_EQ(SendMessage(cb, CB_SETCURSEL, 1, 0), 1);
+    EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(SendMessage(cb, CB_SETCURSEL, 5, 0), CB_ERR);
+    EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), CB_ERR);
+    SendMessage(cb, CB_SETCURSEL, 0, 0);
+    SendMessage(cb, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(gCommands.back().code, CBN_SELCHANGE);
+    // Dropping shows the list; a click in it chooses and closes.
+    SendMessage(cb, CB_SHOWDROPDOWN, TRUE, 0);
+    EXPECT_EQ(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0), TRUE);
+    HWND list = wintest::findTopLevel("ComboLBox");
+    ASSERT_NE(list, 0);
+    TEXTMETRIC tm;
+    HDC dc = GetDC(list);
+    GetTextMetrics(dc, &tm);
+    ReleaseDC(list, dc);
+    SendMessage(list, WM_LBUTTONUP, 0, MAKELPARAM(5, 2 * tm.tmHeight + 2));
+    EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+    EXPECT_FALSE(IsWindow(list));
+    SendMessage(cb, CB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(SendMessage(cb, CB_GETCOUNT, 0, 0), 0);
+}
+
+}  // namespace
