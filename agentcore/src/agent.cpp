@@ -104,7 +104,7 @@ int16_t SNMPAGENT_T::INITIALIZE(CFSOCKET* requests, CFSOCKET* trapsIn, CFSOCKET*
     if (!g_groupMade)
         return rc::NO_TRANSPORT;
     if (!workArea_)
-        workArea_ = static_cast<uint8_t*>(LocalAlloc(LPTR, kMessageSize));
+        workArea_ = static_cast<uint8_t*>(LocalAlloc(ZERO_FILL, kMessageSize));
     if (!workArea_)
         return rc::NO_TRANSPORT;
     requests_ = requests;

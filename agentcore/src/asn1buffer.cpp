@@ -4,12 +4,12 @@
 namespace agentcore {
 
 ASN1BUFFER::ASN1BUFFER(uint16_t size) : CFBUFFER(size) {
-    saved_ = static_cast<uint8_t**>(LocalAlloc(LPTR, sizeof(uint8_t*) * MAX_OPEN));
+    saved_ = static_cast<uint8_t**>(LocalAlloc(ZERO_FILL, sizeof(uint8_t*) * MAX_OPEN));
     capacity_ = saved_ ? MAX_OPEN : 0;
 }
 
 ASN1BUFFER::ASN1BUFFER(const ASN1BUFFER& other) : CFBUFFER(other) {
-    saved_ = static_cast<uint8_t**>(LocalAlloc(LPTR, sizeof(uint8_t*) * MAX_OPEN));
+    saved_ = static_cast<uint8_t**>(LocalAlloc(ZERO_FILL, sizeof(uint8_t*) * MAX_OPEN));
     capacity_ = saved_ ? MAX_OPEN : 0;
 }
 

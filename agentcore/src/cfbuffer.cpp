@@ -7,7 +7,7 @@
 namespace agentcore {
 
 void CFBUFFER::allocate(uint16_t size) {
-    uint8_t* block = size ? static_cast<uint8_t*>(LocalAlloc(LPTR, size)) : nullptr;
+    uint8_t* block = size ? static_cast<uint8_t*>(LocalAlloc(ZERO_FILL, size)) : nullptr;
     if (size && !block) {
         begin_ = end_ = current_ = base_ = limit_ = nullptr;
         length_ = 0;

@@ -53,7 +53,7 @@ bool CFSTRING::ASSIGN(const void* bytes, int32_t count) {
         release();
         return count == 0;
     }
-    char* block = static_cast<char*>(LocalAlloc(LPTR, static_cast<size_t>(count) + 1));
+    char* block = static_cast<char*>(LocalAlloc(ZERO_FILL, static_cast<size_t>(count) + 1));
     if (block)
         std::memcpy(block, bytes, static_cast<size_t>(count));
     release();
@@ -85,7 +85,7 @@ CFSTRING operator||(const CFSTRING& a, const CFSTRING& b) {
     // A concatenation that the 16-bit length cannot hold keeps the left side.
     if (total > CFSTRING::MAX_LENGTH)
         return a;
-    char* block = static_cast<char*>(LocalAlloc(LPTR, static_cast<size_t>(total) + 1));
+    char* block = static_cast<char*>(LocalAlloc(ZERO_FILL, static_cast<size_t>(total) + 1));
     if (!block)
         return a;
     a.COPYOUT(block);

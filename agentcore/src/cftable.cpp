@@ -20,8 +20,8 @@ CFTABLE_STATIC::CFTABLE_STATIC(int16_t entrySize, int16_t keySize, int16_t maxEn
     // Sizes in size_t: the product of rows and row size need not fit 16 bits.
     if (entrySize > 0 && maxEntries > 0 && keySize >= 0 && keySize <= entrySize) {
         area_ = static_cast<uint8_t*>(
-            LocalAlloc(LPTR, static_cast<size_t>(entrySize) * static_cast<size_t>(maxEntries)));
-        used_ = static_cast<uint8_t*>(LocalAlloc(LPTR, static_cast<size_t>(maxEntries)));
+            LocalAlloc(ZERO_FILL, static_cast<size_t>(entrySize) * static_cast<size_t>(maxEntries)));
+        used_ = static_cast<uint8_t*>(LocalAlloc(ZERO_FILL, static_cast<size_t>(maxEntries)));
     }
     if (!area_ || !used_) {
         area_ = static_cast<uint8_t*>(LocalFree(area_));
@@ -66,8 +66,8 @@ int16_t CFTABLE_STATIC::NUKE() {
 CFTABLE_STATIC_BINARY::CFTABLE_STATIC_BINARY(int16_t entrySize, int16_t keySize, int16_t maxEntries)
     : CFTABLE_STATIC(entrySize, keySize, maxEntries) {
     if (maxEntries_ > 0) {
-        slots_ = static_cast<int16_t*>(LocalAlloc(LPTR, sizeof(int16_t) * static_cast<size_t>(maxEntries_)));
-        rows_ = static_cast<uint8_t**>(LocalAlloc(LPTR, sizeof(uint8_t*) * static_cast<size_t>(maxEntries_)));
+        slots_ = static_cast<int16_t*>(LocalAlloc(ZERO_FILL, sizeof(int16_t) * static_cast<size_t>(maxEntries_)));
+        rows_ = static_cast<uint8_t**>(LocalAlloc(ZERO_FILL, sizeof(uint8_t*) * static_cast<size_t>(maxEntries_)));
     }
     if (!slots_ || !rows_)
         maxEntries_ = 0;

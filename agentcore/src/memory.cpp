@@ -47,7 +47,7 @@ int16_t UnlockSegment(uint16_t) { return 0; }
 void LocalAllocFailAt(uint32_t nth) { g_failCountdown = nth; }
 std::size_t LocalBlocksInUse() { return g_inUse; }
 
-void* CFHEAPOBJECT::operator new(std::size_t bytes) noexcept { return LocalAlloc(LPTR, bytes); }
+void* CFHEAPOBJECT::operator new(std::size_t bytes) noexcept { return LocalAlloc(ZERO_FILL, bytes); }
 void CFHEAPOBJECT::operator delete(void* block) noexcept { LocalFree(block); }
 
 }  // namespace agentcore

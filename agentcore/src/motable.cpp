@@ -112,7 +112,7 @@ int16_t MO_ADTABLE::ADD_INSTANCE(CFOID& name) {
     int16_t count = 0;
     if (name.FORMAT(format_, key, count) != 1 || count < keySize_)
         return rc::BAD_INSTANCE;
-    uint8_t* row = static_cast<uint8_t*>(LocalAlloc(LPTR, static_cast<size_t>(entrySize_)));
+    uint8_t* row = static_cast<uint8_t*>(LocalAlloc(ZERO_FILL, static_cast<size_t>(entrySize_)));
     if (!row)
         return rc::NO_ROOM;
     std::memcpy(row, key, static_cast<size_t>(keySize_));
@@ -192,7 +192,7 @@ int16_t MO_ADTABLE::MO_SET(const CFTV& value) {
         }
     } else if (undo) {
         undo->object = this;
-        undo->row = static_cast<uint8_t*>(LocalAlloc(LPTR, static_cast<size_t>(entrySize_)));
+        undo->row = static_cast<uint8_t*>(LocalAlloc(ZERO_FILL, static_cast<size_t>(entrySize_)));
         if (undo->row)
             std::memcpy(undo->row, current_, static_cast<size_t>(entrySize_));
         else

@@ -44,7 +44,7 @@ Record* find(const uint8_t* key, uint16_t length) {
 }
 
 Record* append(const uint8_t* key, uint16_t length) {
-    auto* r = static_cast<Record*>(LocalAlloc(LPTR, sizeof(Record)));
+    auto* r = static_cast<Record*>(LocalAlloc(ZERO_FILL, sizeof(Record)));
     if (!r)
         return nullptr;
     std::memcpy(r->key, key, length);
@@ -157,7 +157,7 @@ bool parse(const uint8_t* data, size_t size) {
         Record* r = append(key, kl);
         if (!r)
             return false;
-        r->value = static_cast<uint8_t*>(LocalAlloc(LPTR, vl ? vl : 1));
+        r->value = static_cast<uint8_t*>(LocalAlloc(ZERO_FILL, vl ? vl : 1));
         if (!r->value)
             return false;
         std::memcpy(r->value, data + at, vl);
@@ -192,7 +192,7 @@ int16_t NVRAM::LOAD_STORE() {
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && st.st_size < (16 << 20);
     size_t size = ok ? static_cast<size_t>(st.st_size) : 0;
-    uint8_t* data = ok ? static_cast<uint8_t*>(LocalAlloc(LPTR, size ? size : 1)) : nullptr;
+    uint8_t* data = ok ? static_cast<uint8_t*>(LocalAlloc(ZERO_FILL, size ? size : 1)) : nullptr;
     size_t got = 0;
     while (data && got < size) {
         ssize_t n = ::read(fd, data + got, size - got);
@@ -285,7 +285,7 @@ uint32_t NVRAM::SET(const void* bytes, uint32_t length) {
     }
     if (!r)
         return 1;
-    auto* value = static_cast<uint8_t*>(LocalAlloc(LPTR, length ? length : 1));
+    auto* value = static_cast<uint8_t*>(LocalAlloc(ZERO_FILL, length ? length : 1));
     if (!value) {
         if (made)
             drop(r);

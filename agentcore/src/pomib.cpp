@@ -184,7 +184,7 @@ int16_t POMIB::QUERY_NVRAM(NVRAM* record, CFTV& value) {
     // largest form a value can have.
     uint32_t size = kFirstRead;
     for (;;) {
-        auto* buffer = static_cast<uint8_t*>(LocalAlloc(LPTR, size));
+        auto* buffer = static_cast<uint8_t*>(LocalAlloc(ZERO_FILL, size));
         if (!buffer)
             return rc::NO_ROOM;
         uint32_t got = size;

@@ -39,7 +39,7 @@ UDPSOCKET::UDPSOCKET(uint16_t port) { open(port, 0); }
 UDPSOCKET::UDPSOCKET(uint16_t port, const CFIPADDRESS& local) { open(port, local); }
 
 void UDPSOCKET::open(uint16_t port, uint32_t local) {
-    area_ = static_cast<uint8_t*>(LocalAlloc(LPTR, RECEIVE_AREA));
+    area_ = static_cast<uint8_t*>(LocalAlloc(ZERO_FILL, RECEIVE_AREA));
     if (!area_)
         return;
     uint16_t task = ws::GetCurrentTask();

@@ -7,9 +7,9 @@
 
 namespace agentcore {
 
-constexpr uint16_t LMEM_FIXED = 0x0000;
-constexpr uint16_t LMEM_ZEROINIT = 0x0040;
-constexpr uint16_t LPTR = LMEM_FIXED | LMEM_ZEROINIT;
+// The flags of a fixed, zero-filled block (the window layer's LPTR); named
+// apart so that a process including both layers' headers sees no clash.
+constexpr uint16_t ZERO_FILL = 0x0040;
 
 void* LocalAlloc(uint16_t flags, std::size_t bytes);
 std::size_t LocalSize(const void* block);

@@ -76,7 +76,7 @@ class CFSTACK {
 public:
     explicit CFSTACK(int16_t capacity) {
         if (capacity > 0)
-            items_ = static_cast<T**>(LocalAlloc(LPTR, sizeof(T*) * static_cast<size_t>(capacity)));
+            items_ = static_cast<T**>(LocalAlloc(ZERO_FILL, sizeof(T*) * static_cast<size_t>(capacity)));
         capacity_ = items_ ? capacity : 0;
     }
     ~CFSTACK() { LocalFree(items_); }
