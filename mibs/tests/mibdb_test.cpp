@@ -32,6 +32,9 @@ TEST(DefaultMibDatabase, NamesHaveTheStandardIdentifiers) {
     ASSERT_TRUE(mibforge::dumpDatabase(ours, &dump, &error)) << ours << ": " << error;
     auto own = namesOf(dump);
     EXPECT_GT(own.size(), 550u);
+    // One name, one object: a name lookup never has to guess.
+    for (auto it = own.begin(); it != own.end(); it = own.upper_bound(it->first))
+        EXPECT_EQ(own.count(it->first), 1u) << it->first << " is defined more than once";
     std::string err = env("HUBDESK_BINARY_DIR") + "/mibdb/DBMIB.ERR";
     EXPECT_TRUE(!std::filesystem::exists(err) || std::filesystem::file_size(err) == 0)
         << "our modules compile without a message";
