@@ -45,3 +45,7 @@ for mode in get next; do
     ra=$(printf '%s\n' "$a" | rate); rs=$(printf '%s\n' "$s" | rate)
     awk -v a="$ra" -v s="$rs" -v m="$mode" 'BEGIN { if (s > 0) printf "  %s ratio agentd/snmpd: %.2f\n", m, a / s }'
 done
+
+# Sets that the store keeps (agentd only): every answer follows a durable
+# rewrite of the store file.
+echo "  agentd: $("$LOADGEN" "$AGENTD_PORT" "$SECONDS_EACH" 4 set .1.3.6.1.4.1.64999.1.52.2.1.1.1 private)"

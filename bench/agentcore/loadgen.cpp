@@ -3,7 +3,9 @@
 // encoded with the framework's own message classes, each with its own
 // request-id, and an answer counts only when its request-id is one in flight.
 //
-//   agentcore_loadgen PORT SECONDS WINDOW get|next OID [COMMUNITY]
+//   agentcore_loadgen PORT SECONDS WINDOW get|next|set OID [COMMUNITY]
+//
+// A set request puts a text of its own into OID (a string object).
 #include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -27,13 +29,23 @@ double now() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-std::vector<uint8_t> encodeRequest(bool next, const char* oid, const char* community, int32_t id) {
+enum Mode { GET, NEXT, SET };
+
+std::vector<uint8_t> encodeRequest(Mode mode, const char* oid, const char* community, int32_t id) {
     ASN1SNMP_MESSAGE m;
-    if (next)
+    if (mode == NEXT)
         m.CREATE_GETNEXT_REQUEST(CFSTRING(community), CFINTEGER(id));
+    else if (mode == SET)
+        m.CREATE_SET_REQUEST(CFSTRING(community), CFINTEGER(id));
     else
         m.CREATE_GET_REQUEST(CFSTRING(community), CFINTEGER(id));
-    m.ADD_VARBIND(CFOID(oid), CFTV(CFNULL()));
+    if (mode == SET) {
+        char text[24];
+        std::snprintf(text, sizeof text, "set %d", static_cast<int>(id));
+        m.ADD_VARBIND(CFOID(oid), CFTV(CFSTRING(text)));
+    } else {
+        m.ADD_VARBIND(CFOID(oid), CFTV(CFNULL()));
+    }
     std::vector<uint8_t> out(512);
     uint16_t used = 0;
     m.ENCODE_TO(out.data(), static_cast<uint16_t>(out.size()), used);
@@ -51,7 +63,7 @@ int main(int argc, char** argv) {
     int port = std::atoi(argv[1]);
     double seconds = std::atof(argv[2]);
     int window = std::atoi(argv[3]);
-    bool next = std::strcmp(argv[4], "next") == 0;
+    Mode mode = std::strcmp(argv[4], "next") == 0 ? NEXT : (std::strcmp(argv[4], "set") == 0 ? SET : GET);
     const char* oid = argv[5];
     const char* community = argc > 6 ? argv[6] : "public";
 
@@ -77,7 +89,7 @@ int main(int argc, char** argv) {
     double start = now(), end = start + seconds;
     auto send = [&](int slot) {
         int32_t id = nextId++;
-        std::vector<uint8_t> d = encodeRequest(next, oid, community, id * 1024 + slot);
+        std::vector<uint8_t> d = encodeRequest(mode, oid, community, id * 1024 + slot);
         inFlight[static_cast<size_t>(slot)] = id * 1024 + slot;
         sentAt[static_cast<size_t>(slot)] = now();
         ::send(s, d.data(), d.size(), 0);
@@ -112,7 +124,8 @@ int main(int argc, char** argv) {
             }
     }
     double took = now() - start;
-    std::printf("%s %.0f answers/s (%ld answered, %ld sent, %ld resent, %.2f s)\n", next ? "get-next" : "get",
+    static const char* const names[] = {"get", "get-next", "set"};
+    std::printf("%s %.0f answers/s (%ld answered, %ld sent, %ld resent, %.2f s)\n", names[mode],
                 static_cast<double>(answered) / took, answered, sent, resent, took);
     return answered > 0 ? 0 : 1;
 }
