@@ -1,0 +1,394 @@
+#include "host.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "agentcore/agent.h"
+#include "clock.h"
+#include "served.h"
+
+namespace hubsim {
+
+using namespace agentcore;
+
+namespace {
+
+const char* pduName(int16_t type) {
+    switch (type) {
+    case TAG_GET_REQUEST: return "GetRequest";
+    case TAG_GETNEXT_REQUEST: return "GetNextRequest";
+    case TAG_GET_RESPONSE: return "GetResponse";
+    case TAG_SET_REQUEST: return "SetRequest";
+    case TAG_TRAP: return "Trap";
+    default: return "Unknown";
+    }
+}
+
+std::string quoted(const CFSTRING& s) {
+    std::string out = "\"";
+    for (int16_t i = 0; i < s.LENGTH(); ++i) {
+        unsigned char c = s.BYTES()[i];
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out + "\"";
+}
+
+std::string dotted(const CFOID& o) {
+    std::string out;
+    for (int16_t i = 0; i < o.LENGTH(); ++i)
+        out += (i ? "." : "") + std::to_string(o.ARCS()[i]);
+    return out;
+}
+
+// A value as the record shows it: its type and its value.
+std::string describe(const CFTV& v) {
+    switch (v.GET_TYPE()) {
+    case CFVT_INTEGER: return "INTEGER:" + std::to_string(static_cast<int32_t>(CFINTEGER(v)));
+    case CFVT_STRING: return "OCTET STRING:" + quoted(CFSTRING(v));
+    case CFVT_NULL: return "NULL";
+    case CFVT_OID: return "OBJECT IDENTIFIER:" + dotted(CFOID(v));
+    case CFVT_IPADDRESS: {
+        uint32_t a = CFIPADDRESS(v);
+        return "IpAddress:" + std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 255) + "." +
+               std::to_string((a >> 8) & 255) + "." + std::to_string(a & 255);
+    }
+    case CFVT_COUNTER: return "Counter:" + std::to_string(static_cast<uint32_t>(CFCOUNTER(v)));
+    case CFVT_GAUGE: return "Gauge:" + std::to_string(static_cast<uint32_t>(CFGAUGE(v)));
+    case CFVT_TIMETICKS: return "TimeTicks:" + std::to_string(static_cast<uint32_t>(CFTIMETICKS(v)));
+    case CFVT_OPAQUE: return "Opaque:" + quoted(CFSTRING(v));
+    default: return "none";
+    }
+}
+
+std::string peerText(const CFIPADDRESS& a, uint16_t port) {
+    uint32_t n = a;
+    return std::to_string(n >> 24) + "." + std::to_string((n >> 16) & 255) + "." + std::to_string((n >> 8) & 255) +
+           "." + std::to_string(n & 255) + ":" + std::to_string(port);
+}
+
+// The request transport with the PDU record and the silent mode in front.
+class TapSocket : public CFSOCKET {
+public:
+    TapSocket(UDPSOCKET& inner, Device& device) : inner_(inner), device_(device) {}
+    ~TapSocket() override {
+        if (log_)
+            std::fclose(log_);
+    }
+    bool openLog(const std::string& path) {
+        log_ = std::fopen(path.c_str(), "w");
+        return log_ != nullptr;
+    }
+    int16_t IS_VALID() const override { return inner_.IS_VALID(); }
+    int WAIT_HANDLE() const override { return inner_.WAIT_HANDLE(); }
+    int16_t SOCKET_SEND(const CFIPADDRESS& to, uint16_t port, CFBUFFER& buffer) override {
+        record("sent", peerText(to, port), buffer);
+        return inner_.SOCKET_SEND(to, port, buffer);
+    }
+    int16_t SOCKET_LISTEN(AUTHINFO& auth, CFBUFFER& buffer, int16_t timeout) override {
+        return inner_.SOCKET_LISTEN(auth, buffer, timeout);
+    }
+    int16_t SOCKET_LISTEN(AUTHINFO& auth, CFBUFFER& buffer) override {
+        int16_t r = inner_.SOCKET_LISTEN(auth, buffer);
+        if (r < 0)
+            return r;
+        record("received", peerText(auth.peerAddress, auth.peerPort), buffer);
+        // A silent device takes every datagram and answers none.
+        return device_.silent ? rc::NOTHING_RECEIVED : r;
+    }
+
+private:
+    void record(const char* direction, const std::string& peer, const CFBUFFER& buffer) {
+        if (!log_)
+            return;
+        ASN1SNMP_MESSAGE m;
+        std::string line = std::to_string(device_.upTime()) + " " + direction + " " + peer;
+        if (buffer.LENGTH() <= 0 || m.DECODE_FROM(buffer.GET_BUFFER(), static_cast<uint16_t>(buffer.LENGTH())) < 0) {
+            line += " undecodable " + std::to_string(buffer.LENGTH()) + " bytes";
+        } else {
+            int16_t type = 0;
+            CFINTEGER id, status, index;
+            m.GET_PDU_TYPE(type);
+            m.GET_PDU_REQUEST_ID(id);
+            m.GET_PDU_ERROR_STATUS(status);
+            m.GET_PDU_ERROR_INDEX(index);
+            line += std::string(" ") + pduName(type) + " community=" + quoted(m.COMMUNITY()) +
+                    " id=" + std::to_string(static_cast<int32_t>(id)) +
+                    " error=" + std::to_string(static_cast<int32_t>(status)) + "/" +
+                    std::to_string(static_cast<int32_t>(index));
+            int16_t count = 0;
+            m.GET_NUM_VARBINDS(count);
+            m.RESET_LIST_TO_BEGIN();
+            for (int16_t i = 0; i < count; ++i) {
+                CFOID name;
+                CFTV value;
+                if (m.GET_NEXT_VARBIND(name, value) < 0)
+                    break;
+                line += " " + dotted(name) + "=" + describe(value);
+            }
+        }
+        std::fprintf(log_, "%s\n", line.c_str());
+        std::fflush(log_);
+    }
+
+    UDPSOCKET& inner_;
+    Device& device_;
+    FILE* log_ = nullptr;
+};
+
+// The agent, with the scenario's communities: each reaches the groups the
+// scenario gives it, and a component's communities reach that component's
+// groups.
+class SimAgent : public SNMPAGENT_T {
+public:
+    SimAgent(CFSOCKET* requests, CFSOCKET* trapsOut, Device& device)
+        : SNMPAGENT_T(requests, nullptr, trapsOut), device_(device) {}
+    int16_t VALIDATE_MESSAGE_COMMUNITY(ASN1SNMP_MESSAGE& message) override {
+        const CFSTRING& c = message.COMMUNITY();
+        std::string name(c.TEXT(), static_cast<size_t>(c.LENGTH()));
+        uint32_t readScope = 0, writeScope = 0;
+        for (const Community& k : device_.communities)
+            if (k.name == name)
+                (k.write ? writeScope : readScope) |= k.scope;
+        for (const Component& k : device_.components) {
+            uint32_t scope = k.type == 6 ? SCOPE_PROBE : k.type == 13 ? SCOPE_COLLECTOR : SCOPE_CHASSIS;
+            if (!k.writeCommunity.empty() && k.writeCommunity == name)
+                writeScope |= scope;
+            if (!k.readCommunity.empty() && k.readCommunity == name)
+                readScope |= scope;
+        }
+        if (!readScope && !writeScope)
+            return rc::DISCARDED;
+        setRequestScope(readScope | writeScope);
+        return writeScope ? AUTH_WRITE : AUTH_READ;
+    }
+
+private:
+    Device& device_;
+};
+
+}  // namespace
+
+std::string defaultScenarioPath() { return HUBSIM_DEFAULT_SCENARIO; }
+std::string defaultMibDatabase() { return HUBSIM_DEFAULT_MIBDB; }
+
+struct Simulator::Impl {
+    Options options;
+    Device device;
+    Served served;
+    hubclock::ManualClock manual;
+    hubclock::Clock* previousClock = nullptr;
+    std::unique_ptr<UDPSOCKET> requests;
+    std::unique_ptr<UDPSOCKET> trapsOut;
+    std::unique_ptr<TapSocket> tap;
+    std::unique_ptr<SimAgent> agent;
+    int control = -1;
+    uint16_t controlPort = 0;
+    bool stopped = false;
+    Simulator* self = nullptr;
+
+    ~Impl() {
+        agent.reset();
+        if (control >= 0)
+            ::close(control);
+        if (previousClock)
+            hubclock::install(previousClock);
+    }
+    bool openControl(std::string& error);
+    void serveControl();
+    void sendTrap(const EventRow& ev, const AlarmRow& alarm, bool rising);
+};
+
+bool Simulator::Impl::openControl(std::string& error) {
+    control = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(options.controlPort);
+    // Loopback only: the control port changes the device's time and state.
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (control < 0 || ::bind(control, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        error = "cannot bind the control port " + std::to_string(options.controlPort) + " on 127.0.0.1";
+        return false;
+    }
+    socklen_t n = sizeof a;
+    ::getsockname(control, reinterpret_cast<sockaddr*>(&a), &n);
+    controlPort = ntohs(a.sin_port);
+    return true;
+}
+
+void Simulator::Impl::serveControl() {
+    char text[512];
+    for (;;) {
+        sockaddr_in from{};
+        socklen_t n = sizeof from;
+        ssize_t got = ::recvfrom(control, text, sizeof text - 1, 0, reinterpret_cast<sockaddr*>(&from), &n);
+        if (got < 0)
+            return;
+        if ((ntohl(from.sin_addr.s_addr) >> 24) != 127)
+            continue;
+        text[got] = '\0';
+        std::string answer = self->command(text);
+        ::sendto(control, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from), n);
+    }
+}
+
+void Simulator::Impl::sendTrap(const EventRow& ev, const AlarmRow& alarm, bool rising) {
+    if (!agent)
+        return;
+    // RMON's risingAlarm (1) and fallingAlarm (2), from the rmon subtree.
+    ASN1SNMP_MESSAGE trap;
+    CFOID enterprise;
+    Arcs prefix;
+    if (!resolveName("rmon", prefix))
+        return;
+    enterprise.ADD_IDS(static_cast<int16_t>(prefix.size()), prefix.data());
+    trap.CREATE_TRAP(CFSTRING(ev.community.c_str()), CFINTEGER(6), CFINTEGER(rising ? 1 : 2), enterprise);
+    CFOID variable;
+    variable.ADD_IDS(static_cast<int16_t>(alarm.variable.size()), alarm.variable.data());
+    trap.ADD_VARBIND(variable, CFTV(CFINTEGER(alarm.value)));
+    agent->SEND_TRAP_TO_COMMUNITY(trap);
+}
+
+Simulator::Simulator() : impl_(std::make_unique<Impl>()) { impl_->self = this; }
+Simulator::~Simulator() = default;
+
+bool Simulator::start(const Options& options, std::string& error) {
+    Impl& s = *impl_;
+    s.options = options;
+    if (options.manualClock) {
+        s.previousClock = &hubclock::current();
+        hubclock::install(&s.manual);
+    }
+    std::string mibdb = options.mibdb.empty() ? defaultMibDatabase() : options.mibdb;
+    if (!s.served.open(mibdb, error))
+        return false;
+    Scenario scenario;
+    std::string path = options.scenario.empty() ? defaultScenarioPath() : options.scenario;
+    if (!loadScenario(path, scenario, error))
+        return false;
+    s.device.ifIndexBase = s.served.ifIndexBase();
+    s.device.hostile = options.hostile;
+    s.device.sampleVariable = [this](const Arcs& name, int64_t& v) { return impl_->served.sample(name, v); };
+    s.device.sendTrap = [this](const EventRow& ev, const AlarmRow& a, bool rising) { impl_->sendTrap(ev, a, rising); };
+    if (!s.device.load(scenario, resolveName, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    s.served.attach(s.device);
+
+    AGENTCORE_SETTINGS settings;
+    settings.readCommunity = "";
+    CFIPADDRESS bind(options.address.c_str());
+    settings.agentAddress = bind;
+    CONFIGURE(settings);
+    if (MORESOURCE::MAIN_INITIALIZE() < 0 || MORESOURCE::INITIALIZE() < 0) {
+        error = "the agent framework could not start";
+        return false;
+    }
+    s.requests = std::make_unique<UDPSOCKET>(options.port, bind);
+    if (!s.requests->IS_VALID()) {
+        error = "cannot bind " + options.address + " port " + std::to_string(options.port);
+        return false;
+    }
+    s.trapsOut = std::make_unique<UDPSOCKET>(0, bind);
+    s.tap = std::make_unique<TapSocket>(*s.requests, s.device);
+    if (!options.logPath.empty() && !s.tap->openLog(options.logPath)) {
+        error = "cannot write the record " + options.logPath;
+        return false;
+    }
+    s.agent = std::make_unique<SimAgent>(s.tap.get(), s.trapsOut.get(), s.device);
+    if (!s.openControl(error))
+        return false;
+    if (!options.portFile.empty()) {
+        // Written whole, then renamed, so that a reader never sees half.
+        std::string temporary = options.portFile + ".part";
+        FILE* f = std::fopen(temporary.c_str(), "w");
+        if (!f) {
+            error = "cannot write " + options.portFile;
+            return false;
+        }
+        std::fprintf(f, "%u %u\n", port(), s.controlPort);
+        std::fclose(f);
+        std::rename(temporary.c_str(), options.portFile.c_str());
+    }
+    return true;
+}
+
+void Simulator::runOnce(int32_t waitMs) {
+    Impl& s = *impl_;
+    pollfd fds[2] = {{s.requests->WAIT_HANDLE(), POLLIN, 0}, {s.control, POLLIN, 0}};
+    // With the real clock the device moves each second even when nobody
+    // asks, so that alarms fire and buckets fill on time.
+    int32_t wait = waitMs;
+    if (!s.options.manualClock && (wait < 0 || wait > 1000))
+        wait = 1000;
+    ::poll(fds, 2, wait);
+    s.device.advance();
+    if (fds[1].revents & POLLIN)
+        s.serveControl();
+    if (fds[0].revents & POLLIN)
+        s.agent->HANDLE_ONCE(0);
+}
+
+bool Simulator::stopped() const { return impl_->stopped; }
+uint16_t Simulator::port() const { return impl_->requests ? impl_->requests->LOCAL_PORT() : 0; }
+uint16_t Simulator::controlPort() const { return impl_->controlPort; }
+Device& Simulator::device() { return impl_->device; }
+
+std::string Simulator::command(const std::string& line) {
+    Impl& s = *impl_;
+    std::istringstream in(line);
+    std::string verb;
+    in >> verb;
+    if (verb == "advance") {
+        uint64_t ms = 0;
+        if (!(in >> ms))
+            return "error: advance takes milliseconds";
+        if (!s.options.manualClock)
+            return "error: the clock is not manual";
+        s.manual.advance(ms);
+        s.device.advance();
+        return "ok " + std::to_string(s.device.upTime());
+    }
+    if (verb == "uptime") {
+        s.device.advance();
+        return "ok " + std::to_string(s.device.upTime());
+    }
+    if (verb == "burst") {
+        uint32_t ifIndex = 0;
+        std::string key;
+        uint64_t amount = 0;
+        if (!(in >> ifIndex >> key >> amount))
+            return "error: burst takes an ifIndex, a counter and an amount";
+        s.device.advance();
+        if (!s.device.burst(ifIndex, counterByKey(key), amount))
+            return "error: no interface " + std::to_string(ifIndex) + " or no counter " + key;
+        return "ok";
+    }
+    if (verb == "hostile" || verb == "silent") {
+        std::string mode;
+        in >> mode;
+        if (mode != "on" && mode != "off")
+            return "error: " + verb + " takes on or off";
+        (verb == "hostile" ? s.device.hostile : s.device.silent) = mode == "on";
+        s.device.touch();
+        return "ok";
+    }
+    if (verb == "stop") {
+        s.stopped = true;
+        return "ok";
+    }
+    return "error: unknown command " + verb;
+}
+
+}  // namespace hubsim

@@ -1,0 +1,1245 @@
+#include "served.h"
+
+#include <oidbook.h>
+
+#include <algorithm>
+#include <map>
+
+#include <unistd.h>
+
+#include "agentcore/agent.h"
+
+namespace hubsim {
+
+using namespace agentcore;
+
+namespace {
+
+uint32_t g_scope = SCOPE_ALL;
+constexpr int kOpenAttempts = 250;
+constexpr useconds_t kOpenRetryMicroseconds = 20000;
+bool g_open = false;
+VistaTask g_task;
+
+// The syntax codes of the MIB database.
+enum Syntax : uint16_t {
+    T_NETADDRESS = 1, T_INTEGER = 2, T_IPADDRESS = 3, T_COUNTER = 4, T_GAUGE = 5, T_TIMETICKS = 6,
+    T_OCTETS = 7, T_DISPLAY = 8, T_OID = 11
+};
+
+// Longest text a DisplayString or an OwnerString may hold.
+constexpr size_t kMaxDisplay = 255;
+constexpr size_t kMaxOwner = 127;
+
+using Snapshot = std::map<Arcs, CFTV>;
+
+Arcs one(uint32_t a) { return Arcs{a}; }
+Arcs two(uint32_t a, uint32_t b) { return Arcs{a, b}; }
+// An octet-string index: its length, then its bytes.
+void addOctets(Arcs& index, const std::string& bytes) {
+    index.push_back(static_cast<uint32_t>(bytes.size()));
+    for (unsigned char c : bytes)
+        index.push_back(c);
+}
+
+bool prefixOf(const Arcs& prefix, const Arcs& arcs) {
+    return prefix.size() <= arcs.size() && std::equal(prefix.begin(), prefix.end(), arcs.begin());
+}
+
+struct Column {
+    const char* name;
+    Arcs rest;
+    uint16_t type = 0;
+    bool writable = false;
+};
+
+// One served subtree: a group of scalars or one table.
+class Group : public MANAGEDOBJECT {
+public:
+    Group(const char* base, std::vector<const char*> columns, uint32_t scope) : baseName_(base), scope_(scope) {
+        for (const char* c : columns)
+            cols_.push_back(Column{c, {}, 0, false});
+    }
+    ~Group() override {
+        if (registered_)
+            MULTIUNREG(oid(base_));
+    }
+
+    bool resolve(std::string& error) {
+        oidbook::Node node;
+        if (!oidbook::findByName(baseName_, node)) {
+            error = std::string("the MIB database has no ") + baseName_;
+            return false;
+        }
+        base_ = node.oid;
+        for (Column& c : cols_) {
+            if (!oidbook::findByName(c.name, node) || !prefixOf(base_, node.oid) || node.oid.size() == base_.size()) {
+                error = std::string("the MIB database has no ") + c.name + " under " + baseName_;
+                return false;
+            }
+            c.rest.assign(node.oid.begin() + static_cast<long>(base_.size()), node.oid.end());
+            c.type = node.type;
+            c.writable = (node.flags & oidbook::kFlagWrite) != 0;
+        }
+        return true;
+    }
+    bool attach(Device& d) {
+        dev_ = &d;
+        registered_ = MULTIREG(oid(base_), baseName_) == 1;
+        return registered_;
+    }
+    const Arcs& base() const { return base_; }
+
+    // The values of the group now, by their arcs below the base.
+    const Snapshot& snapshot() {
+        if (cacheGeneration_ != dev_->generation() || cacheHostile_ != dev_->hostile) {
+            cache_.clear();
+            collect(cache_);
+            cacheGeneration_ = dev_->generation();
+            cacheHostile_ = dev_->hostile;
+        }
+        return cache_;
+    }
+
+    int16_t GET_INSTANCE(CFOID& name, int16_t kind) override {
+        if (!(g_scope & scope_))
+            return rc::NO_SUCH_NAME;
+        Arcs rest(name.ARCS() + name.POSITION(), name.ARCS() + name.LENGTH());
+        if (kind != 3) {
+            pending_ = rest;
+            haveNext_ = false;
+            return 1;
+        }
+        const Snapshot& s = snapshot();
+        auto it = s.upper_bound(rest);
+        if (it == s.end()) {
+            // A hostile table walks back to its start, so that a manager
+            // that does not check the order of a walk loops for ever.
+            if (!(loops_ && dev_->hostile && !s.empty()))
+                return rc::NO_SUCH_NAME;
+            it = s.begin();
+        }
+        name.CUTOFF();
+        if (name.ADD_IDS(static_cast<int16_t>(it->first.size()), it->first.data()) != 1)
+            return rc::NO_SUCH_NAME;
+        next_ = it->second;
+        haveNext_ = true;
+        return 1;
+    }
+
+    int16_t MO_GET(CFTV& value) override {
+        if (haveNext_) {
+            haveNext_ = false;
+            value = next_;
+            return 1;
+        }
+        const Snapshot& s = snapshot();
+        auto it = s.find(pending_);
+        if (it == s.end())
+            return rc::NO_SUCH_NAME;
+        value = it->second;
+        return 1;
+    }
+
+    int16_t CHECK_SET(const CFTV& value) override { return checkedSet(pending_, value, false); }
+    int16_t MO_SET(const CFTV& value) override {
+        int16_t r = checkedSet(pending_, value, true);
+        dev_->touch();
+        return r;
+    }
+    void SAVE_UNDO(SETUNDO& undo) override;
+    void APPLY_UNDO(SETUNDO& undo) override;
+
+    bool lookup(const Arcs& rest, CFTV& value) {
+        const Snapshot& s = snapshot();
+        auto it = s.find(rest);
+        if (it == s.end())
+            return false;
+        value = it->second;
+        return true;
+    }
+
+protected:
+    virtual void collect(Snapshot& s) = 0;
+    // A set of column `col` at `index`, checked only (apply false) or done.
+    virtual int16_t set(size_t col, const Arcs& index, const CFTV& value, bool apply) {
+        (void)col, (void)index, (void)value, (void)apply;
+        return rc::NOT_WRITABLE;
+    }
+
+    Arcs key(size_t col, const Arcs& index) const {
+        Arcs k = cols_[col].rest;
+        k.insert(k.end(), index.begin(), index.end());
+        return k;
+    }
+    // A number in the column's own syntax.
+    void num(Snapshot& s, size_t col, const Arcs& index, int64_t v) {
+        switch (cols_[col].type) {
+        case T_COUNTER: s[key(col, index)] = CFTV(CFCOUNTER(static_cast<uint32_t>(v))); break;
+        case T_GAUGE: s[key(col, index)] = CFTV(CFGAUGE(static_cast<uint32_t>(std::clamp<int64_t>(v, 0, UINT32_MAX)))); break;
+        case T_TIMETICKS: s[key(col, index)] = CFTV(CFTIMETICKS(static_cast<uint32_t>(v))); break;
+        case T_IPADDRESS:
+        case T_NETADDRESS: s[key(col, index)] = CFTV(CFIPADDRESS(static_cast<uint32_t>(v))); break;
+        default: s[key(col, index)] = CFTV(CFINTEGER(static_cast<int32_t>(v))); break;
+        }
+    }
+    void text(Snapshot& s, size_t col, const Arcs& index, const std::string& t) {
+        size_t n = std::min<size_t>(t.size(), static_cast<size_t>(CFSTRING::MAX_LENGTH));
+        s[key(col, index)] = CFTV(CFSTRING(t.data(), static_cast<int16_t>(n)));
+    }
+    void oidValue(Snapshot& s, size_t col, const Arcs& index, const Arcs& arcs) {
+        s[key(col, index)] = CFTV(oid(arcs.empty() ? two(0, 0) : arcs));
+    }
+    static CFOID oid(const Arcs& arcs) {
+        CFOID o;
+        o.ADD_IDS(static_cast<int16_t>(std::min<size_t>(arcs.size(), CFOID::MAX_IDS)), arcs.data());
+        return o;
+    }
+
+    Device* dev_ = nullptr;
+    bool loops_ = false;
+    std::vector<Column> cols_;
+
+private:
+    int16_t checkedSet(const Arcs& rest, const CFTV& value, bool apply) {
+        if (!(g_scope & scope_))
+            return rc::NO_SUCH_NAME;
+        for (size_t c = 0; c < cols_.size(); ++c) {
+            if (!prefixOf(cols_[c].rest, rest) || rest.size() == cols_[c].rest.size())
+                continue;
+            if (!cols_[c].writable)
+                return rc::NOT_WRITABLE;
+            int16_t want = CFVT_INTEGER;
+            switch (cols_[c].type) {
+            case T_OCTETS:
+            case T_DISPLAY: want = CFVT_STRING; break;
+            case T_OID: want = CFVT_OID; break;
+            case T_IPADDRESS: want = CFVT_IPADDRESS; break;
+            case T_COUNTER: want = CFVT_COUNTER; break;
+            case T_GAUGE: want = CFVT_GAUGE; break;
+            case T_TIMETICKS: want = CFVT_TIMETICKS; break;
+            default: break;
+            }
+            if (value.GET_TYPE() != want)
+                return rc::WRONG_TYPE;
+            if (cols_[c].type == T_DISPLAY && static_cast<size_t>(CFSTRING(value).LENGTH()) > kMaxDisplay)
+                return rc::BAD_VALUE;
+            Arcs index(rest.begin() + static_cast<long>(cols_[c].rest.size()), rest.end());
+            return set(c, index, value, apply);
+        }
+        return rc::NO_SUCH_NAME;
+    }
+
+    const char* baseName_;
+    uint32_t scope_;
+    Arcs base_;
+    bool registered_ = false;
+    Snapshot cache_;
+    uint64_t cacheGeneration_ = 0;
+    bool cacheHostile_ = false;
+    Arcs pending_;
+    CFTV next_;
+    bool haveNext_ = false;
+};
+
+// The state before the set request in progress, kept once per request so
+// that a refused binding puts every earlier one of the request back.
+Device g_before;
+uint32_t g_beforeGeneration = 0;
+
+void Group::SAVE_UNDO(SETUNDO& undo) {
+    undo.object = this;
+    if (g_beforeGeneration != CURRENT_SET_GENERATION()) {
+        g_before = *dev_;
+        g_beforeGeneration = CURRENT_SET_GENERATION();
+    }
+}
+
+void Group::APPLY_UNDO(SETUNDO&) {
+    if (g_beforeGeneration != CURRENT_SET_GENERATION())
+        return;
+    auto sample = dev_->sampleVariable;
+    auto trap = dev_->sendTrap;
+    *dev_ = g_before;
+    dev_->sampleVariable = sample;
+    dev_->sendTrap = trap;
+    dev_->touch();
+}
+
+int32_t integer(const CFTV& v) { return CFINTEGER(v); }
+std::string bytes(const CFTV& v) {
+    CFSTRING s(v);
+    return std::string(s.TEXT(), static_cast<size_t>(s.LENGTH()));
+}
+Arcs arcsOf(const CFTV& v) {
+    CFOID o(v);
+    return Arcs(o.ARCS(), o.ARCS() + o.LENGTH());
+}
+
+// --- MIB-II --------------------------------------------------------------------
+
+class SystemGroup : public Group {
+public:
+    SystemGroup()
+        : Group("system", {"sysDescr", "sysObjectID", "sysUpTime", "sysContact", "sysName", "sysLocation", "sysServices"},
+                SCOPE_MIB2) {}
+
+protected:
+    void collect(Snapshot& s) override {
+        Device& d = *dev_;
+        const Arcs zero = one(0);
+        std::string descr = d.sysDescr;
+        Arcs objectId = d.sysObjectID;
+        if (d.hostile) {
+            // Longer than any field of a manager, and an identifier far
+            // beyond the arcs a manager keeps.
+            descr.resize(600, 'D');
+            objectId = d.ifIndexBase;
+            while (objectId.size() < 100)
+                objectId.push_back(static_cast<uint32_t>(objectId.size()));
+        }
+        text(s, 0, zero, descr);
+        oidValue(s, 1, zero, objectId);
+        num(s, 2, zero, d.upTime());
+        text(s, 3, zero, d.sysContact);
+        text(s, 4, zero, d.hostile ? std::string(300, 'N') : d.sysName);
+        text(s, 5, zero, d.sysLocation);
+        num(s, 6, zero, d.sysServices);
+    }
+    int16_t set(size_t col, const Arcs& index, const CFTV& v, bool apply) override {
+        if (index != one(0))
+            return rc::NO_SUCH_NAME;
+        std::string* field = col == 3 ? &dev_->sysContact : col == 4 ? &dev_->sysName : col == 5 ? &dev_->sysLocation : nullptr;
+        if (!field)
+            return rc::NOT_WRITABLE;
+        if (apply)
+            *field = bytes(v);
+        return 1;
+    }
+};
+
+class InterfacesGroup : public Group {
+public:
+    InterfacesGroup()
+        : Group("interfaces",
+                {"ifNumber", "ifIndex", "ifDescr", "ifType", "ifMtu", "ifSpeed", "ifPhysAddress", "ifAdminStatus",
+                 "ifOperStatus", "ifLastChange", "ifInOctets", "ifInUcastPkts", "ifInNUcastPkts", "ifInDiscards",
+                 "ifInErrors", "ifInUnknownProtos", "ifOutOctets", "ifOutUcastPkts", "ifOutNUcastPkts",
+                 "ifOutDiscards", "ifOutErrors", "ifOutQLen", "ifSpecific"},
+                SCOPE_MIB2) {
+        loops_ = true;
+    }
+
+protected:
+    void row(Snapshot& s, uint32_t arc, int32_t ifIndex, const Interface& i, const std::string& mac) {
+        const Counters& t = i.total;
+        uint64_t nonUnicast = t[C_BROADCAST] + t[C_MULTICAST];
+        uint64_t errors = t[C_CRC] + t[C_UNDERSIZE] + t[C_OVERSIZE] + t[C_FRAGMENTS] + t[C_JABBERS];
+        const int64_t values[] = {ifIndex, 0, i.type, i.mtu, i.speed, 0, i.adminStatus, i.operStatus, 0,
+                                  static_cast<int64_t>(t[C_OCTETS]),
+                                  static_cast<int64_t>(t[C_PKTS] > nonUnicast ? t[C_PKTS] - nonUnicast : 0),
+                                  static_cast<int64_t>(nonUnicast), static_cast<int64_t>(t[C_DROPS]),
+                                  static_cast<int64_t>(errors), 0, static_cast<int64_t>(t[C_OUT_OCTETS]),
+                                  static_cast<int64_t>(t[C_OUT_PKTS]), 0, 0, static_cast<int64_t>(t[C_COLLISIONS] / 16),
+                                  0};
+        for (size_t c = 1; c < 22; ++c)
+            if (c != 2 && c != 6)
+                num(s, c, one(arc), values[c - 1]);
+        text(s, 2, one(arc), i.descr);
+        text(s, 6, one(arc), mac);
+        oidValue(s, 22, one(arc), {});
+    }
+    void collect(Snapshot& s) override {
+        Device& d = *dev_;
+        num(s, 0, one(0), static_cast<int64_t>(d.interfaces.size()));
+        for (size_t n = 0; n < d.interfaces.size(); ++n) {
+            const Interface& i = d.interfaces[n];
+            std::string mac = i.mac;
+            // Physical addresses of no byte and of eight.
+            if (d.hostile && n < 2)
+                mac = n == 0 ? std::string() : i.mac + std::string("\x01\x02", 2);
+            row(s, i.index, static_cast<int32_t>(i.index), i, mac);
+        }
+        if (d.hostile && !d.interfaces.empty()) {
+            // Rows whose ifIndex a manager's tables cannot hold.
+            const Interface& i = d.interfaces.front();
+            row(s, 0, 0, i, i.mac);
+            row(s, 8, 8, i, i.mac);
+            row(s, 0xFFFFFFFFu, -1, i, i.mac);
+        }
+    }
+    int16_t set(size_t col, const Arcs& index, const CFTV& v, bool apply) override {
+        Interface* i = index.size() == 1 ? dev_->interfaceByIndex(index[0]) : nullptr;
+        if (!i)
+            return rc::NO_SUCH_NAME;
+        if (col != 7)
+            return rc::NOT_WRITABLE;
+        int32_t status = integer(v);
+        if (status < 1 || status > 3)
+            return rc::BAD_VALUE;
+        if (apply) {
+            i->adminStatus = status;
+            i->operStatus = status == 1 ? 1 : 2;
+        }
+        return 1;
+    }
+};
+
+// --- control tables ----------------------------------------------------------------
+
+// A table whose rows a manager creates and deletes through their status
+// column, with the life RMON gives it: createRequest makes an
+// underCreation row with defaults, valid starts it once its parameters are
+// complete, underCreation stops it for changes, invalid deletes it.
+template <typename ROW>
+class ControlGroup : public Group {
+public:
+    ControlGroup(const char* base, std::vector<const char*> columns, uint32_t scope, size_t ownerCol, size_t statusCol)
+        : Group(base, std::move(columns), scope), ownerCol_(ownerCol), statusCol_(statusCol) {}
+
+protected:
+    virtual std::map<uint32_t, ROW>& rows() = 0;
+    // A parameter column: checked against the row, set when applying.
+    virtual int16_t param(ROW& row, size_t col, const CFTV& v, bool apply) = 0;
+    // Whether the row has what it needs to become valid.
+    virtual bool ready(ROW& row) = 0;
+    virtual void activate(ROW& row) = 0;
+    virtual void deactivate(ROW& row) { (void)row; }
+    // A column that may change while the row is valid.
+    virtual bool live(size_t col) const { (void)col; return false; }
+
+    int16_t set(size_t col, const Arcs& index, const CFTV& v, bool apply) override {
+        if (index.size() != 1 || index[0] < 1 || index[0] > 65535)
+            return rc::NO_SUCH_NAME;
+        auto& table = rows();
+        auto it = table.find(index[0]);
+        bool exists = it != table.end();
+        if (col == statusCol_)
+            return setStatus(table, index[0], integer(v), apply);
+        if (!exists && table.size() >= dev_->limits.controlRows)
+            return rc::BAD_VALUE;
+        ROW fresh;
+        fresh.index = index[0];
+        ROW& row = exists ? it->second : fresh;
+        // Judged when applied: an earlier binding of the same request may
+        // have taken the row back to underCreation.
+        if (apply && row.status == VALID && col != ownerCol_ && !live(col))
+            return rc::BAD_VALUE;
+        int16_t r = 1;
+        if (col == ownerCol_) {
+            if (static_cast<size_t>(CFSTRING(v).LENGTH()) > kMaxOwner)
+                return rc::BAD_VALUE;
+            if (apply)
+                row.owner = bytes(v);
+        } else {
+            r = param(row, col, v, apply);
+        }
+        // Setting a column of a row that does not exist creates it, as
+        // createRequest would.
+        if (r == 1 && apply && !exists) {
+            fresh.status = UNDER_CREATION;
+            table[index[0]] = fresh;
+        }
+        return r;
+    }
+
+private:
+    int16_t setStatus(std::map<uint32_t, ROW>& table, uint32_t index, int32_t status, bool apply) {
+        auto it = table.find(index);
+        if (status < VALID || status > INVALID)
+            return rc::BAD_VALUE;
+        if (it == table.end()) {
+            if (status == INVALID)
+                return 1;
+            if (status == VALID || table.size() >= dev_->limits.controlRows)
+                return rc::BAD_VALUE;
+            if (apply) {
+                ROW row;
+                row.index = index;
+                row.status = UNDER_CREATION;
+                table[index] = row;
+            }
+            return 1;
+        }
+        ROW& row = it->second;
+        switch (status) {
+        case CREATE_REQUEST: return rc::BAD_VALUE;
+        case VALID:
+            // Completeness is judged when the request is applied, so that
+            // the parameters may come in the same request as the status.
+            if (!apply || row.status == VALID)
+                return 1;
+            if (!ready(row))
+                return rc::BAD_VALUE;
+            row.status = VALID;
+            activate(row);
+            return 1;
+        case UNDER_CREATION:
+            if (apply && row.status == VALID) {
+                deactivate(row);
+                row.status = UNDER_CREATION;
+            }
+            return 1;
+        default:
+            if (apply) {
+                deactivate(row);
+                table.erase(it);
+            }
+            return 1;
+        }
+    }
+
+    size_t ownerCol_;
+    size_t statusCol_;
+};
+
+// A data source column: an interface's ifIndex instance.
+int16_t sourceParam(Device& d, ControlRow& row, const CFTV& v, bool apply, int kind) {
+    Arcs source = arcsOf(v);
+    Interface* itf = d.interfaceOfSource(source);
+    // kind 1: Ethernet only, 2: token ring only, 0: any.
+    if (!itf || (kind == 1 && itf->tokenRing()) || (kind == 2 && !itf->tokenRing()))
+        return rc::BAD_VALUE;
+    if (apply)
+        row.source = source;
+    return 1;
+}
+
+int16_t rangeParam(int32_t& field, const CFTV& v, int32_t lo, int32_t hi, bool apply) {
+    int32_t n = integer(v);
+    if (n < lo || n > hi)
+        return rc::BAD_VALUE;
+    if (apply)
+        field = n;
+    return 1;
+}
+
+// --- statistics ------------------------------------------------------------------------
+
+class StatsGroup : public ControlGroup<StatsRow> {
+public:
+    // The Ethernet table or the token ring MAC-layer table: the index and
+    // source columns, the counters from `first` on, then owner and status.
+    StatsGroup(const char* base, std::vector<const char*> columns, bool tokenRing, int first)
+        : ControlGroup(base, columns, SCOPE_PROBE, columns.size() - 2, columns.size() - 1),
+          tokenRing_(tokenRing), first_(first) {}
+
+protected:
+    std::map<uint32_t, StatsRow>& rows() override { return tokenRing_ ? dev_->tokenRingStats : dev_->etherStats; }
+    void collect(Snapshot& s) override {
+        for (const auto& [index, row] : rows()) {
+            Interface* itf = dev_->interfaceOfSource(row.source);
+            num(s, 0, one(index), index);
+            oidValue(s, 1, one(index), row.source);
+            num(s, 2, one(index), row.status == VALID && itf ? static_cast<int64_t>(itf->total[C_DROPS] - row.base[C_DROPS]) : 0);
+            for (size_t c = 3; c + 2 < cols_.size(); ++c) {
+                int counter = first_ + static_cast<int>(c) - 3;
+                num(s, c, one(index),
+                    row.status == VALID && itf ? static_cast<int64_t>(itf->total[counter] - row.base[counter]) : 0);
+            }
+            text(s, cols_.size() - 2, one(index), row.owner);
+            num(s, cols_.size() - 1, one(index), row.status);
+        }
+    }
+    int16_t param(StatsRow& row, size_t col, const CFTV& v, bool apply) override {
+        if (col != 1)
+            return rc::NOT_WRITABLE;
+        return sourceParam(*dev_, row, v, apply, tokenRing_ ? 2 : 1);
+    }
+    bool ready(StatsRow& row) override { return dev_->interfaceOfSource(row.source) != nullptr; }
+    void activate(StatsRow& row) override { dev_->activateStats(row); }
+
+private:
+    bool tokenRing_;
+    int first_;
+};
+
+// --- history ----------------------------------------------------------------------------------
+
+class HistoryControlGroup : public ControlGroup<HistoryRow> {
+public:
+    HistoryControlGroup()
+        : ControlGroup("historyControlEntry",
+                       {"historyControlIndex", "historyControlDataSource", "historyControlBucketsRequested",
+                        "historyControlBucketsGranted", "historyControlInterval", "historyControlOwner",
+                        "historyControlStatus"},
+                       SCOPE_PROBE, 5, 6) {}
+
+protected:
+    std::map<uint32_t, HistoryRow>& rows() override { return dev_->history; }
+    void collect(Snapshot& s) override {
+        for (const auto& [index, row] : rows()) {
+            Arcs i = one(index);
+            num(s, 0, i, index);
+            oidValue(s, 1, i, row.source);
+            num(s, 2, i, row.requested);
+            num(s, 3, i, row.status == VALID ? row.granted : std::min(row.requested, dev_->limits.buckets));
+            num(s, 4, i, row.interval);
+            text(s, 5, i, row.owner);
+            num(s, 6, i, row.status);
+        }
+    }
+    int16_t param(HistoryRow& row, size_t col, const CFTV& v, bool apply) override {
+        switch (col) {
+        case 1: return sourceParam(*dev_, row, v, apply, 0);
+        case 2: return rangeParam(row.requested, v, 1, 65535, apply);
+        case 4: return rangeParam(row.interval, v, 1, 3600, apply);
+        default: return rc::NOT_WRITABLE;
+        }
+    }
+    bool ready(HistoryRow& row) override { return dev_->interfaceOfSource(row.source) != nullptr; }
+    void activate(HistoryRow& row) override { dev_->activateHistory(row); }
+    void deactivate(HistoryRow& row) override { row.buckets.clear(); }
+};
+
+// The buckets of the history rows on one kind of interface: the index,
+// sample index and interval start columns, then the counters of `counters`,
+// then `extra` (utilization or active stations).
+class HistoryGroup : public Group {
+public:
+    HistoryGroup(const char* base, std::vector<const char*> columns, bool tokenRing, std::vector<int> counters)
+        : Group(base, std::move(columns), SCOPE_PROBE), tokenRing_(tokenRing), counters_(std::move(counters)) {}
+
+protected:
+    void collect(Snapshot& s) override {
+        for (const auto& [index, row] : dev_->history) {
+            Interface* itf = dev_->interfaceOfSource(row.source);
+            if (!itf || itf->tokenRing() != tokenRing_)
+                continue;
+            uint32_t stations = 0;
+            for (const Station& st : dev_->stations)
+                stations += st.ifIndex == itf->index ? 1 : 0;
+            for (const Bucket& b : row.buckets) {
+                Arcs i = two(index, b.sample);
+                num(s, 0, i, index);
+                num(s, 1, i, b.sample);
+                num(s, 2, i, b.start);
+                for (size_t c = 0; c < counters_.size(); ++c)
+                    num(s, c + 3, i, static_cast<int64_t>(b.delta[counters_[c]]));
+                num(s, cols_.size() - 1, i, tokenRing_ ? stations : b.utilization);
+            }
+        }
+    }
+
+private:
+    bool tokenRing_;
+    std::vector<int> counters_;
+};
+
+// --- alarms and events ----------------------------------------------------------------------------
+
+class AlarmGroup : public ControlGroup<AlarmRow> {
+public:
+    explicit AlarmGroup(std::function<bool(const Arcs&, int64_t&)> sampler)
+        : ControlGroup("alarmEntry",
+                       {"alarmIndex", "alarmInterval", "alarmVariable", "alarmSampleType", "alarmValue",
+                        "alarmStartupAlarm", "alarmRisingThreshold", "alarmFallingThreshold",
+                        "alarmRisingEventIndex", "alarmFallingEventIndex", "alarmOwner", "alarmStatus"},
+                       SCOPE_PROBE, 10, 11),
+          sampler_(std::move(sampler)) {}
+
+protected:
+    std::map<uint32_t, AlarmRow>& rows() override { return dev_->alarms; }
+    void collect(Snapshot& s) override {
+        for (const auto& [index, row] : rows()) {
+            Arcs i = one(index);
+            const int64_t values[] = {index, row.interval, 0, row.sampleType, row.value, row.startup,
+                                      row.rising, row.falling, row.risingEvent, row.fallingEvent};
+            for (size_t c = 0; c < 10; ++c)
+                if (c != 2)
+                    num(s, c, i, values[c]);
+            oidValue(s, 2, i, row.variable);
+            text(s, 10, i, row.owner);
+            num(s, 11, i, row.status);
+        }
+    }
+    int16_t param(AlarmRow& row, size_t col, const CFTV& v, bool apply) override {
+        switch (col) {
+        case 1: return rangeParam(row.interval, v, 1, INT32_MAX, apply);
+        case 2: {
+            // Only a variable that samples as a number can be watched.
+            int64_t sample = 0;
+            Arcs variable = arcsOf(v);
+            if (!sampler_(variable, sample))
+                return rc::BAD_VALUE;
+            if (apply)
+                row.variable = variable;
+            return 1;
+        }
+        case 3: return rangeParam(row.sampleType, v, 1, 2, apply);
+        case 5: return rangeParam(row.startup, v, 1, 3, apply);
+        case 6: return rangeParam(row.rising, v, INT32_MIN, INT32_MAX, apply);
+        case 7: return rangeParam(row.falling, v, INT32_MIN, INT32_MAX, apply);
+        case 8: return rangeParam(row.risingEvent, v, 0, 65535, apply);
+        case 9: return rangeParam(row.fallingEvent, v, 0, 65535, apply);
+        default: return rc::NOT_WRITABLE;
+        }
+    }
+    bool ready(AlarmRow& row) override {
+        int64_t sample = 0;
+        return row.interval > 0 && !row.variable.empty() && sampler_(row.variable, sample);
+    }
+    void activate(AlarmRow& row) override { dev_->activateAlarm(row); }
+
+private:
+    std::function<bool(const Arcs&, int64_t&)> sampler_;
+};
+
+class EventGroup : public ControlGroup<EventRow> {
+public:
+    EventGroup()
+        : ControlGroup("eventEntry",
+                       {"eventIndex", "eventDescription", "eventType", "eventCommunity", "eventLastTimeSent",
+                        "eventOwner", "eventStatus"},
+                       SCOPE_PROBE, 5, 6) {}
+
+protected:
+    std::map<uint32_t, EventRow>& rows() override { return dev_->events; }
+    void collect(Snapshot& s) override {
+        for (const auto& [index, row] : rows()) {
+            Arcs i = one(index);
+            num(s, 0, i, index);
+            text(s, 1, i, dev_->hostile ? std::string(300, 'E') : row.descr);
+            num(s, 2, i, row.type);
+            text(s, 3, i, row.community);
+            num(s, 4, i, row.lastTimeSent);
+            text(s, 5, i, row.owner);
+            num(s, 6, i, row.status);
+        }
+    }
+    int16_t param(EventRow& row, size_t col, const CFTV& v, bool apply) override {
+        switch (col) {
+        case 1:
+        case 3: {
+            if (static_cast<size_t>(CFSTRING(v).LENGTH()) > kMaxOwner)
+                return rc::BAD_VALUE;
+            if (apply)
+                (col == 1 ? row.descr : row.community) = bytes(v);
+            return 1;
+        }
+        case 2: return rangeParam(row.type, v, 1, 4, apply);
+        default: return rc::NOT_WRITABLE;
+        }
+    }
+    bool ready(EventRow&) override { return true; }
+    void activate(EventRow&) override {}
+    // An event's log goes with it.
+    void deactivate(EventRow& row) override { dev_->deleteLogs(row.index); }
+};
+
+class LogGroup : public Group {
+public:
+    LogGroup() : Group("logEntry", {"logEventIndex", "logIndex", "logTime", "logDescription"}, SCOPE_PROBE) {}
+
+protected:
+    void collect(Snapshot& s) override {
+        for (const auto& [key, row] : dev_->logs) {
+            Arcs i = two(key.first, key.second);
+            num(s, 0, i, row.event);
+            num(s, 1, i, row.index);
+            num(s, 2, i, row.time);
+            text(s, 3, i, row.descr);
+        }
+    }
+};
+
+// --- hosts, top N, matrix ---------------------------------------------------------------------------
+
+class HostControlGroup : public ControlGroup<HostControlRow> {
+public:
+    HostControlGroup()
+        : ControlGroup("hostControlEntry",
+                       {"hostControlIndex", "hostControlDataSource", "hostControlTableSize",
+                        "hostControlLastDeleteTime", "hostControlOwner", "hostControlStatus"},
+                       SCOPE_COLLECTOR, 4, 5) {}
+
+protected:
+    void collect(Snapshot& s) override {
+        for (const auto& [index, row] : rows()) {
+            Arcs i = one(index);
+            Interface* itf = dev_->interfaceOfSource(row.source);
+            size_t size = row.status == VALID && itf ? dev_->hostsOf(itf->index).size() : 0;
+            num(s, 0, i, index);
+            oidValue(s, 1, i, row.source);
+            num(s, 2, i, static_cast<int64_t>(size));
+            num(s, 3, i, row.lastDeleteTime);
+            text(s, 4, i, row.owner);
+            num(s, 5, i, row.status);
+        }
+    }
+    std::map<uint32_t, HostControlRow>& rows() override { return dev_->hostControl; }
+    int16_t param(HostControlRow& row, size_t col, const CFTV& v, bool apply) override {
+        return col == 1 ? sourceParam(*dev_, row, v, apply, 0) : rc::NOT_WRITABLE;
+    }
+    bool ready(HostControlRow& row) override { return dev_->interfaceOfSource(row.source) != nullptr; }
+    void activate(HostControlRow& row) override { dev_->activateHostControl(row); }
+};
+
+// The matrix control rows, kept by the device.
+class MatrixControlGroup : public ControlGroup<MatrixControlRow> {
+public:
+    MatrixControlGroup()
+        : ControlGroup("matrixControlEntry",
+                       {"matrixControlIndex", "matrixControlDataSource", "matrixControlTableSize",
+                        "matrixControlLastDeleteTime", "matrixControlOwner", "matrixControlStatus"},
+                       SCOPE_COLLECTOR, 4, 5) {}
+
+protected:
+    std::map<uint32_t, MatrixControlRow>& rows() override { return dev_->matrixControl; }
+    void collect(Snapshot& s) override {
+        for (const auto& [index, row] : rows()) {
+            Arcs i = one(index);
+            Interface* itf = dev_->interfaceOfSource(row.source);
+            size_t hosts = itf && row.status == VALID ? dev_->hostsOf(itf->index).size() : 0;
+            num(s, 0, i, index);
+            oidValue(s, 1, i, row.source);
+            num(s, 2, i, static_cast<int64_t>(hosts * (hosts ? hosts - 1 : 0)));
+            num(s, 3, i, row.lastDeleteTime);
+            text(s, 4, i, row.owner);
+            num(s, 5, i, row.status);
+        }
+    }
+    int16_t param(MatrixControlRow& row, size_t col, const CFTV& v, bool apply) override {
+        return col == 1 ? sourceParam(*dev_, row, v, apply, 0) : rc::NOT_WRITABLE;
+    }
+    bool ready(MatrixControlRow& row) override { return dev_->interfaceOfSource(row.source) != nullptr; }
+    void activate(MatrixControlRow& row) override { dev_->activateMatrixControl(row); }
+};
+
+// The hosts of each valid host control row, by address or by creation order.
+class HostGroup : public Group {
+public:
+    HostGroup(const char* base, std::vector<const char*> columns, bool byTime)
+        : Group(base, std::move(columns), SCOPE_COLLECTOR), byTime_(byTime) {}
+
+protected:
+    void collect(Snapshot& s) override {
+        for (const auto& [index, row] : dev_->hostControl) {
+            Interface* itf = dev_->interfaceOfSource(row.source);
+            if (row.status != VALID || !itf)
+                continue;
+            for (size_t h : dev_->hostsOf(itf->index)) {
+                const Host& host = dev_->hosts[h];
+                std::array<uint64_t, 7> v = host.total;
+                if (h < row.base.size())
+                    for (size_t k = 0; k < v.size(); ++k)
+                        v[k] -= row.base[h][k];
+                addRow(s, index, host.mac, host.creationOrder, v);
+            }
+            // An address of seven bytes, which no manager may take for a MAC.
+            if (dev_->hostile)
+                addRow(s, index, std::string("\x00\x00\x81\xEE\xEE\xEE\xEE", 7), 
+                       static_cast<uint32_t>(dev_->hostsOf(itf->index).size() + 1), {});
+        }
+    }
+
+private:
+    void addRow(Snapshot& s, uint32_t index, const std::string& mac, uint32_t order, const std::array<uint64_t, 7>& v) {
+        Arcs i = one(index);
+        if (byTime_)
+            i.push_back(order);
+        else
+            addOctets(i, mac);
+        text(s, 0, i, mac);
+        num(s, 1, i, order);
+        num(s, 2, i, index);
+        for (size_t k = 0; k < v.size(); ++k)
+            num(s, 3 + k, i, static_cast<int64_t>(v[k]));
+    }
+    bool byTime_;
+};
+
+class TopNControlGroup : public ControlGroup<TopNRow> {
+public:
+    TopNControlGroup()
+        : ControlGroup("hostTopNControlEntry",
+                       {"hostTopNControlIndex", "hostTopNHostIndex", "hostTopNRateBase", "hostTopNTimeRemaining",
+                        "hostTopNDuration", "hostTopNRequestedSize", "hostTopNGrantedSize", "hostTopNStartTime",
+                        "hostTopNOwner", "hostTopNStatus"},
+                       SCOPE_COLLECTOR, 8, 9) {}
+
+protected:
+    std::map<uint32_t, TopNRow>& rows() override { return dev_->topN; }
+    void collect(Snapshot& s) override {
+        for (const auto& [index, row] : rows()) {
+            Arcs i = one(index);
+            const int64_t values[] = {index, row.hostIndex, row.rateBase, row.remaining, row.duration,
+                                      row.requested, row.status == VALID ? row.granted : 0, row.startTime};
+            for (size_t c = 0; c < 8; ++c)
+                num(s, c, i, values[c]);
+            text(s, 8, i, row.owner);
+            num(s, 9, i, row.status);
+        }
+    }
+    // A new time remaining restarts the report of a valid row.
+    bool live(size_t col) const override { return col == 3; }
+    int16_t param(TopNRow& row, size_t col, const CFTV& v, bool apply) override {
+        switch (col) {
+        case 1: return rangeParam(row.hostIndex, v, 1, 65535, apply);
+        case 2: return rangeParam(row.rateBase, v, 1, 7, apply);
+        case 3: {
+            int16_t r = rangeParam(row.remaining, v, 0, INT32_MAX, apply);
+            if (r == 1 && apply && row.status == VALID)
+                dev_->startTopN(row);
+            return r;
+        }
+        case 5: return rangeParam(row.requested, v, 0, 65535, apply);
+        default: return rc::NOT_WRITABLE;
+        }
+    }
+    bool ready(TopNRow& row) override {
+        auto hc = dev_->hostControl.find(static_cast<uint32_t>(row.hostIndex));
+        return hc != dev_->hostControl.end() && hc->second.status == VALID;
+    }
+    void activate(TopNRow& row) override { dev_->startTopN(row); }
+};
+
+class TopNGroup : public Group {
+public:
+    TopNGroup() : Group("hostTopNEntry", {"hostTopNReport", "hostTopNIndex", "hostTopNAddress", "hostTopNRate"}, SCOPE_COLLECTOR) {}
+
+protected:
+    void collect(Snapshot& s) override {
+        for (const auto& [index, row] : dev_->topN) {
+            uint32_t rank = 0;
+            for (const TopNRow::Entry& e : row.report) {
+                Arcs i = two(index, ++rank);
+                num(s, 0, i, index);
+                num(s, 1, i, rank);
+                text(s, 2, i, e.mac);
+                num(s, 3, i, e.rate);
+            }
+        }
+    }
+};
+
+class MatrixGroup : public Group {
+public:
+    MatrixGroup(const char* base, std::vector<const char*> columns, bool destFirst)
+        : Group(base, std::move(columns), SCOPE_COLLECTOR), destFirst_(destFirst) {}
+
+protected:
+    void collect(Snapshot& s) override {
+        for (const auto& [index, row] : dev_->matrixControl) {
+            Interface* itf = dev_->interfaceOfSource(row.source);
+            if (row.status != VALID || !itf)
+                continue;
+            for (const Pair& p : dev_->pairs) {
+                if (dev_->hosts[p.src].ifIndex != itf->index)
+                    continue;
+                const std::string& src = dev_->hosts[p.src].mac;
+                const std::string& dst = dev_->hosts[p.dst].mac;
+                Arcs i = one(index);
+                addOctets(i, destFirst_ ? dst : src);
+                addOctets(i, destFirst_ ? src : dst);
+                std::array<uint64_t, 3> v = p.total;
+                auto b = row.base.find({p.src, p.dst});
+                if (b != row.base.end())
+                    for (size_t k = 0; k < 3; ++k)
+                        v[k] -= b->second[k];
+                text(s, 0, i, src);
+                text(s, 1, i, dst);
+                num(s, 2, i, index);
+                for (size_t k = 0; k < 3; ++k)
+                    num(s, 3 + k, i, static_cast<int64_t>(v[k]));
+            }
+        }
+    }
+
+private:
+    bool destFirst_;
+};
+
+// --- token ring stations -----------------------------------------------------------------------------
+
+std::vector<const Station*> stationsOn(const Device& d, uint32_t ifIndex) {
+    std::vector<const Station*> out;
+    for (const Station& s : d.stations)
+        if (s.ifIndex == ifIndex)
+            out.push_back(&s);
+    return out;
+}
+
+class RingStationControlGroup : public Group {
+public:
+    RingStationControlGroup()
+        : Group("ringStationControlEntry",
+                {"ringStationControlIfIndex", "ringStationControlTableSize", "ringStationControlActiveStations",
+                 "ringStationControlRingState", "ringStationControlBeaconSender", "ringStationControlBeaconNAUN",
+                 "ringStationControlActiveMonitor", "ringStationControlOrderChanges", "ringStationControlOwner",
+                 "ringStationControlStatus"},
+                SCOPE_PROBE) {}
+
+protected:
+    void collect(Snapshot& s) override {
+        const std::string none(6, '\0');
+        for (const Interface& itf : dev_->interfaces) {
+            if (!itf.tokenRing())
+                continue;
+            auto on = stationsOn(*dev_, itf.index);
+            Arcs i = one(itf.index);
+            num(s, 0, i, itf.index);
+            num(s, 1, i, static_cast<int64_t>(on.size()));
+            num(s, 2, i, static_cast<int64_t>(on.size()));
+            num(s, 3, i, 1);  // normal operation
+            text(s, 4, i, none);
+            text(s, 5, i, none);
+            text(s, 6, i, on.empty() ? none : on.front()->mac);
+            num(s, 7, i, on.empty() ? 0 : 1);
+            text(s, 8, i, "monitor");
+            num(s, 9, i, VALID);
+        }
+    }
+};
+
+class RingStationGroup : public Group {
+public:
+    RingStationGroup()
+        : Group("ringStationEntry",
+                {"ringStationIfIndex", "ringStationMacAddress", "ringStationLastNAUN", "ringStationStationStatus",
+                 "ringStationLastEnterTime", "ringStationLastExitTime", "ringStationDuplicateAddresses",
+                 "ringStationInLineErrors", "ringStationOutLineErrors", "ringStationInternalErrors",
+                 "ringStationInBurstErrors", "ringStationOutBurstErrors", "ringStationACErrors",
+                 "ringStationAbortErrors", "ringStationLostFrameErrors", "ringStationCongestionErrors",
+                 "ringStationFrameCopiedErrors", "ringStationFrequencyErrors", "ringStationTokenErrors",
+                 "ringStationInBeaconErrors", "ringStationOutBeaconErrors", "ringStationInsertions"},
+                SCOPE_PROBE) {}
+
+protected:
+    void collect(Snapshot& s) override {
+        for (const Interface& itf : dev_->interfaces) {
+            auto on = stationsOn(*dev_, itf.index);
+            for (size_t n = 0; n < on.size(); ++n) {
+                const Station& st = *on[n];
+                // The index carries the address with its length, as the
+                // console names a station.
+                Arcs i = one(itf.index);
+                addOctets(i, st.mac);
+                num(s, 0, i, itf.index);
+                text(s, 1, i, st.mac);
+                text(s, 2, i, on[(n + on.size() - 1) % on.size()]->mac);
+                num(s, 3, i, 1);  // active
+                num(s, 4, i, st.enterTime);
+                num(s, 5, i, 0);
+                num(s, 6, i, 0);
+                for (size_t e = 0; e < 14; ++e)
+                    num(s, 7 + e, i, static_cast<int64_t>(st.errors[e]));
+                num(s, 21, i, 1);
+            }
+        }
+    }
+};
+
+class RingOrderGroup : public Group {
+public:
+    RingOrderGroup()
+        : Group("ringStationOrderEntry", {"ringStationOrderIfIndex", "ringStationOrderOrderIndex", "ringStationOrderMacAddress"},
+                SCOPE_PROBE) {}
+
+protected:
+    void collect(Snapshot& s) override {
+        for (const Interface& itf : dev_->interfaces) {
+            uint32_t order = 0;
+            for (const Station* st : stationsOn(*dev_, itf.index)) {
+                Arcs i = two(itf.index, ++order);
+                num(s, 0, i, itf.index);
+                num(s, 1, i, order);
+                text(s, 2, i, st->mac);
+            }
+        }
+    }
+};
+
+std::vector<int> counterRange(int first, int last) {
+    std::vector<int> out;
+    for (int c = first; c <= last; ++c)
+        out.push_back(c);
+    return out;
+}
+
+}  // namespace
+
+void setRequestScope(uint32_t scope) { g_scope = scope; }
+uint32_t requestScope() { return g_scope; }
+
+bool resolveName(const std::string& text, Arcs& out) { return oidbook::nameToOid(text, out); }
+
+struct Served::Impl {
+    std::vector<std::unique_ptr<Group>> groups;
+    Arcs ifIndex;
+};
+
+Served::Served() : impl_(std::make_unique<Impl>()) {}
+
+Served::~Served() {
+    impl_->groups.clear();
+    if (g_open) {
+        oidbook::close(&g_task);
+        g_open = false;
+    }
+}
+
+bool Served::sample(const Arcs& name, int64_t& value) {
+    CFTV v;
+    bool found = false;
+    // Our own groups are read directly, so that sampling never re-enters
+    // an object that is in the middle of a set.
+    for (auto& g : impl_->groups)
+        if (prefixOf(g->base(), name)) {
+            found = g->lookup(Arcs(name.begin() + static_cast<long>(g->base().size()), name.end()), v);
+            break;
+        }
+    if (!found) {
+        CFOID oid;
+        oid.ADD_IDS(static_cast<int16_t>(std::min<size_t>(name.size(), CFOID::MAX_IDS)), name.data());
+        MIB_T mib;
+        if (mib.GET(oid, v) < 0)
+            return false;
+    }
+    switch (v.GET_TYPE()) {
+    case CFVT_INTEGER: value = static_cast<int32_t>(CFINTEGER(v)); return true;
+    case CFVT_COUNTER: value = static_cast<uint32_t>(CFCOUNTER(v)); return true;
+    case CFVT_GAUGE: value = static_cast<uint32_t>(CFGAUGE(v)); return true;
+    case CFVT_TIMETICKS: value = static_cast<uint32_t>(CFTIMETICKS(v)); return true;
+    default: return false;
+    }
+}
+
+bool Served::open(const std::string& dictionaryPath, std::string& error) {
+    // Other processes opening the same database hold it for moments and
+    // the database layer never waits for them: a refused read is retried
+    // for a few seconds before it counts as a fault.
+    for (int attempt = 0;; ++attempt) {
+        if (openOnce(dictionaryPath, error))
+            return true;
+        impl_->groups.clear();
+        if (g_open) {
+            oidbook::close(&g_task);
+            g_open = false;
+        }
+        if (attempt >= kOpenAttempts)
+            return false;
+        ::usleep(kOpenRetryMicroseconds);
+    }
+}
+
+bool Served::openOnce(const std::string& dictionaryPath, std::string& error) {
+    if (!g_open) {
+        if (oidbook::open(dictionaryPath, vista::OpenMode::Shared, false, &g_task) != 0) {
+            error = "cannot open the MIB database " + dictionaryPath;
+            return false;
+        }
+        g_open = true;
+    }
+    auto sampler = [this](const Arcs& name, int64_t& value) { return sample(name, value); };
+    auto& g = impl_->groups;
+    g.push_back(std::make_unique<SystemGroup>());
+    g.push_back(std::make_unique<InterfacesGroup>());
+    g.push_back(std::make_unique<StatsGroup>(
+        "etherStatsEntry",
+        std::vector<const char*>{"etherStatsIndex", "etherStatsDataSource", "etherStatsDropEvents", "etherStatsOctets",
+                                 "etherStatsPkts", "etherStatsBroadcastPkts", "etherStatsMulticastPkts",
+                                 "etherStatsCRCAlignErrors", "etherStatsUndersizePkts", "etherStatsOversizePkts",
+                                 "etherStatsFragments", "etherStatsJabbers", "etherStatsCollisions",
+                                 "etherStatsPkts64Octets", "etherStatsPkts65to127Octets",
+                                 "etherStatsPkts128to255Octets", "etherStatsPkts256to511Octets",
+                                 "etherStatsPkts512to1023Octets", "etherStatsPkts1024to1518Octets", "etherStatsOwner",
+                                 "etherStatsStatus"},
+        false, C_OCTETS));
+    g.push_back(std::make_unique<StatsGroup>(
+        "tokenRingMLStatsEntry",
+        std::vector<const char*>{
+            "tokenRingMLStatsIndex", "tokenRingMLStatsDataSource", "tokenRingMLStatsDropEvents",
+            "tokenRingMLStatsMacOctets", "tokenRingMLStatsMacPkts", "tokenRingMLStatsRingPurgeEvents",
+            "tokenRingMLStatsRingPurgePkts", "tokenRingMLStatsBeaconEvents", "tokenRingMLStatsBeaconTime",
+            "tokenRingMLStatsBeaconPkts", "tokenRingMLStatsClaimTokenEvents", "tokenRingMLStatsClaimTokenPkts",
+            "tokenRingMLStatsNAUNChanges", "tokenRingMLStatsLineErrors", "tokenRingMLStatsInternalErrors",
+            "tokenRingMLStatsBurstErrors", "tokenRingMLStatsACErrors", "tokenRingMLStatsAbortErrors",
+            "tokenRingMLStatsLostFrameErrors", "tokenRingMLStatsCongestionErrors",
+            "tokenRingMLStatsFrameCopiedErrors", "tokenRingMLStatsFrequencyErrors", "tokenRingMLStatsTokenErrors",
+            "tokenRingMLStatsSoftErrorReports", "tokenRingMLStatsRingPollEvents", "tokenRingMLStatsOwner",
+            "tokenRingMLStatsStatus"},
+        true, C_MAC_OCTETS));
+    g.push_back(std::make_unique<HistoryControlGroup>());
+    g.push_back(std::make_unique<HistoryGroup>(
+        "etherHistoryEntry",
+        std::vector<const char*>{"etherHistoryIndex", "etherHistorySampleIndex", "etherHistoryIntervalStart",
+                                 "etherHistoryDropEvents", "etherHistoryOctets", "etherHistoryPkts",
+                                 "etherHistoryBroadcastPkts", "etherHistoryMulticastPkts",
+                                 "etherHistoryCRCAlignErrors", "etherHistoryUndersizePkts",
+                                 "etherHistoryOversizePkts", "etherHistoryFragments", "etherHistoryJabbers",
+                                 "etherHistoryCollisions", "etherHistoryUtilization"},
+        false, counterRange(C_DROPS, C_COLLISIONS)));
+    std::vector<int> ringCounters = counterRange(C_MAC_OCTETS, C_RING_POLLS);
+    ringCounters.insert(ringCounters.begin(), C_DROPS);
+    g.push_back(std::make_unique<HistoryGroup>(
+        "tokenRingMLHistoryEntry",
+        std::vector<const char*>{
+            "tokenRingMLHistoryIndex", "tokenRingMLHistorySampleIndex", "tokenRingMLHistoryIntervalStart",
+            "tokenRingMLHistoryDropEvents", "tokenRingMLHistoryMacOctets", "tokenRingMLHistoryMacPkts",
+            "tokenRingMLHistoryRingPurgeEvents", "tokenRingMLHistoryRingPurgePkts",
+            "tokenRingMLHistoryBeaconEvents", "tokenRingMLHistoryBeaconTime", "tokenRingMLHistoryBeaconPkts",
+            "tokenRingMLHistoryClaimTokenEvents", "tokenRingMLHistoryClaimTokenPkts",
+            "tokenRingMLHistoryNAUNChanges", "tokenRingMLHistoryLineErrors", "tokenRingMLHistoryInternalErrors",
+            "tokenRingMLHistoryBurstErrors", "tokenRingMLHistoryACErrors", "tokenRingMLHistoryAbortErrors",
+            "tokenRingMLHistoryLostFrameErrors", "tokenRingMLHistoryCongestionErrors",
+            "tokenRingMLHistoryFrameCopiedErrors", "tokenRingMLHistoryFrequencyErrors",
+            "tokenRingMLHistoryTokenErrors", "tokenRingMLHistorySoftErrorReports",
+            "tokenRingMLHistoryRingPollEvents", "tokenRingMLHistoryActiveStations"},
+        true, ringCounters));
+    g.push_back(std::make_unique<AlarmGroup>(sampler));
+    g.push_back(std::make_unique<HostControlGroup>());
+    g.push_back(std::make_unique<HostGroup>(
+        "hostEntry",
+        std::vector<const char*>{"hostAddress", "hostCreationOrder", "hostIndex", "hostInPkts", "hostOutPkts",
+                                 "hostInOctets", "hostOutOctets", "hostOutErrors", "hostOutBroadcastPkts",
+                                 "hostOutMulticastPkts"},
+        false));
+    g.push_back(std::make_unique<HostGroup>(
+        "hostTimeEntry",
+        std::vector<const char*>{"hostTimeAddress", "hostTimeCreationOrder", "hostTimeIndex", "hostTimeInPkts",
+                                 "hostTimeOutPkts", "hostTimeInOctets", "hostTimeOutOctets", "hostTimeOutErrors",
+                                 "hostTimeOutBroadcastPkts", "hostTimeOutMulticastPkts"},
+        true));
+    g.push_back(std::make_unique<TopNControlGroup>());
+    g.push_back(std::make_unique<TopNGroup>());
+    g.push_back(std::make_unique<MatrixControlGroup>());
+    g.push_back(std::make_unique<MatrixGroup>(
+        "matrixSDEntry",
+        std::vector<const char*>{"matrixSDSourceAddress", "matrixSDDestAddress", "matrixSDIndex", "matrixSDPkts",
+                                 "matrixSDOctets", "matrixSDErrors"},
+        false));
+    g.push_back(std::make_unique<MatrixGroup>(
+        "matrixDSEntry",
+        std::vector<const char*>{"matrixDSSourceAddress", "matrixDSDestAddress", "matrixDSIndex", "matrixDSPkts",
+                                 "matrixDSOctets", "matrixDSErrors"},
+        true));
+    g.push_back(std::make_unique<EventGroup>());
+    g.push_back(std::make_unique<LogGroup>());
+    g.push_back(std::make_unique<RingStationControlGroup>());
+    g.push_back(std::make_unique<RingStationGroup>());
+    g.push_back(std::make_unique<RingOrderGroup>());
+    for (auto& group : g)
+        if (!group->resolve(error))
+            return false;
+    oidbook::Node node;
+    if (!oidbook::findByName("ifIndex", node)) {
+        error = "the MIB database has no ifIndex";
+        return false;
+    }
+    impl_->ifIndex = node.oid;
+    return true;
+}
+
+Arcs Served::ifIndexBase() const { return impl_->ifIndex; }
+
+void Served::attach(Device& device) {
+    for (auto& g : impl_->groups)
+        g->attach(device);
+    if (g_open) {
+        oidbook::close(&g_task);
+        g_open = false;
+    }
+}
+
+}  // namespace hubsim

@@ -1,0 +1,48 @@
+// What the simulator serves: each MIB group or table is one managed object
+// of the agent framework, registered at its subtree, whose instances are
+// drawn from the device. Every identifier comes from the MIB database.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device.h"
+
+namespace hubsim {
+
+// The community of the request being served and what it reaches; the
+// agent sets it for each request, the served objects check it.
+void setRequestScope(uint32_t scope);
+uint32_t requestScope();
+
+class Served {
+public:
+    Served();
+    ~Served();
+    Served(const Served&) = delete;
+    Served& operator=(const Served&) = delete;
+
+    // Opens the MIB database at dictionaryPath and reads the identifiers of
+    // every served group. False with `error` naming the first name the
+    // database lacks. The database stays open for resolveName() until
+    // attach().
+    bool open(const std::string& dictionaryPath, std::string& error);
+    // The identifier of ifIndex, the prefix of every data source.
+    Arcs ifIndexBase() const;
+    // Registers every group in the agent's MIB tree and closes the database.
+    void attach(Device& device);
+    // A whole value of the served MIB, read as the alarms sample it.
+    bool sample(const Arcs& name, int64_t& value);
+
+private:
+    bool openOnce(const std::string& dictionaryPath, std::string& error);
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The name of a dotted identifier or name, resolved through the database
+// that attach() read (or any database open at the time).
+bool resolveName(const std::string& text, Arcs& out);
+
+}  // namespace hubsim

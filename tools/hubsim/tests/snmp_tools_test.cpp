@@ -1,0 +1,366 @@
+// hubsim driven from outside with Debian's snmp tools (version 1), on a
+// free loopback port, with its clock advanced through the control port.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kIfIndex[] = ".1.3.6.1.2.1.2.2.1.1";
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+size_t countLines(const std::string& text, const std::string& prefix) {
+    size_t n = 0;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(prefix + ".", 0) == 0)
+            ++n;
+    return n;
+}
+
+// Starts hubsim with the manual clock on free ports for one test, and
+// stops it after.
+class HubsimTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/hubsim-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        // The tools read no MIB files and keep no state of their own.
+        setenv("MIBS", "", 1);
+        setenv("MIBDIRS", (dir_ / "nomibs").c_str(), 1);
+        setenv("SNMP_PERSISTENT_DIR", (dir_ / "snmp").c_str(), 1);
+        setenv("SNMPCONFPATH", (dir_ / "conf").c_str(), 1);
+    }
+    void TearDown() override {
+        stop();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    void start(const std::string& scenario = "", std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {std::getenv("HUBSIM"), "--port", "0", "--clock", "manual",
+                                         "--port-file", (dir_ / "ports").string(), "--log", (dir_ / "pdus.log").string()};
+        if (!scenario.empty()) {
+            std::ofstream(dir_ / "test.scenario") << scenario;
+            args.push_back("--scenario");
+            args.push_back((dir_ / "test.scenario").string());
+        }
+        args.insert(args.end(), extra.begin(), extra.end());
+        pid_ = fork();
+        if (pid_ == 0) {
+            std::vector<char*> argv;
+            for (auto& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        // The program writes the port file once it is ready to answer.
+        for (int i = 0; i < 500 && !fs::exists(dir_ / "ports"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::istringstream ports(slurp(dir_ / "ports"));
+        ports >> port_ >> controlPort_;
+        ASSERT_NE(port_, 0) << "hubsim did not start";
+        agent_ = "127.0.0.1:" + std::to_string(port_);
+    }
+    void stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+            pid_ = -1;
+        }
+    }
+
+    std::string run(const std::string& command) {
+        std::string out;
+        FILE* p = popen((command + " 2>&1").c_str(), "r");
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+            out.append(buffer, n);
+        pclose(p);
+        return out;
+    }
+    std::string tool(const char* name, const std::string& community, const std::string& rest) {
+        return run(std::string(name) + " -v1 -On -r0 -t2 -c " + community + " " + agent_ + " " + rest);
+    }
+    std::string get(const std::string& oids, const std::string& c = "public") { return tool("snmpget", c, oids); }
+    std::string walk(const std::string& oid, const std::string& c = "public") { return tool("snmpwalk", c, oid); }
+    std::string set(const std::string& args, const std::string& c = "private") { return tool("snmpset", c, args); }
+    // The value part of a get of one object.
+    std::string value(const std::string& oid, const std::string& c = "public") {
+        std::string out = get(oid, c);
+        size_t eq = out.find(" = ");
+        if (eq == std::string::npos)
+            return out;
+        std::string v = out.substr(eq + 3);
+        while (!v.empty() && v.back() == '\n')
+            v.pop_back();
+        return v;
+    }
+
+    std::string control(const std::string& command) {
+        int s = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(controlPort_));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval t{5, 0};
+        setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+        sendto(s, command.data(), command.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        char reply[256] = {};
+        ssize_t n = recv(s, reply, sizeof reply - 1, 0);
+        close(s);
+        return n > 0 ? std::string(reply, static_cast<size_t>(n)) : "no answer";
+    }
+    void advance(int seconds) { ASSERT_EQ(control("advance " + std::to_string(seconds * 1000)).rfind("ok", 0), 0u); }
+
+    fs::path dir_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+    int controlPort_ = 0;
+    std::string agent_;
+};
+
+TEST_F(HubsimTest, WalkReachesEveryGroupInOrder) {
+    start();
+    advance(60);
+    std::string all = walk(".1.3.6.1.2.1");
+    EXPECT_EQ(all.find("not increasing"), std::string::npos);
+    EXPECT_EQ(all.find("Timeout"), std::string::npos);
+    struct Group {
+        const char* prefix;
+        size_t lines;
+    };
+    // Rows x columns of the default chassis after one minute.
+    const Group groups[] = {
+        {".1.3.6.1.2.1.1", 7},            {".1.3.6.1.2.1.2.2.1", 3 * 22},  {".1.3.6.1.2.1.16.1.1.1", 2 * 21},
+        {".1.3.6.1.2.1.16.1.2.1", 27},    {".1.3.6.1.2.1.16.2.1.1", 3 * 7}, {".1.3.6.1.2.1.16.2.2.1", 2 * 15},
+        {".1.3.6.1.2.1.16.2.3.1", 2 * 27}, {".1.3.6.1.2.1.16.4.1.1", 6},    {".1.3.6.1.2.1.16.4.2.1", 4 * 10},
+        {".1.3.6.1.2.1.16.4.3.1", 4 * 10}, {".1.3.6.1.2.1.16.6.1.1", 6},    {".1.3.6.1.2.1.16.6.2.1", 12 * 6},
+        {".1.3.6.1.2.1.16.6.3.1", 12 * 6}, {".1.3.6.1.2.1.16.10.1.1", 10},  {".1.3.6.1.2.1.16.10.2.1", 3 * 22},
+        {".1.3.6.1.2.1.16.10.3.1", 3 * 3}};
+    for (const Group& g : groups)
+        EXPECT_EQ(countLines(all, g.prefix), g.lines) << g.prefix;
+    // Counters moved with a minute of the scenario's traffic: 120 packets
+    // a second on interface 1.
+    EXPECT_EQ(value(".1.3.6.1.2.1.16.1.1.1.5.1"), "Counter32: 7200");
+    EXPECT_EQ(value(".1.3.6.1.2.1.1.3.0"), "Timeticks: (6000) 0:01:00.00");
+    // Hosts are indexed by their address with its length, stations too.
+    EXPECT_NE(all.find(".1.3.6.1.2.1.16.4.2.1.1.1.6.0.0.129.0.1.1 = Hex-STRING: 00 00 81 00 01 01"), std::string::npos);
+    EXPECT_NE(all.find(".1.3.6.1.2.1.16.10.2.1.2.3.6.0.0.129.0.3.2 = Hex-STRING: 00 00 81 00 03 02"), std::string::npos);
+}
+
+TEST_F(HubsimTest, HistoryRowGoesThroughItsLifeAndFillsBuckets) {
+    start();
+    const std::string hc = ".1.3.6.1.2.1.16.2.1.1.";
+    EXPECT_NE(set(hc + "7.5 i 2").find("INTEGER: 2"), std::string::npos);
+    EXPECT_EQ(value(hc + "7.5"), "INTEGER: 3");
+    // Not valid while its data source is missing.
+    EXPECT_NE(set(hc + "7.5 i 1").find("badValue"), std::string::npos);
+    EXPECT_EQ(value(hc + "7.5"), "INTEGER: 3");
+    // A createRequest on an existing row is refused.
+    EXPECT_NE(set(hc + "7.5 i 2").find("badValue"), std::string::npos);
+    std::string out = set(hc + "2.5 o " + std::string(kIfIndex) + ".2 " + hc + "3.5 i 120 " + hc + "5.5 i 30 " + hc +
+                          "6.5 s tester " + hc + "7.5 i 1");
+    EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+    EXPECT_EQ(value(hc + "7.5"), "INTEGER: 1");
+    EXPECT_EQ(value(hc + "4.5"), "INTEGER: 50");  // granted: the probe's limit
+    EXPECT_EQ(walk(".1.3.6.1.2.1.16.2.2.1.2.5").find(".5."), std::string::npos);
+    // Parameters of a valid row stay as they are.
+    EXPECT_NE(set(hc + "5.5 i 60").find("badValue"), std::string::npos);
+    advance(30);
+    EXPECT_EQ(value(".1.3.6.1.2.1.16.2.2.1.2.5.1"), "INTEGER: 1");
+    EXPECT_EQ(value(".1.3.6.1.2.1.16.2.2.1.6.5.1"), "Counter32: 2400");  // 80 packets a second
+    advance(60);
+    EXPECT_EQ(countLines(walk(".1.3.6.1.2.1.16.2.2.1.2"), ".1.3.6.1.2.1.16.2.2.1.2.5"), 3u);
+    EXPECT_EQ(value(".1.3.6.1.2.1.16.2.2.1.3.5.3"), "Timeticks: (6000) 0:01:00.00");
+    // underCreation stops it for a change, invalid deletes it.
+    EXPECT_EQ(set(hc + "7.5 i 3 " + hc + "5.5 i 60 " + hc + "7.5 i 1").find("Error"), std::string::npos);
+    EXPECT_EQ(value(hc + "5.5"), "INTEGER: 60");
+    EXPECT_EQ(set(hc + "7.5 i 4").find("Error"), std::string::npos);
+    EXPECT_NE(value(hc + "7.5").find("noSuchName"), std::string::npos);
+}
+
+TEST_F(HubsimTest, AlarmCrossingItsThresholdLogsItsEventOnce) {
+    start();
+    const std::string ev = ".1.3.6.1.2.1.16.9.1.1.", al = ".1.3.6.1.2.1.16.3.1.1.";
+    ASSERT_EQ(set(ev + "7.4 i 2").find("Error"), std::string::npos);
+    ASSERT_EQ(set(ev + "2.4 s Overload " + ev + "3.4 i 2 " + ev + "7.4 i 1").find("Error"), std::string::npos);
+    ASSERT_EQ(set(al + "12.2 i 2").find("Error"), std::string::npos);
+    // A variable that is not a number cannot be watched.
+    EXPECT_NE(set(al + "3.2 o .1.3.6.1.2.1.1.1.0").find("badValue"), std::string::npos);
+    std::string out = set(al + "2.2 i 10 " + al + "3.2 o .1.3.6.1.2.1.16.1.1.1.5.1 " + al + "4.2 i 2 " + al +
+                          "6.2 i 1 " + al + "7.2 i 2000 " + al + "8.2 i 100 " + al + "9.2 i 4 " + al + "10.2 i 4 " +
+                          al + "12.2 i 1");
+    ASSERT_EQ(out.find("Error"), std::string::npos) << out;
+    advance(10);
+    EXPECT_EQ(value(al + "5.2"), "INTEGER: 1200");
+    EXPECT_EQ(walk(".1.3.6.1.2.1.16.9.2.1.1").find(".1.3.6.1.2.1.16.9.2.1.1.4."), std::string::npos);
+    ASSERT_EQ(control("burst 1 pkts 5000"), "ok");
+    advance(10);
+    EXPECT_EQ(value(al + "5.2"), "INTEGER: 6200");
+    EXPECT_EQ(value(".1.3.6.1.2.1.16.9.2.1.3.4.1"), "Timeticks: (2000) 0:00:20.00");
+    EXPECT_NE(value(".1.3.6.1.2.1.16.9.2.1.4.4.1").find("rising alarm 2"), std::string::npos);
+    EXPECT_EQ(value(ev + "5.4"), "Timeticks: (2000) 0:00:20.00");
+    // Still above the falling threshold and again over the rising one:
+    // no second event until the value has fallen back.
+    ASSERT_EQ(control("burst 1 pkts 5000"), "ok");
+    advance(10);
+    EXPECT_EQ(countLines(walk(".1.3.6.1.2.1.16.9.2.1.1"), ".1.3.6.1.2.1.16.9.2.1.1.4"), 1u);
+    // Deleting the event deletes its log.
+    ASSERT_EQ(set(ev + "7.4 i 4").find("Error"), std::string::npos);
+    EXPECT_EQ(countLines(walk(".1.3.6.1.2.1.16.9.2.1.1"), ".1.3.6.1.2.1.16.9.2.1.1.4"), 0u);
+}
+
+TEST_F(HubsimTest, TopNReportIsComputedAtTheEndOfItsDuration) {
+    start();
+    const std::string tc = ".1.3.6.1.2.1.16.5.1.1.";
+    ASSERT_EQ(set(tc + "10.7 i 2").find("Error"), std::string::npos);
+    // Not valid until it names a valid host control row.
+    EXPECT_NE(set(tc + "10.7 i 1").find("badValue"), std::string::npos);
+    std::string out = set(tc + "2.7 i 1 " + tc + "3.7 i 2 " + tc + "4.7 i 60 " + tc + "6.7 i 3 " + tc + "10.7 i 1");
+    ASSERT_EQ(out.find("Error"), std::string::npos) << out;
+    EXPECT_EQ(value(tc + "7.7"), "INTEGER: 3");
+    advance(30);
+    EXPECT_EQ(value(tc + "4.7"), "INTEGER: 30");
+    EXPECT_EQ(walk(".1.3.6.1.2.1.16.5.2.1.4.7").find(".5.2.1.4.7."), std::string::npos);
+    advance(30);
+    EXPECT_EQ(value(tc + "4.7"), "INTEGER: 0");
+    std::string report = walk(".1.3.6.1.2.1.16.5.2.1");
+    // The three busiest senders of interface 1, busiest first: shares 4, 3
+    // and 2 of 10 of 120 packets a second over 60 seconds.
+    EXPECT_NE(report.find(".1.3.6.1.2.1.16.5.2.1.3.7.1 = Hex-STRING: 00 00 81 00 01 01"), std::string::npos) << report;
+    EXPECT_NE(report.find(".1.3.6.1.2.1.16.5.2.1.4.7.1 = INTEGER: 2880"), std::string::npos) << report;
+    EXPECT_NE(report.find(".1.3.6.1.2.1.16.5.2.1.4.7.2 = INTEGER: 2160"), std::string::npos) << report;
+    EXPECT_NE(report.find(".1.3.6.1.2.1.16.5.2.1.4.7.3 = INTEGER: 1440"), std::string::npos) << report;
+    EXPECT_EQ(report.find(".5.2.1.4.7.4 "), std::string::npos);
+}
+
+struct RefusedSet {
+    const char* args;
+    const char* community;
+    const char* error;
+};
+
+TEST_F(HubsimTest, RefusedSetsChangeNothing) {
+    start();
+    const RefusedSet cases[] = {
+        {".1.3.6.1.2.1.1.1.0 s other", "private", "noSuchName"},     // read-only object
+        {".1.3.6.1.2.1.1.5.0 s other", "public", "noSuchName"},      // read community
+        {".1.3.6.1.2.1.1.5.0 i 5", "private", "badValue"},           // wrong type
+        {".1.3.6.1.2.1.2.2.1.7.1 i 9", "private", "badValue"},       // out of range
+        {".1.3.6.1.2.1.16.1.1.1.5.1 u 9", "private", "noSuchName"},  // counter
+        // The first binding would be good: the whole request is refused.
+        {".1.3.6.1.2.1.1.5.0 s other .1.3.6.1.2.1.1.1.0 s other", "private", "noSuchName"},
+    };
+    for (const RefusedSet& c : cases) {
+        std::string out = set(c.args, c.community);
+        EXPECT_NE(out.find(c.error), std::string::npos) << c.args << ": " << out;
+    }
+    EXPECT_EQ(value(".1.3.6.1.2.1.1.5.0"), "STRING: \"velmora-hub\"");
+    EXPECT_EQ(value(".1.3.6.1.2.1.1.1.0"), "STRING: \"Velmora chassis hub, RMON probe\"");
+    EXPECT_EQ(value(".1.3.6.1.2.1.2.2.1.7.1"), "INTEGER: 1");
+    EXPECT_EQ(set(".1.3.6.1.2.1.1.5.0 s renamed").find("Error"), std::string::npos);
+    EXPECT_EQ(value(".1.3.6.1.2.1.1.5.0"), "STRING: \"renamed\"");
+}
+
+TEST_F(HubsimTest, RecordsEveryPduAndAnswersNoWrongCommunity) {
+    start();
+    get(".1.3.6.1.2.1.1.5.0");
+    set(".1.3.6.1.2.1.16.2.1.1.7.9 i 2 .1.3.6.1.2.1.16.2.1.1.2.9 o .1.3.6.1.2.1.2.2.1.1.1 "
+        ".1.3.6.1.2.1.16.2.1.1.6.9 s me");
+    std::string wrong = run("snmpget -v1 -On -r0 -t0.2 -c nobody " + agent_ + " .1.3.6.1.2.1.1.5.0");
+    EXPECT_NE(wrong.find("Timeout"), std::string::npos) << wrong;
+    std::string log = slurp(dir_ / "pdus.log");
+    EXPECT_NE(log.find("received 127.0.0.1:"), std::string::npos);
+    EXPECT_NE(log.find("GetRequest community=\"public\""), std::string::npos) << log;
+    EXPECT_NE(log.find("GetResponse community=\"public\""), std::string::npos) << log;
+    EXPECT_NE(log.find(" 1.3.6.1.2.1.1.5.0=OCTET STRING:\"velmora-hub\""), std::string::npos) << log;
+    EXPECT_NE(log.find("SetRequest community=\"private\" id="), std::string::npos) << log;
+    EXPECT_NE(log.find(" 1.3.6.1.2.1.16.2.1.1.7.9=INTEGER:2 1.3.6.1.2.1.16.2.1.1.2.9=OBJECT IDENTIFIER:"
+                       "1.3.6.1.2.1.2.2.1.1.1 1.3.6.1.2.1.16.2.1.1.6.9=OCTET STRING:\"me\""),
+              std::string::npos)
+        << log;
+    // The wrong community's request is recorded and never answered.
+    EXPECT_NE(log.find("community=\"nobody\""), std::string::npos);
+    EXPECT_EQ(countLines(log, "sent"), 0u);
+    size_t answers = 0;
+    for (size_t at = log.find(" sent "); at != std::string::npos; at = log.find(" sent ", at + 1))
+        ++answers;
+    EXPECT_EQ(answers, 2u);
+}
+
+TEST_F(HubsimTest, CommunitiesReachOnlyTheirGroups) {
+    start("community name=rmon-ro access=read groups=mib2,chassis\n"
+          "interface index=1 type=6 pkts=10\n"
+          "host if=1 mac=00-00-00-00-00-01\n"
+          "component id=1 type=6 ro=probe-ro rw=probe-rw\n"
+          "component id=2 type=13 ro=coll-ro rw=coll-rw\n"
+          "stats index=1 source=1\n"
+          "hostcontrol index=1 source=1\n");
+    EXPECT_EQ(value(".1.3.6.1.2.1.2.2.1.1.1", "rmon-ro"), "INTEGER: 1");
+    EXPECT_NE(value(".1.3.6.1.2.1.16.1.1.1.1.1", "rmon-ro").find("noSuchName"), std::string::npos);
+    EXPECT_EQ(value(".1.3.6.1.2.1.16.1.1.1.1.1", "probe-ro"), "INTEGER: 1");
+    EXPECT_NE(value(".1.3.6.1.2.1.16.4.1.1.1.1", "probe-rw").find("noSuchName"), std::string::npos);
+    EXPECT_EQ(value(".1.3.6.1.2.1.16.4.1.1.1.1", "coll-ro"), "INTEGER: 1");
+    EXPECT_NE(value(".1.3.6.1.2.1.1.5.0", "coll-rw").find("noSuchName"), std::string::npos);
+    // A walk with the collector's community sees its groups only.
+    std::string w = walk(".1.3.6.1.2.1", "coll-ro");
+    EXPECT_EQ(countLines(w, ".1.3.6.1.2.1.16.1"), 0u);
+    EXPECT_EQ(countLines(w, ".1.3.6.1.2.1.16.4.1.1"), 6u);
+    // Read-only component communities set nothing.
+    EXPECT_NE(set(".1.3.6.1.2.1.16.4.1.1.6.2 i 2", "coll-ro").find("noSuchName"), std::string::npos);
+    EXPECT_EQ(set(".1.3.6.1.2.1.16.4.1.1.6.2 i 2", "coll-rw").find("Error"), std::string::npos);
+}
+
+TEST_F(HubsimTest, HostileModeServesValuesThatTestAManager) {
+    start();
+    ASSERT_EQ(control("hostile on"), "ok");
+    std::string w = walk(".1.3.6.1.2.1.2.2");
+    EXPECT_NE(w.find("not increasing"), std::string::npos) << w.substr(0, 400);
+    EXPECT_EQ(value(".1.3.6.1.2.1.2.2.1.6.1"), "\"\"");
+    EXPECT_EQ(value(".1.3.6.1.2.1.2.2.1.6.2"), "Hex-STRING: 00 00 81 10 00 02 01 02 ");
+    EXPECT_EQ(value(".1.3.6.1.2.1.2.2.1.1.4294967295"), "INTEGER: -1");
+    EXPECT_EQ(value(".1.3.6.1.2.1.2.2.1.1.0"), "INTEGER: 0");
+    EXPECT_NE(value(".1.3.6.1.2.1.1.1.0").find(std::string(600 - 31, 'D')), std::string::npos);
+    std::string oid = value(".1.3.6.1.2.1.1.2.0");
+    EXPECT_EQ(std::count(oid.begin(), oid.end(), '.'), 100);
+    ASSERT_EQ(control("hostile off"), "ok");
+    EXPECT_EQ(walk(".1.3.6.1.2.1.2.2").find("not increasing"), std::string::npos);
+}
+
+TEST_F(HubsimTest, ScenarioErrorsStopTheProgramWithTheLine) {
+    std::ofstream(dir_ / "bad.scenario") << "community name=public\ninterface index=1 speeed=10\n";
+    std::string out = run(std::string(std::getenv("HUBSIM")) + " --port 0 --scenario " + (dir_ / "bad.scenario").string());
+    EXPECT_NE(out.find("bad.scenario: line 2: interface: unknown key speeed"), std::string::npos) << out;
+    out = run(std::string(std::getenv("HUBSIM")) + " --port 0 --address 127.0.0.300");
+    EXPECT_NE(out.find("--address must be a dotted IPv4 address"), std::string::npos) << out;
+}
+
+}  // namespace
