@@ -3,6 +3,8 @@
 
 #include <oidbook.h>
 
+#include <unistd.h>
+
 #include <map>
 
 #include "snmpcore.h"
@@ -60,23 +62,64 @@ bool isPrefix(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
     return a.size() < b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
-bool lookUp(const std::string& name, MibObject& out) {
+// Other processes open the same database; an open that meets one of them
+// setting up its connection is refused at once, so it is tried again for a
+// moment rather than taken for a missing name.
+constexpr int kOpenAttempts = 200;
+constexpr useconds_t kOpenPauseUs = 5000;
+
+class OpenDatabase {
+public:
+    OpenDatabase() {
+        std::string path = oidbook::defaultDictionaryPath();
+        if (path.empty() || !oidbook::isDictionary(path))
+            return;
+        for (int i = 0; i < kOpenAttempts; ++i) {
+            int rc = oidbook::open(path, vista::OpenMode::Shared, false, &task_);
+            if (rc == vista::S_OKAY) {
+                open_ = true;
+                return;
+            }
+            if (rc != vista::S_LOCKED)
+                return;
+            usleep(kOpenPauseUs);
+        }
+    }
+    ~OpenDatabase() {
+        if (open_)
+            oidbook::close(&task_);
+    }
+    bool ok() const { return open_; }
+
+private:
+    VistaTask task_;
+    bool open_ = false;
+};
+
+enum class Found { Yes, No, NoDatabase };
+
+Found lookUp(const std::string& name, MibObject& out) {
+    OpenDatabase db;
+    if (!db.ok()) {
+        trace("the default MIB database cannot be opened");
+        return Found::NoDatabase;
+    }
     std::vector<std::string> parts = split(name);
     for (const auto& p : parts)
         if (p.empty())
-            return false;
+            return Found::No;
     oidbook::Node leaf;
     if (!oidbook::findByName(parts.back(), leaf) || leaf.oid.empty())
-        return false;
+        return Found::No;
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
         oidbook::Node group;
         if (!oidbook::findByName(parts[i], group) || !isPrefix(group.oid, leaf.oid))
-            return false;
+            return Found::No;
     }
     out.oid = leaf.oid;
     out.syntax = syntaxOf(leaf.type);
     out.writable = (leaf.flags & oidbook::kFlagWrite) != 0;
-    return true;
+    return Found::Yes;
 }
 
 } // namespace
@@ -86,7 +129,10 @@ bool resolveName(const std::string& name, MibObject& out) {
     auto it = c.find(name);
     if (it == c.end()) {
         Entry e;
-        e.found = lookUp(name, e.object);
+        Found f = lookUp(name, e.object);
+        if (f == Found::NoDatabase)
+            return false; // asked again next time
+        e.found = f == Found::Yes;
         if (!e.found)
             trace("the MIB database holds no object \"%s\"", name.c_str());
         it = c.emplace(name, e).first;

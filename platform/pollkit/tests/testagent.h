@@ -202,9 +202,13 @@ inline void useTestEnvironment(uint16_t agentPort) {
     if (dir.empty()) {
         char tmpl[] = "/tmp/enginetest_XXXXXX";
         dir = mkdtemp(tmpl);
+        // A copy of the default MIB database of our own, so that other
+        // tests reading the build's copy meet no open of ours.
         const char* bin = std::getenv("HUBDESK_BINARY_DIR");
+        std::filesystem::copy(std::string(bin ? bin : ".") + "/mibdb", dir + "/mibdb",
+                              std::filesystem::copy_options::recursive);
         std::ofstream ini(dir + "/WIN.INI");
-        ini << "[Openview]\nDefaultDataPath=" << (bin ? bin : ".") << "/mibdb\n";
+        ini << "[Openview]\nDefaultDataPath=" << dir << "/mibdb\n";
         setenv("HUBDESK_WINDIR", dir.c_str(), 1);
         std::atexit([] { std::filesystem::remove_all(dir); });
     }
