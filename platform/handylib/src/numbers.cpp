@@ -11,7 +11,7 @@
 using handylib::internal::copyBounded;
 
 #ifndef EM_SETMODIFY
-#define EM_SETMODIFY (WM_USER + 15)
+#define EM_SETMODIFY (WM_USER + 9)
 #endif
 
 namespace {

@@ -32,11 +32,9 @@ int filledWidth(const Bar& b, int width) {
     return static_cast<int>(part / (b.high - b.low));
 }
 
-void paintBar(HWND hwnd) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    RECT r;
-    GetClientRect(hwnd, &r);
+void forgetBar(HWND hwnd) { bars().erase(hwnd); }
+
+void paintBar(HWND hwnd, HDC dc, const RECT& r) {
     FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     if (const Bar* b = barOf(hwnd)) {
         RECT filled = r;
@@ -45,19 +43,10 @@ void paintBar(HWND hwnd) {
         FillRect(dc, &filled, brush);
         DeleteObject(brush);
     }
-    EndPaint(hwnd, &ps);
 }
 
 LRESULT CALLBACK barProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    LRESULT result = 0;
-    if (msg == WM_NCDESTROY) bars().erase(hwnd);
-    if (commonMessage(hwnd, msg, wParam, lParam, &result)) return result;
-    if (msg == WM_PAINT) {
-        paintBar(hwnd);
-        return 0;
-    }
-    if (msg == WM_ERASEBKGND) return 1;
-    return DefWindowProc(hwnd, msg, wParam, lParam);
+    return paintedControlMessage(hwnd, msg, wParam, lParam, paintBar, forgetBar);
 }
 
 [[maybe_unused]] const bool kRegistered = registerWidgClass("widgbar", barProc);

@@ -102,6 +102,32 @@ bool pressMessage(HWND hwnd, UINT msg, LPARAM lParam, Press& press) {
     }
 }
 
+void paintWhole(HWND hwnd, PaintFunction paint) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (!dc) return;
+    RECT client;
+    GetClientRect(hwnd, &client);
+    paint(hwnd, dc, client);
+    EndPaint(hwnd, &ps);
+}
+
+LRESULT paintedControlMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                              PaintFunction paint, void (*forget)(HWND)) {
+    LRESULT result = 0;
+    if (msg == WM_NCDESTROY && forget) forget(hwnd);
+    if (commonMessage(hwnd, msg, wParam, lParam, &result)) return result;
+    switch (msg) {
+    case WM_PAINT:
+        paintWhole(hwnd, paint);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;  // the paint covers the whole control
+    default:
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+}
+
 void drawRaisedFace(HDC dc, const RECT& r, bool pressed) {
     HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
     FillRect(dc, &r, face);
@@ -128,28 +154,28 @@ void drawRaisedFace(HDC dc, const RECT& r, bool pressed) {
 
 using namespace widglib;
 
-void WIDGSETTEXTCOLOR(HWND control, COLORREF colour) {
+namespace {
+
+void setColour(HWND control, bool Look::*has, COLORREF Look::*colour, COLORREF value) {
     if (!IsWindow(control)) return;
     Look& l = lookOf(control);
-    l.hasText = true;
-    l.text = colour;
+    l.*has = true;
+    l.*colour = value;
     InvalidateRect(control, nullptr, TRUE);
+}
+
+}  // namespace
+
+void WIDGSETTEXTCOLOR(HWND control, COLORREF colour) {
+    setColour(control, &Look::hasText, &Look::text, colour);
 }
 
 void WIDGSETBKCOLOR(HWND control, COLORREF colour) {
-    if (!IsWindow(control)) return;
-    Look& l = lookOf(control);
-    l.hasBackground = true;
-    l.background = colour;
-    InvalidateRect(control, nullptr, TRUE);
+    setColour(control, &Look::hasBackground, &Look::background, colour);
 }
 
 void WIDGSETSHADOWCOLOR(HWND control, COLORREF colour) {
-    if (!IsWindow(control)) return;
-    Look& l = lookOf(control);
-    l.hasShadow = true;
-    l.shadow = colour;
-    InvalidateRect(control, nullptr, TRUE);
+    setColour(control, &Look::hasShadow, &Look::shadow, colour);
 }
 
 HFONT WIDGGETFONT() {

@@ -44,6 +44,14 @@ struct Press {
 bool pressMessage(HWND hwnd, UINT msg, LPARAM lParam, Press& press);
 void notifyParent(HWND control);
 
+// The procedure of a control that paints itself whole and keeps its state
+// in a table of its own: paint gets the client rectangle, forget (if any)
+// drops the state when the window goes.
+using PaintFunction = void (*)(HWND hwnd, HDC dc, const RECT& client);
+LRESULT paintedControlMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                              PaintFunction paint, void (*forget)(HWND));
+void paintWhole(HWND hwnd, PaintFunction paint);
+
 // A raised (or, pressed, sunken) face over the whole client area.
 void drawRaisedFace(HDC dc, const RECT& r, bool pressed);
 

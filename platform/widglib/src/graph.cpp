@@ -84,17 +84,12 @@ void drawLabel(HDC dc, int x, int y, const std::string& text, UINT align) {
     TextOut(dc, x, y, text.c_str(), static_cast<int>(text.size()));
 }
 
-void paintGraph(HWND hwnd) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    RECT r;
-    GetClientRect(hwnd, &r);
+void forgetGraph(HWND hwnd) { graphs().erase(hwnd); }
+
+void paintGraph(HWND hwnd, HDC dc, const RECT& r) {
     FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     const Graph* g = graphOf(hwnd);
-    if (!g) {
-        EndPaint(hwnd, &ps);
-        return;
-    }
+    if (!g) return;
     Plot plot{RECT{r.left + g->margin + kLabelWidth, r.top + g->margin + kLabelHeight / 2,
                    r.right - g->margin - 8, r.bottom - g->margin - kLabelHeight},
               g->xRange, g->yRange};
@@ -152,19 +147,10 @@ void paintGraph(HWND hwnd) {
         DeleteObject(pen);
     }
     SelectObject(dc, oldFont);
-    EndPaint(hwnd, &ps);
 }
 
 LRESULT CALLBACK graphProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    LRESULT result = 0;
-    if (msg == WM_NCDESTROY) graphs().erase(hwnd);
-    if (commonMessage(hwnd, msg, wParam, lParam, &result)) return result;
-    if (msg == WM_PAINT) {
-        paintGraph(hwnd);
-        return 0;
-    }
-    if (msg == WM_ERASEBKGND) return 1;
-    return DefWindowProc(hwnd, msg, wParam, lParam);
+    return paintedControlMessage(hwnd, msg, wParam, lParam, paintGraph, forgetGraph);
 }
 
 [[maybe_unused]] const bool kRegistered = registerWidgClass("widggraph", graphProc);

@@ -51,11 +51,7 @@ void fill(HDC dc, const RECT& r, COLORREF colour) {
     DeleteObject(brush);
 }
 
-void paintLabel(HWND hwnd) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    RECT r;
-    GetClientRect(hwnd, &r);
+void paintLabel(HWND hwnd, HDC dc, const RECT& r) {
     DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
     const Look& look = lookOf(hwnd);
     // Bordered labels are value fields on white; plain ones lie on their
@@ -65,18 +61,10 @@ void paintLabel(HWND hwnd) {
     else if (style & WS_BORDER)
         fill(dc, r, RGB(255, 255, 255));
     drawText(hwnd, dc, r, alignOf(style), (style & kNoPrefix) != 0);
-    EndPaint(hwnd, &ps);
 }
 
 LRESULT CALLBACK labelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    LRESULT result = 0;
-    if (commonMessage(hwnd, msg, wParam, lParam, &result)) return result;
-    if (msg == WM_PAINT) {
-        paintLabel(hwnd);
-        return 0;
-    }
-    if (msg == WM_ERASEBKGND) return 1;  // the paint draws what shows
-    return DefWindowProc(hwnd, msg, wParam, lParam);
+    return paintedControlMessage(hwnd, msg, wParam, lParam, paintLabel, nullptr);
 }
 
 std::map<HWND, Press>& textBoxPresses() {
@@ -84,11 +72,8 @@ std::map<HWND, Press>& textBoxPresses() {
     return *p;
 }
 
-void paintTextBox(HWND hwnd) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    RECT r;
-    GetClientRect(hwnd, &r);
+void paintTextBox(HWND hwnd, HDC dc, const RECT& client) {
+    RECT r = client;
     const Look& look = lookOf(hwnd);
     fill(dc, r, look.hasBackground ? look.background : GetSysColor(COLOR_BTNFACE));
     // A sunken one-pixel edge.
@@ -106,7 +91,6 @@ void paintTextBox(HWND hwnd) {
     DeleteObject(light);
     if (textBoxPresses()[hwnd].inside) OffsetRect(&r, 1, 1);
     drawText(hwnd, dc, r, DT_CENTER, true);
-    EndPaint(hwnd, &ps);
 }
 
 LRESULT CALLBACK textBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -115,7 +99,7 @@ LRESULT CALLBACK textBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     if (commonMessage(hwnd, msg, wParam, lParam, &result)) return result;
     if (pressMessage(hwnd, msg, lParam, textBoxPresses()[hwnd])) return 0;
     if (msg == WM_PAINT) {
-        paintTextBox(hwnd);
+        paintWhole(hwnd, paintTextBox);
         return 0;
     }
     if (msg == WM_ERASEBKGND) return 1;

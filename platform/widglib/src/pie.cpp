@@ -42,11 +42,10 @@ POINT pointAt(const RECT& r, double turn) {
                  static_cast<int>(std::lround(cy - ry * std::cos(a)))};
 }
 
-void paintPie(HWND hwnd) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    RECT r;
-    GetClientRect(hwnd, &r);
+void forgetPie(HWND hwnd) { pies().erase(hwnd); }
+
+void paintPie(HWND hwnd, HDC dc, const RECT& client) {
+    RECT r = client;
     const Look& look = lookOf(hwnd);
     HBRUSH ground = CreateSolidBrush(look.hasBackground ? look.background
                                                         : GetSysColor(COLOR_BTNFACE));
@@ -86,19 +85,10 @@ void paintPie(HWND hwnd) {
         }
     }
     SelectObject(dc, oldPen);
-    EndPaint(hwnd, &ps);
 }
 
 LRESULT CALLBACK pieProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    LRESULT result = 0;
-    if (msg == WM_NCDESTROY) pies().erase(hwnd);
-    if (commonMessage(hwnd, msg, wParam, lParam, &result)) return result;
-    if (msg == WM_PAINT) {
-        paintPie(hwnd);
-        return 0;
-    }
-    if (msg == WM_ERASEBKGND) return 1;
-    return DefWindowProc(hwnd, msg, wParam, lParam);
+    return paintedControlMessage(hwnd, msg, wParam, lParam, paintPie, forgetPie);
 }
 
 [[maybe_unused]] const bool kRegistered = registerWidgClass("widgpie", pieProc);
