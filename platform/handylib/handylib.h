@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "windows.h"
@@ -160,6 +161,23 @@ void HANDYCOPYRECT(RECT* destination, const RECT* source);
 BYTE HANDYSETWINDOWBYTE(HWND window, int offset, BYTE value);
 BYTE HANDYGETWINDOWBYTE(HWND window, int offset);
 
+// ---- Menus ---------------------------------------------------------------
+// 0 when the menu (the first pop-up of the named menu resource) was shown
+// under the control, nonzero when the menu or the control is missing. The
+// chosen item reaches `owner` as WM_COMMAND with lParam 0 after the call
+// has returned.
+WORD HANDYTRACKMENU(HINSTANCE instance, HWND control, HWND owner, LPCSTR menuName);
+WORD HANDYTRACKMENURECT(HINSTANCE instance, const RECT* screenRect, HWND owner, LPCSTR menuName);
+// The first pop-up of the menu, detached: the caller destroys it.
+HMENU HANDYLOADPOPUPMENU(HINSTANCE instance, LPCSTR menuName);
+
+// ---- Input box -------------------------------------------------------------
+// A modal box with `prompt` and an edit field of at most maxLength - 1
+// characters holding the buffer's text. On OK a changed text is copied to
+// the buffer (maxLength bytes) and given to `check`, whose 0 keeps the box
+// up. Nonzero when confirmed; OK without a change leaves the buffer.
+BOOL HANDYINPUTBOX(HWND owner, LPSTR buffer, LPCSTR prompt, int maxLength, HANDYCHECKPROC check);
+
 // ---- Files and end nodes -------------------------------------------------
 LPSTR HANDYGETDIRECTORY(LPSTR buffer, size_t size = 256);
 LPSTR HANDYMAKEPATH(LPSTR destination, LPCSTR directory, LPCSTR base, LPCSTR extension,
@@ -199,4 +217,19 @@ std::string helpViewerText(LPCSTR baseName);
 void shutdown();
 // The opener a window was tied to (0 when none).
 HWND openerOf(HWND window);
+
+// The one-line entry box behind the input box and the prompts.
+struct PromptRequest {
+    HWND owner = 0;
+    std::string caption;
+    std::string prompt;
+    std::string text;  // shown first; the entry once confirmed
+    int limit = 255;   // characters the field takes
+    // The entry's form: OK stays disabled while it answers false.
+    std::function<bool(const std::string&)> wellFormed;
+    // Called on OK; false keeps the box up (it has said why itself).
+    std::function<bool(const std::string&)> accept;
+};
+// 1 confirmed, 0 cancelled, -1 when the box could not be shown.
+int runPrompt(PromptRequest& request);
 }  // namespace handylib

@@ -67,10 +67,24 @@ void WIDGGRAPHCLEARSERIES(HWND graph, WORD series);
 void WIDGGRAPHXLABEL(HWND graph, LONG position, LPCSTR text);
 void WIDGGRAPHYLABEL(HWND graph, LONG position, LPCSTR text);
 
+// ---- Prompts (modal; the buffer changes only on OK) ----------------------
+// The most characters the owner's next WIDGPROMPTTEXT takes; nonzero.
+BOOL WIDGSETPROMPTLIMIT(HWND owner, WORD limit);
+// 1 confirmed, 0 cancelled, -1 not shown. `capacity`, when given, is the
+// buffer's size, which the entry never exceeds.
+int WIDGPROMPTTEXT(HWND owner, LPCSTR caption, LPCSTR prompt, LPSTR buffer, size_t capacity = 0);
+// "mm/dd/yy" and "hh:mm:ss" into 9-byte buffers; OK only for that form.
+int WIDGPROMPTDATE(HINSTANCE instance, HWND owner, LPSTR buffer, LPCSTR prompt);
+int WIDGPROMPTTIME(HINSTANCE instance, HWND owner, LPSTR buffer, LPCSTR prompt);
+// The validator sees the entry on OK; its 0 keeps the box up.
+BOOL WIDGPROMPTVALIDATED(HINSTANCE instance, LPCSTR name, HWND owner, LPSTR buffer, WORD size,
+                         BOOL (*validator)(LPCSTR text));
+
 // ---- Arithmetic and housekeeping -------------------------------------------
 // a x b / c and a x c / b with a 64-bit product; 0 for a zero divisor.
 DWORD WIDGMULDIV(DWORD a, DWORD b, DWORD c);
 DWORD WIDGDIVMUL(DWORD a, DWORD b, DWORD c);
+// Forgets the prompt limit kept for the window.
 void WIDGWINDOWDONE(HWND window);
 
 // Window messages the device title control sends its holder.

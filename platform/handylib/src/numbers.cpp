@@ -10,10 +10,6 @@
 
 using handylib::internal::copyBounded;
 
-#ifndef EM_SETMODIFY
-#define EM_SETMODIFY (WM_USER + 9)
-#endif
-
 namespace {
 
 // An AttributeValue holds no type tag: a number is four bytes, a string a

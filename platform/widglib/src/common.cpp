@@ -203,7 +203,5 @@ DWORD WIDGDIVMUL(DWORD a, DWORD b, DWORD c) {
     return static_cast<DWORD>(static_cast<uint64_t>(a) * c / b);
 }
 
-void WIDGWINDOWDONE(HWND) {}
-
 LPCSTR WIDGLABELCLASS() { return "helvtext"; }
 LPCSTR WIDGLABELCLASS2() { return "shadow"; }

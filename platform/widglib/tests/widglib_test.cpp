@@ -299,3 +299,52 @@ TEST(WidgFonts, SharedFontStaysAndCreatedFontsAreTheCallersOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WidgTest, IconCellShowsTheNamedIconWithItsPortLabelAndTellsOfClicks) {
+    HWND w = holder(200, 50);
+    HWND forward = WIDGCREATEICONCTRL(self(), w, "filtfwd12", 70, 4, 4, 40, 40);
+    HWND blocked = WIDGCREATEICONCTRL(self(), w, "filtfwd12", 71, 50, 4, 40, 40);
+    HWND numbered = WIDGCREATEICONCTRL(self(), w, "filtfwd12", 72, 96, 4, 40, 40);
+    HWND bare = WIDGCREATEICONCTRL(self(), w, "nosuchicon", 73, 142, 4, 40, 40);
+    ASSERT_NE(bare, 0);
+    SetWindowWord(forward, 4, MAKEWORD('B', 'B'));
+    SetWindowWord(numbered, 4, MAKEWORD(12, 0));
+    // Changing the text (then hiding and showing) changes the icon.
+    SetWindowText(blocked, "filtblk12");
+    ShowWindow(blocked, SW_HIDE);
+    ShowWindow(blocked, SW_SHOW);
+    wintest::pumpUntilIdle();
+    EXPECT_EQ(GetWindowWord(blocked, 4), 255) << "a new cell has no label";
+    EXPECT_TRUE(wintest::matchesReference(w, refDir(), "icons"));
+    commands().clear();
+    wintest::click(numbered, 20, 20);
+    ASSERT_EQ(commands().size(), 1u);
+    EXPECT_EQ(commands()[0].id, 72);
+}
+
+TEST_F(WidgTest, StandardButtonsHaveTheTemplateSizeAndTheCallersStyle) {
+    HWND w = holder(200, 80);
+    HWND help = WIDGCREATEBUTTON(w, "Help", 10, 10, 221, WS_VISIBLE);
+    HWND hidden = WIDGCREATEBUTTON(w, "Test", 80, 10, 222, 0);
+    HWND sized = WIDGCREATEBUTTONSIZED(w, "Loop Test", 10, 40, 80, 24, 223, WS_VISIBLE);
+    ASSERT_NE(help, 0);
+    ASSERT_NE(hidden, 0);
+    ASSERT_NE(sized, 0);
+    EXPECT_EQ(wintest::className(help), "button");
+    RECT r;
+    GetWindowRect(help, &r);
+    EXPECT_EQ(r.right - r.left, 56);
+    EXPECT_EQ(r.bottom - r.top, 21);
+    GetWindowRect(sized, &r);
+    EXPECT_EQ(r.right - r.left, 80);
+    EXPECT_TRUE(wintest::visible(help));
+    EXPECT_FALSE(wintest::visible(hidden));
+    commands().clear();
+    wintest::click(help, 10, 10);
+    ASSERT_EQ(commands().size(), 1u);
+    EXPECT_EQ(commands()[0].id, 221);
+}
+
+}  // namespace
