@@ -189,9 +189,26 @@ bool Device::loadItem(const ScenarioItem& item, const std::function<bool(const s
         if (!r.u32("id", c.id) || !r.u32("type", c.type) || !r.i32("admin", 1, 7, c.adminStatus) ||
             !r.text("descr", c.descr) || !r.text("ro", c.readCommunity) || !r.text("rw", c.writeCommunity))
             return false;
-        if (!needIndex(c.id))
+        std::string refuse = "no";
+        if (!r.text("refuseadmin", refuse) || !needIndex(c.id))
             return false;
+        if (refuse != "yes" && refuse != "no")
+            return r.fail("refuseadmin must be yes or no");
+        c.refuseAdmin = refuse == "yes";
         components.push_back(c);
+    } else if (k == "board") {
+        Board b;
+        uint32_t ports = 0;
+        if (!r.u32("slot", b.slot) || !r.u32("comp", b.component) || !r.i32("type", 0, INT32_MAX, b.type) ||
+            !r.text("name", b.name) || !r.text("version", b.version) || !r.u32("ports", ports))
+            return false;
+        if (b.slot == 0 || boards.count(b.slot))
+            return r.fail("needs a slot= from 1 that no other board has");
+        if (ports > 256)
+            return r.fail("ports must be from 0 to 256");
+        for (uint32_t p = 1; p <= ports; ++p)
+            b.ports.push_back({2, b.name + " port " + std::to_string(p)});
+        boards[b.slot] = b;
     } else if (k == "stats") {
         StatsRow row;
         if (!source(row) || !needIndex(row.index))

@@ -71,6 +71,23 @@ struct Component {
     std::string descr;
     std::string readCommunity;
     std::string writeCommunity;
+    // A component that refuses every change of its administrative status,
+    // for the managers' failure paths.
+    bool refuseAdmin = false;
+};
+
+// A board in a slot of the chassis, with its ports.
+struct Board {
+    uint32_t slot = 0;
+    uint32_t component = 0;
+    int32_t type = 1;
+    std::string name;
+    std::string version;
+    struct Port {
+        int32_t adminState = 2;
+        std::string name;
+    };
+    std::vector<Port> ports;
 };
 
 // The life of a control row, as RMON's EntryStatus gives it.
@@ -236,6 +253,7 @@ public:
     std::vector<Pair> pairs;
     std::vector<Station> stations;
     std::vector<Component> components;
+    std::map<uint32_t, Board> boards;
 
     std::map<uint32_t, StatsRow> etherStats;
     std::map<uint32_t, StatsRow> tokenRingStats;

@@ -1050,6 +1050,177 @@ protected:
     }
 };
 
+// --- the maker's chassis ------------------------------------------------------------------------------
+
+// A component's or module's type as an identifier whose last arc is the
+// type: the chassis arc, 0, then the type.
+Arcs g_chassis;
+Arcs typeIdentifier(uint32_t type) {
+    Arcs a = g_chassis;
+    a.push_back(0);
+    a.push_back(type);
+    return a;
+}
+
+class ComponentGroup : public Group {
+public:
+    ComponentGroup()
+        : Group("chCompEntry", {"chCompID", "chCompType", "chCompAdminStatus", "chCompROCommStr", "chCompRWCommStr"},
+                SCOPE_CHASSIS) {}
+
+protected:
+    void collect(Snapshot& s) override {
+        for (const Component& c : dev_->components) {
+            Arcs i = one(c.id);
+            num(s, 0, i, c.id);
+            oidValue(s, 1, i, typeIdentifier(c.type));
+            num(s, 2, i, c.adminStatus);
+            text(s, 3, i, c.readCommunity);
+            text(s, 4, i, c.writeCommunity);
+        }
+    }
+    int16_t set(size_t col, const Arcs& index, const CFTV& v, bool apply) override {
+        Component* c = nullptr;
+        for (Component& k : dev_->components)
+            if (index.size() == 1 && k.id == index[0])
+                c = &k;
+        if (!c)
+            return rc::NO_SUCH_NAME;
+        if (col == 2) {
+            if (c->refuseAdmin)
+                return rc::BAD_VALUE;
+            return rangeParam(c->adminStatus, v, 1, 7, apply);
+        }
+        if (col != 3 && col != 4)
+            return rc::NOT_WRITABLE;
+        if (apply)
+            (col == 3 ? c->readCommunity : c->writeCommunity) = bytes(v);
+        return 1;
+    }
+};
+
+class SlotGroup : public Group {
+public:
+    SlotGroup()
+        : Group("chSlotEntry", {"chSlotID", "chSlotCompID", "chSlotModuleType", "chSlotModuleName", "chSlotModuleVersion"},
+                SCOPE_CHASSIS) {}
+
+protected:
+    void collect(Snapshot& s) override {
+        for (const auto& [slot, b] : dev_->boards) {
+            Arcs i = two(slot, b.component);
+            num(s, 0, i, slot);
+            num(s, 1, i, b.component);
+            oidValue(s, 2, i, typeIdentifier(static_cast<uint32_t>(b.type)));
+            text(s, 3, i, b.name);
+            text(s, 4, i, b.version);
+        }
+    }
+};
+
+Board* boardAt(Device& d, const Arcs& index, size_t arcs) {
+    if (index.size() != arcs)
+        return nullptr;
+    auto it = d.boards.find(index[0]);
+    return it == d.boards.end() ? nullptr : &it->second;
+}
+
+Board::Port* portAt(Device& d, const Arcs& index) {
+    Board* b = boardAt(d, index, 2);
+    if (!b || index[1] < 1 || index[1] > b->ports.size())
+        return nullptr;
+    return &b->ports[index[1] - 1];
+}
+
+int16_t setName(std::string* field, const CFTV& v, bool apply) {
+    if (!field)
+        return rc::NO_SUCH_NAME;
+    if (apply)
+        *field = bytes(v);
+    return 1;
+}
+
+// The boards and ports of the third-generation device family.
+class BoardGroup : public Group {
+public:
+    BoardGroup() : Group("boardEntry", {"boardSlot", "boardName", "boardType", "boardPortCount"}, SCOPE_CHASSIS) {}
+
+protected:
+    void collect(Snapshot& s) override {
+        for (const auto& [slot, b] : dev_->boards) {
+            num(s, 0, one(slot), slot);
+            text(s, 1, one(slot), b.name);
+            num(s, 2, one(slot), b.type);
+            num(s, 3, one(slot), static_cast<int64_t>(b.ports.size()));
+        }
+    }
+    int16_t set(size_t col, const Arcs& index, const CFTV& v, bool apply) override {
+        Board* b = boardAt(*dev_, index, 1);
+        return col == 1 ? setName(b ? &b->name : nullptr, v, apply) : rc::NOT_WRITABLE;
+    }
+};
+
+class PortGroup : public Group {
+public:
+    PortGroup() : Group("commonP", {"portNumber", "portAdminState", "portName"}, SCOPE_CHASSIS) {}
+
+protected:
+    void collect(Snapshot& s) override {
+        for (const auto& [slot, b] : dev_->boards)
+            for (uint32_t p = 1; p <= b.ports.size(); ++p) {
+                num(s, 0, two(slot, p), p);
+                num(s, 1, two(slot, p), b.ports[p - 1].adminState);
+                text(s, 2, two(slot, p), b.ports[p - 1].name);
+            }
+    }
+    int16_t set(size_t col, const Arcs& index, const CFTV& v, bool apply) override {
+        Board::Port* p = portAt(*dev_, index);
+        if (!p)
+            return rc::NO_SUCH_NAME;
+        if (col == 1)
+            return rangeParam(p->adminState, v, 1, 2, apply);
+        return col == 2 ? setName(&p->name, v, apply) : rc::NOT_WRITABLE;
+    }
+};
+
+// The same boards and ports as revision 4 repeaters see them.
+class RepeaterGroupGroup : public Group {
+public:
+    RepeaterGroupGroup() : Group("rptrPortGrpMgmtEntry", {"rptrPortGrpMgmtIndex", "rptrPortGrpMgmtName"}, SCOPE_CHASSIS) {}
+
+protected:
+    void collect(Snapshot& s) override {
+        for (const auto& [slot, b] : dev_->boards) {
+            num(s, 0, one(slot), slot);
+            text(s, 1, one(slot), b.name);
+        }
+    }
+    int16_t set(size_t col, const Arcs& index, const CFTV& v, bool apply) override {
+        Board* b = boardAt(*dev_, index, 1);
+        return col == 1 ? setName(b ? &b->name : nullptr, v, apply) : rc::NOT_WRITABLE;
+    }
+};
+
+class RepeaterPortGroup : public Group {
+public:
+    RepeaterPortGroup()
+        : Group("rptrPortMgmtEntry", {"rptrPortMgmtGroup", "rptrPortMgmtIndex", "rptrPortMgmtName"}, SCOPE_CHASSIS) {}
+
+protected:
+    void collect(Snapshot& s) override {
+        for (const auto& [slot, b] : dev_->boards)
+            for (uint32_t p = 1; p <= b.ports.size(); ++p) {
+                num(s, 0, two(slot, p), slot);
+                num(s, 1, two(slot, p), p);
+                text(s, 2, two(slot, p), b.ports[p - 1].name);
+            }
+    }
+    int16_t set(size_t col, const Arcs& index, const CFTV& v, bool apply) override {
+        Board::Port* p = portAt(*dev_, index);
+        return col == 2 ? setName(p ? &p->name : nullptr, v, apply) : rc::NOT_WRITABLE;
+    }
+};
+
 std::vector<int> counterRange(int first, int last) {
     std::vector<int> out;
     for (int c = first; c <= last; ++c)
@@ -1219,6 +1390,12 @@ bool Served::openOnce(const std::string& dictionaryPath, std::string& error) {
     g.push_back(std::make_unique<RingStationControlGroup>());
     g.push_back(std::make_unique<RingStationGroup>());
     g.push_back(std::make_unique<RingOrderGroup>());
+    g.push_back(std::make_unique<ComponentGroup>());
+    g.push_back(std::make_unique<SlotGroup>());
+    g.push_back(std::make_unique<BoardGroup>());
+    g.push_back(std::make_unique<PortGroup>());
+    g.push_back(std::make_unique<RepeaterGroupGroup>());
+    g.push_back(std::make_unique<RepeaterPortGroup>());
     for (auto& group : g)
         if (!group->resolve(error))
             return false;
@@ -1228,6 +1405,11 @@ bool Served::openOnce(const std::string& dictionaryPath, std::string& error) {
         return false;
     }
     impl_->ifIndex = node.oid;
+    if (!oidbook::findByName("chassis", node)) {
+        error = "the MIB database has no chassis";
+        return false;
+    }
+    g_chassis = node.oid;
     return true;
 }
 

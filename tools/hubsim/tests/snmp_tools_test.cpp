@@ -355,6 +355,40 @@ TEST_F(HubsimTest, HostileModeServesValuesThatTestAManager) {
     EXPECT_EQ(walk(".1.3.6.1.2.1.2.2").find("not increasing"), std::string::npos);
 }
 
+TEST_F(HubsimTest, ChassisServesComponentsSlotsBoardsAndPorts) {
+    start("community name=rmon-ro access=read groups=mib2,chassis\n"
+          "community name=rmon-rw access=write groups=mib2,chassis\n"
+          "component id=2 type=6 admin=3 ro=probe-ro rw=probe-rw\n"
+          "component id=5 type=13 admin=7 ro=coll-ro refuseadmin=yes\n"
+          "board slot=3 comp=2 type=6 name=Probe version=1.4 ports=2\n");
+    const std::string comp = ".1.3.6.1.4.1.64999.2.1.1.";
+    std::string w = walk(comp.substr(0, comp.size() - 1), "rmon-ro");
+    EXPECT_NE(w.find(comp + "1.5 = INTEGER: 5"), std::string::npos) << w;
+    // The type is the last arc of the identifier.
+    EXPECT_NE(w.find(comp + "2.2 = OID: .1.3.6.1.4.1.64999.2.0.6\n"), std::string::npos) << w;
+    EXPECT_NE(w.find(comp + "4.2 = STRING: \"probe-ro\""), std::string::npos) << w;
+    EXPECT_NE(w.find(comp + "5.5 = \"\""), std::string::npos) << w;
+    // Off and On again; a component may refuse the change.
+    EXPECT_EQ(set(comp + "3.2 i 7", "rmon-rw").find("Error"), std::string::npos);
+    EXPECT_EQ(value(comp + "3.2", "rmon-ro"), "INTEGER: 7");
+    EXPECT_EQ(set(comp + "3.2 i 3", "rmon-rw").find("Error"), std::string::npos);
+    EXPECT_EQ(value(comp + "3.2", "rmon-ro"), "INTEGER: 3");
+    EXPECT_NE(set(comp + "3.5 i 3", "rmon-rw").find("badValue"), std::string::npos);
+    EXPECT_EQ(value(comp + "3.5", "rmon-ro"), "INTEGER: 7");
+    // A changed component community takes effect at once.
+    EXPECT_EQ(set(comp + "4.2 s probe-new", "rmon-rw").find("Error"), std::string::npos);
+    // The probe's community is answered (the chassis is not its group),
+    // the old one no longer.
+    EXPECT_NE(value(".1.3.6.1.4.1.64999.2.1.1.1.2", "probe-new").find("noSuchName"), std::string::npos);
+    EXPECT_NE(run("snmpget -v1 -On -r0 -t0.2 -c probe-ro " + agent_ + " .1.3.6.1.2.1.1.5.0").find("Timeout"),
+              std::string::npos);
+    EXPECT_EQ(value(".1.3.6.1.4.1.64999.2.2.1.4.3.2", "rmon-ro"), "STRING: \"Probe\"");
+    EXPECT_EQ(value(".1.3.6.1.4.1.64999.1.2.2.3.1.4.3", "rmon-ro"), "INTEGER: 2");
+    EXPECT_EQ(set(".1.3.6.1.4.1.64999.1.2.2.4.1.7.3.2 s Uplink", "rmon-rw").find("Error"), std::string::npos);
+    EXPECT_EQ(value(".1.3.6.1.4.1.64999.3.3.1.3.3.2", "rmon-ro"), "STRING: \"Uplink\"");
+    EXPECT_NE(set(".1.3.6.1.4.1.64999.1.2.2.4.1.7.3.3 s None", "rmon-rw").find("noSuchName"), std::string::npos);
+}
+
 TEST_F(HubsimTest, ScenarioErrorsStopTheProgramWithTheLine) {
     std::ofstream(dir_ / "bad.scenario") << "community name=public\ninterface index=1 speeed=10\n";
     std::string out = run(std::string(std::getenv("HUBSIM")) + " --port 0 --scenario " + (dir_ / "bad.scenario").string());
