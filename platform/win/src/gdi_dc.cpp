@@ -22,6 +22,7 @@ struct Dc::Saved {
     UINT textAlign;
     int rop2, polyFillMode;
     POINT current, viewportOrg, windowOrg;
+    RECT clip;
 };
 
 namespace {
@@ -366,7 +367,7 @@ int SaveDC(HDC hdc) {
     auto s = std::make_shared<Dc::Saved>(Dc::Saved{
         dc->pen, dc->brush, dc->font, dc->bitmap, dc->penObj, dc->brushObj, dc->fontObj,
         dc->bitmapObj, dc->face, dc->textColor, dc->bkColor, dc->bkMode, dc->textAlign,
-        dc->rop2, dc->polyFillMode, dc->current, dc->viewportOrg, dc->windowOrg});
+        dc->rop2, dc->polyFillMode, dc->current, dc->viewportOrg, dc->windowOrg, dc->clip});
     dc->saved.push_back(s);
     return static_cast<int>(dc->saved.size());
 }
@@ -385,7 +386,8 @@ BOOL RestoreDC(HDC hdc, int level) {
     dc->textColor = s.textColor, dc->bkColor = s.bkColor, dc->bkMode = s.bkMode;
     dc->textAlign = s.textAlign, dc->rop2 = s.rop2, dc->polyFillMode = s.polyFillMode;
     dc->current = s.current, dc->viewportOrg = s.viewportOrg, dc->windowOrg = s.windowOrg;
-    applyTransform(*dc);
+    dc->clip = s.clip;
+    applyClip(*dc);
     return TRUE;
 }
 

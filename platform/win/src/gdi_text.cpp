@@ -317,7 +317,8 @@ int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) {
         int widest = 0;
         for (const std::string& l : lines)
             widest = std::max(widest, lineWidth(*dc, face, stripPrefix(l, format & DT_NOPREFIX).text, format));
-        if (!(format & DT_WORDBREAK) || widest > width) rect->right = rect->left + widest;
+        // The rectangle takes the width of the widest line, wrapped or not.
+        rect->right = rect->left + widest;
         rect->bottom = rect->top + total;
         return total;
     }

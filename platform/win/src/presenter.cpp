@@ -1,4 +1,260 @@
+// The X11 presenter: every shown top-level window becomes an X window at
+// the same screen place (override-redirect: the frames are our own),
+// showing the window's image; X pointer and key events become the layer's
+// input. The display's socket is watched by the message loop, so events
+// arrive while any loop (a modal one too) waits.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <poll.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "hubwin.h"
 #include "internal/menu_internal.h"
+#include "internal/paint_internal.h"
+#include "internal/window.h"
+#include "windows.h"
+#include "winpresent.h"
+
 namespace hubwin::internal {
-bool interactiveMenus() { return false; }
+namespace {
+
+struct Shown {
+    ::Window xwin = 0;
+    RECT rect{};
+    bool mapped = false;
+};
+
+struct Presenter {
+    Display* display = nullptr;
+    int watch = 0;
+    GC gc = nullptr;
+    std::map<HWND, Shown> windows;
+    std::map<::Window, HWND> byX;
+    bool autoTried = false;
+};
+
+Presenter& presenter() {
+    static auto* p = new Presenter;
+    return *p;
 }
+
+struct KeyMap {
+    KeySym sym;
+    int vk;
+};
+
+const KeyMap kKeys[] = {
+    {XK_Return, VK_RETURN},  {XK_KP_Enter, VK_RETURN}, {XK_Tab, VK_TAB},
+    {XK_ISO_Left_Tab, VK_TAB}, {XK_Escape, VK_ESCAPE}, {XK_BackSpace, VK_BACK},
+    {XK_Delete, VK_DELETE},  {XK_Insert, VK_INSERT},   {XK_Left, VK_LEFT},
+    {XK_Right, VK_RIGHT},    {XK_Up, VK_UP},           {XK_Down, VK_DOWN},
+    {XK_Home, VK_HOME},      {XK_End, VK_END},         {XK_Prior, VK_PRIOR},
+    {XK_Next, VK_NEXT},      {XK_space, VK_SPACE},     {XK_Shift_L, VK_SHIFT},
+    {XK_Shift_R, VK_SHIFT},  {XK_Control_L, VK_CONTROL}, {XK_Control_R, VK_CONTROL},
+    {XK_Alt_L, VK_MENU},     {XK_Alt_R, VK_MENU},      {XK_Caps_Lock, VK_CAPITAL},
+};
+
+int virtualKey(KeySym sym) {
+    if (sym >= XK_a && sym <= XK_z) return static_cast<int>('A' + (sym - XK_a));
+    if (sym >= XK_A && sym <= XK_Z) return static_cast<int>('A' + (sym - XK_A));
+    if (sym >= XK_0 && sym <= XK_9) return static_cast<int>('0' + (sym - XK_0));
+    if (sym >= XK_F1 && sym <= XK_F12) return static_cast<int>(VK_F1 + (sym - XK_F1));
+    for (const KeyMap& k : kKeys)
+        if (k.sym == sym) return k.vk;
+    return 0;
+}
+
+void put(HWND top) {
+    Presenter& p = presenter();
+    auto it = p.windows.find(top);
+    if (it == p.windows.end() || !it->second.mapped) return;
+    std::shared_ptr<Surface> s = surfaceOf(top);
+    cairo_surface_flush(s->surface);
+    int depth = DefaultDepth(p.display, DefaultScreen(p.display));
+    if (depth != 24 && depth != 32) return;
+    XImage* img = XCreateImage(p.display, DefaultVisual(p.display, DefaultScreen(p.display)), depth,
+                               ZPixmap, 0, reinterpret_cast<char*>(cairo_image_surface_get_data(s->surface)),
+                               static_cast<unsigned>(s->width), static_cast<unsigned>(s->height), 32,
+                               cairo_image_surface_get_stride(s->surface));
+    if (!img) return;
+    XPutImage(p.display, it->second.xwin, p.gc, img, 0, 0, 0, 0, static_cast<unsigned>(s->width),
+              static_cast<unsigned>(s->height));
+    img->data = nullptr;  // the pixels belong to the surface
+    XDestroyImage(img);
+    XFlush(p.display);
+}
+
+void place(HWND top, Shown& shown) {
+    Presenter& p = presenter();
+    RECT r;
+    GetWindowRect(top, &r);
+    if (EqualRect(&r, &shown.rect)) return;
+    shown.rect = r;
+    XMoveResizeWindow(p.display, shown.xwin, r.left, r.top, static_cast<unsigned>(std::max(1, r.right - r.left)),
+                      static_cast<unsigned>(std::max(1, r.bottom - r.top)));
+}
+
+void show(HWND top, bool visible) {
+    Presenter& p = presenter();
+    if (!p.display) return;
+    Shown& s = p.windows[top];
+    if (!s.xwin) {
+        XSetWindowAttributes a{};
+        a.override_redirect = True;
+        a.background_pixel = WhitePixel(p.display, DefaultScreen(p.display));
+        a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                       KeyPressMask | KeyReleaseMask;
+        RECT r;
+        GetWindowRect(top, &r);
+        s.xwin = XCreateWindow(p.display, DefaultRootWindow(p.display), r.left, r.top,
+                               static_cast<unsigned>(std::max(1, r.right - r.left)),
+                               static_cast<unsigned>(std::max(1, r.bottom - r.top)), 0, CopyFromParent,
+                               InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &a);
+        s.rect = r;
+        p.byX[s.xwin] = top;
+        char title[128];
+        GetWindowText(top, title, sizeof title);
+        XStoreName(p.display, s.xwin, title);
+    }
+    if (visible && !s.mapped) {
+        place(top, s);
+        XMapRaised(p.display, s.xwin);
+        s.mapped = true;
+        paintTree(top);
+        put(top);
+    } else if (!visible && s.mapped) {
+        XUnmapWindow(p.display, s.xwin);
+        s.mapped = false;
+    }
+    XFlush(p.display);
+}
+
+void onImage(HWND top) {
+    Presenter& p = presenter();
+    auto it = p.windows.find(top);
+    if (!p.display || it == p.windows.end()) return;
+    place(top, it->second);
+    put(top);
+}
+
+void onGone(HWND top) {
+    Presenter& p = presenter();
+    auto it = p.windows.find(top);
+    if (it == p.windows.end()) return;
+    if (p.display) {
+        XDestroyWindow(p.display, it->second.xwin);
+        XFlush(p.display);
+    }
+    p.byX.erase(it->second.xwin);
+    p.windows.erase(it);
+}
+
+void onVisibility(HWND top, bool visible) {
+    Presenter& p = presenter();
+    if (!p.display && visible && !p.autoTried) {
+        p.autoTried = true;
+        const char* d = std::getenv("DISPLAY");
+        if (d && *d && !recordingMessageBoxes()) startPresenter(d);
+    }
+    if (p.display) show(top, visible);
+}
+
+void handle(XEvent& e) {
+    Presenter& p = presenter();
+    switch (e.type) {
+    case Expose: {
+        auto it = p.byX.find(e.xexpose.window);
+        if (it != p.byX.end() && e.xexpose.count == 0) put(it->second);
+        break;
+    }
+    case ButtonPress:
+    case ButtonRelease:
+        if (e.xbutton.button == 1 || e.xbutton.button == 3) {
+            if (e.type == ButtonPress) XSetInputFocus(p.display, e.xbutton.window, RevertToParent, CurrentTime);
+            hubwin::mouseButton({e.xbutton.x_root, e.xbutton.y_root}, e.xbutton.button == 1,
+                                e.type == ButtonPress);
+        }
+        break;
+    case MotionNotify:
+        hubwin::mouseMove({e.xmotion.x_root, e.xmotion.y_root});
+        break;
+    case KeyPress:
+    case KeyRelease: {
+        char text[8] = {};
+        KeySym sym = 0;
+        int n = XLookupString(&e.xkey, text, sizeof text, &sym, nullptr);
+        int vk = virtualKey(sym);
+        if (vk) hubwin::key(vk, e.type == KeyPress, n == 1 ? text[0] : 0);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void readEvents(int, short) {
+    Presenter& p = presenter();
+    if (!p.display) return;
+    while (XPending(p.display)) {
+        XEvent e;
+        XNextEvent(p.display, &e);
+        handle(e);
+    }
+}
+
+}  // namespace
+
+bool interactiveMenus() { return presenter().display != nullptr && !recordingMessageBoxes(); }
+
+}  // namespace hubwin::internal
+
+using namespace hubwin::internal;
+
+namespace {
+const bool kPresenterListens = [] {
+    // Painting tells the presenter about images and visibility whether or
+    // not a display is open; it opens one on the first shown window.
+    paintListener().imageChanged = onImage;
+    paintListener().windowGone = onGone;
+    paintListener().visibilityChanged = onVisibility;
+    return true;
+}();
+}  // namespace
+
+namespace hubwin {
+
+bool startPresenter(const char* name) {
+    Presenter& p = presenter();
+    if (p.display) return true;
+    p.display = XOpenDisplay(name);
+    if (!p.display) return false;
+    int screen = DefaultScreen(p.display);
+    setScreenSize(DisplayWidth(p.display, screen), DisplayHeight(p.display, screen));
+    p.gc = XCreateGC(p.display, DefaultRootWindow(p.display), 0, nullptr);
+    p.watch = watchFd(ConnectionNumber(p.display), POLLIN, readEvents);
+    drawMessageBoxes(!recordingMessageBoxes());
+    for (HWND top : topLevelWindows())
+        if (IsWindowVisible(top)) show(top, true);
+    return true;
+}
+
+void stopPresenter() {
+    Presenter& p = presenter();
+    if (!p.display) return;
+    if (p.watch) unwatchFd(p.watch);
+    for (auto& [hwnd, shown] : p.windows) XDestroyWindow(p.display, shown.xwin);
+    p.windows.clear();
+    p.byX.clear();
+    XFreeGC(p.display, p.gc);
+    XCloseDisplay(p.display);
+    p.display = nullptr;
+    p.watch = 0;
+    drawMessageBoxes(false);
+}
+
+bool presenterRunning() { return presenter().display != nullptr; }
+
+}  // namespace hubwin

@@ -285,6 +285,24 @@ TEST(GdiText, TabStopsPlaceColumns) {
               100 + LOWORD(GetTextExtent(cv.dc, "b", 1)));
 }
 
+TEST(GdiObjects, RestoreDcBringsBackObjectsColoursAndTheClip) {
+    Canvas cv(20, 20);
+    HBRUSH red = CreateSolidBrush(kRed);
+    int saved = SaveDC(cv.dc);
+    SelectObject(cv.dc, red);
+    SetTextColor(cv.dc, kBlue);
+    IntersectClipRect(cv.dc, 0, 0, 5, 5);
+    PatBlt(cv.dc, 0, 0, 20, 20, PATCOPY);
+    EXPECT_EQ(cv.inked({0, 0, 5, 5}), 25);
+    EXPECT_EQ(cv.at(10, 10), CLR_INVALID);  // outside the clip
+    EXPECT_TRUE(RestoreDC(cv.dc, saved));
+    EXPECT_EQ(GetTextColor(cv.dc), kBlack);
+    PatBlt(cv.dc, 0, 0, 20, 20, PATCOPY);  // the white brush, everywhere again
+    EXPECT_EQ(cv.inked(), 0);
+    EXPECT_FALSE(RestoreDC(cv.dc, saved));
+    DeleteObject(red);
+}
+
 TEST(GdiRects, HelpersFollowHalfOpenRectangles) {
     RECT r;
     SetRect(&r, 0, 0, 10, 10);

@@ -1,0 +1,21 @@
+// Showing windows to a person. When DISPLAY names an X display, the
+// presenter shows each top-level window as an X window and turns the
+// mouse and the keyboard into the layer's input messages; without one
+// (and under the test harness, which records message boxes) everything
+// runs headless.
+#pragma once
+
+namespace hubwin {
+
+// Starts showing windows on the display (DISPLAY when null); false when
+// it cannot be opened. Started by itself the first time a top-level
+// window is shown, when DISPLAY is set and boxes are not being recorded.
+bool startPresenter(const char* display = nullptr);
+void stopPresenter();
+bool presenterRunning();
+
+// Message boxes drawn as windows and answered by the user, instead of
+// recorded; the presenter turns it on.
+void drawMessageBoxes(bool on);
+
+}  // namespace hubwin

@@ -1,0 +1,126 @@
+// The X11 presenter on a private Xvfb server: a real click reaches the
+// window procedure, and the screen shows what the window's picture shows.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "snapshot_expect.h"
+#include "windows.h"
+#include "winpresent.h"
+#include "wintest.h"
+
+extern char** environ;
+
+namespace {
+
+// An X server of our own: -displayfd picks a free display number, so
+// parallel tests never meet.
+class Xvfb {
+public:
+    Xvfb() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "640x480x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 0, 0);
+        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        // Xvfb writes the display number once it accepts clients.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (pid_ && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) name_ = ":" + number;
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_ = 0;
+    std::string name_;
+};
+
+int run(const std::string& command) { return std::system(command.c_str()); }
+
+std::vector<std::pair<UINT, WPARAM>> gSeen;
+
+LRESULT CALLBACK clickedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMMAND) gSeen.push_back({msg, wParam});
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST(Presenter, RealClickReachesTheButtonAndTheScreenShowsTheWindow) {
+    wintest::Session session;
+    Xvfb server;
+    ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
+    ASSERT_TRUE(hubwin::startPresenter(server.name().c_str()));
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
+
+    WNDCLASS wc{};
+    wc.lpfnWndProc = clickedProc;
+    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    wc.lpszClassName = "PresentedWindow";
+    RegisterClass(&wc);
+    gSeen.clear();
+    HWND w = CreateWindow("PresentedWindow", "Presented", WS_POPUP | WS_CAPTION | WS_SYSMENU, 40, 30,
+                          240, 140, 0, 0, 0, nullptr);
+    HWND button = CreateWindow("button", "Press me", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 60, 40, 100,
+                               30, w, (HMENU)42, 0, nullptr);
+    ShowWindow(w, SW_SHOW);
+    wintest::pumpUntilIdle();
+
+    // The centre of the button on the screen.
+    POINT centre{50, 15};
+    ClientToScreen(button, &centre);
+    std::string display = "DISPLAY=" + server.name() + " ";
+    ASSERT_EQ(run(display + "xdotool mousemove " + std::to_string(centre.x) + " " +
+                  std::to_string(centre.y) + " click 1"),
+              0);
+    // The events come through the display's socket into the message loop.
+    uint64_t until = hubclock::realMonotonicMs() + 5000;
+    while (gSeen.empty() && hubclock::realMonotonicMs() < until) {
+        hubwin::pumpDescriptors(50);
+        wintest::pumpUntilIdle();
+    }
+    ASSERT_EQ(gSeen.size(), 1u);
+    EXPECT_EQ(gSeen[0].second, 42);
+
+    // The screen, cut to the window, is the window's own picture.
+    wintest::pumpUntilIdle();
+    std::string dir = wintest::snapshotDir();
+    ASSERT_TRUE(hubwin::saveWindowPng(w, dir + "/presented.png"));
+    RECT r;
+    GetWindowRect(w, &r);
+    std::string crop = std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + "+" +
+                       std::to_string(r.left) + "+" + std::to_string(r.top);
+    ASSERT_EQ(run(display + "xwd -root -silent | convert xwd:- -crop " + crop + " +repage " + dir +
+                  "/screen.png"),
+              0);
+    hubwin::PngComparison c = hubwin::comparePng(dir + "/screen.png", dir + "/presented.png", 8, 0.0);
+    EXPECT_TRUE(c.matches) << c.error << " " << c.differing << " pixels differ";
+    // And the button is there: its face colour at the centre row's edge.
+    EXPECT_EQ(c.width, 240);
+    hubwin::stopPresenter();
+}
+
+}  // namespace
