@@ -60,6 +60,7 @@ struct Station {
     uint32_t ifIndex = 0;
     std::string mac;
     uint32_t enterTime = 0;
+    uint32_t configTime = 0;  // when its configuration was last read, 0 never
     std::array<uint64_t, 16> errors{};
     uint32_t errorRate = 0;
 };

@@ -1221,6 +1221,87 @@ protected:
     }
 };
 
+// A station's configuration: read on request of the config control row,
+// and the row through which a manager removes a station from its ring.
+Station* stationAt(Device& d, const Arcs& index) {
+    for (Station& st : d.stations) {
+        Arcs i = one(st.ifIndex);
+        addOctets(i, st.mac);
+        if (i == index)
+            return &st;
+    }
+    return nullptr;
+}
+
+class RingConfigControlGroup : public Group {
+public:
+    RingConfigControlGroup()
+        : Group("ringStationConfigControlEntry",
+                {"ringStationConfigControlIfIndex", "ringStationConfigControlMacAddress",
+                 "ringStationConfigControlRemove", "ringStationConfigControlUpdateStats"},
+                SCOPE_PROBE) {}
+
+protected:
+    void collect(Snapshot& s) override {
+        for (const Station& st : dev_->stations) {
+            Arcs i = one(st.ifIndex);
+            addOctets(i, st.mac);
+            num(s, 0, i, st.ifIndex);
+            text(s, 1, i, st.mac);
+            num(s, 2, i, 1);  // stable
+            num(s, 3, i, 1);  // stable
+        }
+    }
+    int16_t set(size_t col, const Arcs& index, const CFTV& v, bool apply) override {
+        Station* st = stationAt(*dev_, index);
+        if (!st)
+            return rc::NO_SUCH_NAME;
+        if (col != 2 && col != 3)
+            return rc::NOT_WRITABLE;
+        int32_t request = integer(v);
+        if (request != 1 && request != 2)
+            return rc::BAD_VALUE;
+        if (!apply || request == 1)
+            return 1;
+        // The station leaves the ring at once, or its configuration is
+        // read at once.
+        if (col == 2)
+            dev_->stations.erase(dev_->stations.begin() + (st - dev_->stations.data()));
+        else
+            st->configTime = dev_->upTime();
+        return 1;
+    }
+};
+
+class RingConfigGroup : public Group {
+public:
+    RingConfigGroup()
+        : Group("ringStationConfigEntry",
+                {"ringStationConfigIfIndex", "ringStationConfigMacAddress", "ringStationConfigUpdateTime",
+                 "ringStationConfigLocation", "ringStationConfigMicrocode", "ringStationConfigGroupAddress",
+                 "ringStationConfigFunctionalAddress"},
+                SCOPE_PROBE) {}
+
+protected:
+    void collect(Snapshot& s) override {
+        uint8_t n = 0;
+        for (const Station& st : dev_->stations) {
+            ++n;
+            if (!st.configTime)
+                continue;
+            Arcs i = one(st.ifIndex);
+            addOctets(i, st.mac);
+            num(s, 0, i, st.ifIndex);
+            text(s, 1, i, st.mac);
+            num(s, 2, i, st.configTime);
+            text(s, 3, i, std::string("\0\0\0", 3) + static_cast<char>(n));
+            text(s, 4, i, "0000000001");
+            text(s, 5, i, std::string("\xC0\0\0\0", 4));
+            text(s, 6, i, std::string("\0\0\x01\0", 4));
+        }
+    }
+};
+
 std::vector<int> counterRange(int first, int last) {
     std::vector<int> out;
     for (int c = first; c <= last; ++c)
@@ -1390,6 +1471,8 @@ bool Served::openOnce(const std::string& dictionaryPath, std::string& error) {
     g.push_back(std::make_unique<RingStationControlGroup>());
     g.push_back(std::make_unique<RingStationGroup>());
     g.push_back(std::make_unique<RingOrderGroup>());
+    g.push_back(std::make_unique<RingConfigControlGroup>());
+    g.push_back(std::make_unique<RingConfigGroup>());
     g.push_back(std::make_unique<ComponentGroup>());
     g.push_back(std::make_unique<SlotGroup>());
     g.push_back(std::make_unique<BoardGroup>());

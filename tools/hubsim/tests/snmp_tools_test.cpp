@@ -389,6 +389,31 @@ TEST_F(HubsimTest, ChassisServesComponentsSlotsBoardsAndPorts) {
     EXPECT_NE(set(".1.3.6.1.4.1.64999.1.2.2.4.1.7.3.3 s None", "rmon-rw").find("noSuchName"), std::string::npos);
 }
 
+TEST_F(HubsimTest, TokenRingGroupsFollowTheRing) {
+    start();
+    advance(30);
+    const std::string ml = ".1.3.6.1.2.1.16.1.2.1.";
+    EXPECT_EQ(value(ml + "2.3"), "OID: .1.3.6.1.2.1.2.2.1.1.3");
+    EXPECT_EQ(value(ml + "4.3"), "Counter32: 36000");   // 1200 MAC octets a second
+    EXPECT_EQ(value(ml + "25.3"), "Counter32: 30");     // ring polls
+    EXPECT_EQ(value(ml + "26.3"), "STRING: \"monitor\"");
+    // A history row on the token ring interface fills token ring buckets.
+    EXPECT_EQ(value(".1.3.6.1.2.1.16.2.3.1.6.3.1"), "Counter32: 900");
+    EXPECT_EQ(value(".1.3.6.1.2.1.16.2.3.1.27.3.1"), "INTEGER: 3");
+    EXPECT_EQ(walk(".1.3.6.1.2.1.16.2.2.1.1.3").find(".2.2.1.1.3."), std::string::npos);
+    const std::string rc = ".1.3.6.1.2.1.16.10.1.1.";
+    EXPECT_EQ(value(rc + "7.3"), "Hex-STRING: 00 00 81 00 03 01 ");
+    const std::string station = ".3.6.0.0.129.0.3.2";
+    const std::string cc = ".1.3.6.1.2.1.16.10.4.1.";
+    EXPECT_NE(value(".1.3.6.1.2.1.16.10.5.1.3" + station).find("noSuchName"), std::string::npos);
+    EXPECT_EQ(set(cc + "4" + station + " i 2").find("Error"), std::string::npos);
+    EXPECT_EQ(value(".1.3.6.1.2.1.16.10.5.1.3" + station), "Timeticks: (3000) 0:00:30.00");
+    EXPECT_EQ(set(cc + "3" + station + " i 2").find("Error"), std::string::npos);
+    EXPECT_EQ(value(rc + "2.3"), "INTEGER: 2");
+    EXPECT_EQ(countLines(walk(".1.3.6.1.2.1.16.10.3.1.3"), ".1.3.6.1.2.1.16.10.3.1.3.3"), 2u);
+    EXPECT_NE(set(cc + "3" + station + " i 2").find("noSuchName"), std::string::npos);
+}
+
 TEST_F(HubsimTest, ScenarioErrorsStopTheProgramWithTheLine) {
     std::ofstream(dir_ / "bad.scenario") << "community name=public\ninterface index=1 speeed=10\n";
     std::string out = run(std::string(std::getenv("HUBSIM")) + " --port 0 --scenario " + (dir_ / "bad.scenario").string());
