@@ -46,27 +46,30 @@ std::string quoted(const CFSTRING& s) {
 
 std::string dotted(const CFOID& o) {
     std::string out;
-    for (int16_t i = 0; i < o.LENGTH(); ++i)
-        out += (i ? "." : "") + std::to_string(o.ARCS()[i]);
+    for (int16_t i = 0; i < o.LENGTH(); ++i) {
+        if (i)
+            out += '.';
+        out += std::to_string(o.ARCS()[i]);
+    }
     return out;
 }
 
 // A value as the record shows it: its type and its value.
 std::string describe(const CFTV& v) {
     switch (v.GET_TYPE()) {
-    case CFVT_INTEGER: return "INTEGER:" + std::to_string(static_cast<int32_t>(CFINTEGER(v)));
-    case CFVT_STRING: return "OCTET STRING:" + quoted(CFSTRING(v));
+    case CFVT_INTEGER: return std::string("INTEGER:") + std::to_string(static_cast<int32_t>(CFINTEGER(v)));
+    case CFVT_STRING: return std::string("OCTET STRING:") + quoted(CFSTRING(v));
     case CFVT_NULL: return "NULL";
-    case CFVT_OID: return "OBJECT IDENTIFIER:" + dotted(CFOID(v));
+    case CFVT_OID: return std::string("OBJECT IDENTIFIER:") + dotted(CFOID(v));
     case CFVT_IPADDRESS: {
         uint32_t a = CFIPADDRESS(v);
-        return "IpAddress:" + std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 255) + "." +
+        return std::string("IpAddress:") + std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 255) + "." +
                std::to_string((a >> 8) & 255) + "." + std::to_string(a & 255);
     }
-    case CFVT_COUNTER: return "Counter:" + std::to_string(static_cast<uint32_t>(CFCOUNTER(v)));
-    case CFVT_GAUGE: return "Gauge:" + std::to_string(static_cast<uint32_t>(CFGAUGE(v)));
-    case CFVT_TIMETICKS: return "TimeTicks:" + std::to_string(static_cast<uint32_t>(CFTIMETICKS(v)));
-    case CFVT_OPAQUE: return "Opaque:" + quoted(CFSTRING(v));
+    case CFVT_COUNTER: return std::string("Counter:") + std::to_string(static_cast<uint32_t>(CFCOUNTER(v)));
+    case CFVT_GAUGE: return std::string("Gauge:") + std::to_string(static_cast<uint32_t>(CFGAUGE(v)));
+    case CFVT_TIMETICKS: return std::string("TimeTicks:") + std::to_string(static_cast<uint32_t>(CFTIMETICKS(v)));
+    case CFVT_OPAQUE: return std::string("Opaque:") + quoted(CFSTRING(v));
     default: return "none";
     }
 }
@@ -114,7 +117,7 @@ private:
         ASN1SNMP_MESSAGE m;
         std::string line = std::to_string(device_.upTime()) + " " + direction + " " + peer;
         if (buffer.LENGTH() <= 0 || m.DECODE_FROM(buffer.GET_BUFFER(), static_cast<uint16_t>(buffer.LENGTH())) < 0) {
-            line += " undecodable " + std::to_string(buffer.LENGTH()) + " bytes";
+            line += std::string(" undecodable ") + std::to_string(buffer.LENGTH()) + " bytes";
         } else {
             int16_t type = 0;
             CFINTEGER id, status, index;
@@ -134,7 +137,7 @@ private:
                 CFTV value;
                 if (m.GET_NEXT_VARBIND(name, value) < 0)
                     break;
-                line += " " + dotted(name) + "=" + describe(value);
+                line += std::string(" ") + dotted(name) + "=" + describe(value);
             }
         }
         std::fprintf(log_, "%s\n", line.c_str());
@@ -217,7 +220,7 @@ bool Simulator::Impl::openControl(std::string& error) {
     // Loopback only: the control port changes the device's time and state.
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (control < 0 || ::bind(control, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        error = "cannot bind the control port " + std::to_string(options.controlPort) + " on 127.0.0.1";
+        error = std::string("cannot bind the control port ") + std::to_string(options.controlPort) + " on 127.0.0.1";
         return false;
     }
     socklen_t n = sizeof a;
@@ -297,13 +300,13 @@ bool Simulator::start(const Options& options, std::string& error) {
     }
     s.requests = std::make_unique<UDPSOCKET>(options.port, bind);
     if (!s.requests->IS_VALID()) {
-        error = "cannot bind " + options.address + " port " + std::to_string(options.port);
+        error = std::string("cannot bind ") + options.address + " port " + std::to_string(options.port);
         return false;
     }
     s.trapsOut = std::make_unique<UDPSOCKET>(0, bind);
     s.tap = std::make_unique<TapSocket>(*s.requests, s.device);
     if (!options.logPath.empty() && !s.tap->openLog(options.logPath)) {
-        error = "cannot write the record " + options.logPath;
+        error = std::string("cannot write the record ") + options.logPath;
         return false;
     }
     s.agent = std::make_unique<SimAgent>(s.tap.get(), s.trapsOut.get(), s.device);
@@ -314,7 +317,7 @@ bool Simulator::start(const Options& options, std::string& error) {
         std::string temporary = options.portFile + ".part";
         FILE* f = std::fopen(temporary.c_str(), "w");
         if (!f) {
-            error = "cannot write " + options.portFile;
+            error = std::string("cannot write ") + options.portFile;
             return false;
         }
         std::fprintf(f, "%u %u\n", port(), s.controlPort);
@@ -358,11 +361,11 @@ std::string Simulator::command(const std::string& line) {
             return "error: the clock is not manual";
         s.manual.advance(ms);
         s.device.advance();
-        return "ok " + std::to_string(s.device.upTime());
+        return std::string("ok ") + std::to_string(s.device.upTime());
     }
     if (verb == "uptime") {
         s.device.advance();
-        return "ok " + std::to_string(s.device.upTime());
+        return std::string("ok ") + std::to_string(s.device.upTime());
     }
     if (verb == "burst") {
         uint32_t ifIndex = 0;
@@ -372,14 +375,14 @@ std::string Simulator::command(const std::string& line) {
             return "error: burst takes an ifIndex, a counter and an amount";
         s.device.advance();
         if (!s.device.burst(ifIndex, counterByKey(key), amount))
-            return "error: no interface " + std::to_string(ifIndex) + " or no counter " + key;
+            return std::string("error: no interface ") + std::to_string(ifIndex) + " or no counter " + key;
         return "ok";
     }
     if (verb == "hostile" || verb == "silent") {
         std::string mode;
         in >> mode;
         if (mode != "on" && mode != "off")
-            return "error: " + verb + " takes on or off";
+            return std::string("error: ") + verb + " takes on or off";
         (verb == "hostile" ? s.device.hostile : s.device.silent) = mode == "on";
         s.device.touch();
         return "ok";
@@ -388,7 +391,7 @@ std::string Simulator::command(const std::string& line) {
         s.stopped = true;
         return "ok";
     }
-    return "error: unknown command " + verb;
+    return std::string("error: unknown command ") + verb;
 }
 
 }  // namespace hubsim

@@ -10,7 +10,7 @@ namespace hubsim {
 namespace {
 
 std::string lineError(int line, const std::string& message) {
-    return "line " + std::to_string(line) + ": " + message;
+    return std::string("line ") + std::to_string(line) + ": " + message;
 }
 
 bool isNameChar(char c) {
@@ -94,7 +94,7 @@ bool parseScenario(const std::string& text, Scenario& out, std::string& error) {
 bool loadScenario(const std::string& path, Scenario& out, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "cannot read " + path;
+        error = std::string("cannot read ") + path;
         return false;
     }
     std::ostringstream text;

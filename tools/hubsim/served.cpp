@@ -1378,7 +1378,7 @@ bool Served::open(const std::string& dictionaryPath, std::string& error) {
 bool Served::openOnce(const std::string& dictionaryPath, std::string& error) {
     if (!g_open) {
         if (oidbook::open(dictionaryPath, vista::OpenMode::Shared, false, &g_task) != 0) {
-            error = "cannot open the MIB database " + dictionaryPath;
+            error = std::string("cannot open the MIB database ") + dictionaryPath;
             return false;
         }
         g_open = true;
