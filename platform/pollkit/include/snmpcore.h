@@ -95,6 +95,10 @@ uint32_t now();
 // nothing.
 void deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM value, std::vector<uint8_t> block,
              std::function<bool()> wanted);
+// As above; fixup is given the block's final place just before delivery
+// (a record that points into itself).
+void deliver(HWND hwnd, UINT msg, WPARAM wParam, std::vector<uint8_t> block, std::function<bool()> wanted,
+             std::function<void(uint8_t*)> fixup);
 
 // ---- Host side ----------------------------------------------------------------
 struct Counters {

@@ -66,6 +66,7 @@ struct Delivery {
     std::vector<uint64_t> block; // 8-byte aligned storage for the value record
     bool hasBlock;
     std::function<bool()> wanted;
+    std::function<void(uint8_t*)> fixup;
 };
 
 struct Core {
@@ -486,6 +487,8 @@ void deliverNext() {
         return;
     }
     ++c.counters.delivered;
+    if (d.hasBlock && d.fixup)
+        d.fixup(reinterpret_cast<uint8_t*>(d.block.data()));
     LPARAM lParam = d.hasBlock ? reinterpret_cast<LPARAM>(d.block.data()) : d.value;
     trace("message %u to window %u wParam %u lParam %ld", d.msg, d.hwnd, d.wParam,
           d.hasBlock ? 0L : static_cast<long>(d.value));
@@ -640,6 +643,14 @@ void deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM value, std::vector<uint8
     d.wanted = std::move(wanted);
     c.deliveries.push_back(std::move(d));
     PostMessage(c.window, kDeliverMessage, 0, 0);
+}
+
+void deliver(HWND hwnd, UINT msg, WPARAM wParam, std::vector<uint8_t> block, std::function<bool()> wanted,
+             std::function<void(uint8_t*)> fixup) {
+    size_t before = core().deliveries.size();
+    deliver(hwnd, msg, wParam, 0, std::move(block), std::move(wanted));
+    if (core().deliveries.size() > before)
+        core().deliveries.back().fixup = std::move(fixup);
 }
 
 const Counters& counters() { return core().counters; }

@@ -1,0 +1,383 @@
+// The DORIC face of the request engines: template requests, their values
+// packed in the template's layout, and trap notices to registered windows.
+// The agent framework's headers come before the window layer's, whose
+// memory flags are macros.
+#include <agentcore/snmp.h>
+
+#include "doric.h"
+
+#include <arpa/inet.h>
+#include <hubwin.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "reqtemplate.h"
+#include "snmpcore.h"
+
+using namespace agentcore;
+using doric::RequestTemplate;
+using doric::TemplateEntry;
+
+namespace {
+
+enum class Op { Get, GetNext, Set };
+
+std::string boundedText(const char* s, size_t max) { return std::string(s, strnlen(s, max)); }
+
+// The template as the module holds it; false when it has none by that name
+// or the bytes are not a template.
+bool loadTemplate(HINSTANCE module, const char* name, RequestTemplate& out) {
+    HRSRC res = FindResource(module, name, RT_RCDATA);
+    if (!res)
+        return false;
+    HGLOBAL block = LoadResource(module, res);
+    if (!block)
+        return false;
+    const uint8_t* bytes = static_cast<const uint8_t*>(LockResource(block));
+    DWORD size = SizeofResource(module, res);
+    std::string why;
+    bool ok = bytes && doric::parseTemplate(bytes, size, out, &why);
+    if (bytes)
+        UnlockResource(block);
+    FreeResource(block);
+    if (!ok)
+        hubsnmp::trace("template %u of module %u is not usable: %s", LOWORD(reinterpret_cast<uintptr_t>(name)),
+                       module, why.c_str());
+    return ok;
+}
+
+bool isNumber(const CFTV& v) {
+    int16_t t = v.TYPE();
+    return t == CFVT_INTEGER || t == CFVT_COUNTER || t == CFVT_GAUGE || t == CFVT_TIMETICKS;
+}
+
+uint32_t numberOf(const CFTV& v) {
+    switch (v.TYPE()) {
+    case CFVT_INTEGER:
+        return static_cast<uint32_t>(static_cast<int32_t>(*static_cast<const CFINTEGER*>(v.VALUE())));
+    case CFVT_COUNTER:
+        return *static_cast<const CFCOUNTER*>(v.VALUE());
+    case CFVT_GAUGE:
+        return *static_cast<const CFGAUGE*>(v.VALUE());
+    case CFVT_TIMETICKS:
+        return *static_cast<const CFTIMETICKS*>(v.VALUE());
+    default:
+        return 0;
+    }
+}
+
+const CFSTRING* bytesOf(const CFTV& v) {
+    if (v.TYPE() == CFVT_STRING || v.TYPE() == CFVT_OPAQUE)
+        return static_cast<const CFSTRING*>(v.VALUE());
+    return nullptr;
+}
+
+// Packs one answered binding into its place; false when the value cannot
+// be stored in the entry's syntax.
+bool pack(const TemplateEntry& e, const hubsnmp::Binding& b, uint8_t* out) {
+    switch (e.syntax) {
+    case doric::kInteger:
+    case doric::kTicks:
+    case doric::kCounter: {
+        if (!isNumber(b.value))
+            return false;
+        uint32_t n = numberOf(b.value);
+        for (size_t i = 0; i < e.size; ++i)
+            out[i] = static_cast<uint8_t>(n >> (8 * i));
+        return true;
+    }
+    case doric::kIpAddress: {
+        if (b.value.TYPE() == CFVT_IPADDRESS) {
+            uint32_t a = *static_cast<const CFIPADDRESS*>(b.value.VALUE());
+            uint8_t x[4] = {static_cast<uint8_t>(a >> 24), static_cast<uint8_t>(a >> 16), static_cast<uint8_t>(a >> 8),
+                            static_cast<uint8_t>(a)};
+            std::memcpy(out, x, 4);
+            return true;
+        }
+        const CFSTRING* s = bytesOf(b.value);
+        if (!s || s->LENGTH() != 4)
+            return false;
+        std::memcpy(out, s->BYTES(), 4);
+        return true;
+    }
+    case doric::kOctets:
+    case doric::kText: {
+        const CFSTRING* s = bytesOf(b.value);
+        if (!s)
+            return false;
+        // A text always keeps its NUL; octets may fill their field.
+        size_t room = e.syntax == doric::kText ? e.size - 1u : e.size;
+        size_t n = std::min<size_t>(static_cast<size_t>(s->LENGTH()), room);
+        if (n)
+            std::memcpy(out, s->BYTES(), n);
+        return true;
+    }
+    case doric::kOidTail: {
+        // The last arcs of the identifier the agent named, one byte each.
+        size_t n = std::min<size_t>(e.size, b.oid.size());
+        out[0] = static_cast<uint8_t>(n);
+        for (size_t i = 0; i < n; ++i)
+            out[1 + i] = static_cast<uint8_t>(b.oid[b.oid.size() - n + i] & 0xFF);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The value a set sends for one entry, from its place in the caller's block.
+bool valueToSend(const TemplateEntry& e, const uint8_t* in, CFTV& out) {
+    switch (e.syntax) {
+    case doric::kInteger: {
+        uint32_t n = 0;
+        for (size_t i = 0; i < e.size; ++i)
+            n |= uint32_t{in[i]} << (8 * i);
+        out = CFTV(CFINTEGER(static_cast<int32_t>(n)));
+        return true;
+    }
+    case doric::kTicks:
+    case doric::kCounter: {
+        uint32_t n;
+        std::memcpy(&n, in, 4);
+        out = e.syntax == doric::kTicks ? CFTV(CFTIMETICKS(n)) : CFTV(CFCOUNTER(n));
+        return true;
+    }
+    case doric::kIpAddress:
+        out = CFTV(CFIPADDRESS((uint32_t{in[0]} << 24) | (uint32_t{in[1]} << 16) | (uint32_t{in[2]} << 8) | in[3]));
+        return true;
+    case doric::kOctets:
+        out = CFTV(CFSTRING(in, static_cast<int16_t>(e.size)));
+        return true;
+    case doric::kText:
+        out = CFTV(CFSTRING(in, static_cast<int16_t>(strnlen(reinterpret_cast<const char*>(in), e.size))));
+        return true;
+    default:
+        return false; // an identifier tail cannot be set
+    }
+}
+
+bool packAll(const RequestTemplate& t, const std::vector<hubsnmp::Binding>& bindings, std::vector<uint8_t>& block) {
+    if (bindings.size() != t.entries.size())
+        return false;
+    block.assign(doric::valuesSize(t), 0);
+    size_t offset = 0;
+    for (size_t j = 0; j < t.entries.size(); ++j) {
+        if (!pack(t.entries[j], bindings[j], block.data() + offset))
+            return false;
+        offset += doric::valueWidth(t.entries[j]);
+    }
+    return true;
+}
+
+void reply(HWND hwnd, UINT msg, WPARAM number, int32_t code, std::vector<uint8_t> block = {}) {
+    hubsnmp::deliver(hwnd, msg, number, static_cast<LPARAM>(static_cast<LONG>(code)), std::move(block), nullptr);
+}
+
+uint16_t request(Op op, HINSTANCE module, HWND notify, const AgentAddress* address, const char* community,
+                 const char* templateName, const uint8_t* values, const uint8_t* instance) {
+    if (!notify || !IsWindow(notify) || !address || !community || !templateName)
+        return 1;
+    uint32_t ipv4 = 0;
+    std::memcpy(&ipv4, address->ip, 4);
+    if (ipv4 == 0)
+        return 1;
+    WPARAM number = IS_INTRESOURCE(templateName) ? LOWORD(reinterpret_cast<uintptr_t>(templateName)) : 0;
+    UINT failure = op == Op::Set ? DORICM_SETFAIL : DORICM_RECVFAIL;
+    RequestTemplate t;
+    if (!loadTemplate(module, templateName, t)) {
+        reply(notify, failure, number, DORIC_BAD_TEMPLATE);
+        return 0;
+    }
+    // Everything is copied now: the caller may reuse its buffers at once.
+    hubsnmp::Request q;
+    q.ipv4 = ipv4;
+    q.kind = op == Op::Get ? hubsnmp::PduKind::Get : op == Op::GetNext ? hubsnmp::PduKind::GetNext : hubsnmp::PduKind::Set;
+    q.community = hubsnmp::effectiveCommunity(boundedText(community, 255));
+    std::vector<uint8_t> sent;
+    if (op == Op::Set) {
+        if (!values) {
+            reply(notify, failure, number, DORIC_BAD_TEMPLATE);
+            return 0;
+        }
+        sent.assign(values, values + doric::valuesSize(t));
+    }
+    size_t offset = 0;
+    for (size_t j = 0; j < t.entries.size(); ++j) {
+        hubsnmp::Binding b;
+        b.oid = doric::entryOid(t, j, instance);
+        if (op == Op::Set && !valueToSend(t.entries[j], sent.data() + offset, b.value)) {
+            reply(notify, failure, number, DORIC_BAD_TEMPLATE);
+            return 0;
+        }
+        offset += doric::valueWidth(t.entries[j]);
+        q.bindings.push_back(std::move(b));
+    }
+    auto tmpl = std::make_shared<RequestTemplate>(std::move(t));
+    hubsnmp::submit(
+        [q](hubsnmp::Request& out) {
+            out = q;
+            return true;
+        },
+        [op, notify, number, tmpl, sent](const hubsnmp::Outcome& o) {
+            UINT failMsg = op == Op::Set ? DORICM_SETFAIL : DORICM_RECVFAIL;
+            if (o.status == -2 || o.status == -4) {
+                reply(notify, DORICM_NORESPONSE, number, 0);
+                return;
+            }
+            if (o.status == -3) {
+                reply(notify, failMsg, number, DORIC_UNDECODABLE);
+                return;
+            }
+            if (o.status != 0) {
+                int32_t code = o.status;
+                if (op == Op::Get && code == 2)
+                    code = DORIC_NO_SUCH_OBJECT;
+                else if (op == Op::GetNext && code == 2)
+                    code = DORIC_END_OF_VIEW;
+                reply(notify, failMsg, number, code);
+                return;
+            }
+            std::vector<uint8_t> block;
+            if (!packAll(*tmpl, o.bindings, block)) {
+                if (op != Op::Set) {
+                    hubsnmp::trace("template %u: the reply does not fit", static_cast<unsigned>(number));
+                    reply(notify, DORICM_RECVFAIL, number, DORIC_REPLY_MISFIT);
+                    return;
+                }
+                block = sent; // the set was carried out: its values stand
+            }
+            reply(notify, DORICM_DATA, number, 0, std::move(block));
+        });
+    return 0;
+}
+
+// ---- Trap notices -------------------------------------------------------------
+struct Notices {
+    std::set<HWND> windows;
+    int socket = -1;
+    int watch = 0;
+};
+
+Notices& notices() {
+    static Notices n;
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        hubsnmp::onReset([] { notices().windows.clear(); });
+    }
+    return n;
+}
+
+void onTrap(const uint8_t* bytes, size_t n, const sockaddr_in& from) {
+    ASN1SNMP_MESSAGE m;
+    int16_t type = 0;
+    if (n > 0xFFFF || m.DECODE_FROM(bytes, static_cast<uint16_t>(n)) < 0 || m.GET_PDU_TYPE(type) != 1 ||
+        type != TAG_TRAP) {
+        hubsnmp::trace("dropped a datagram on the trap port that is no trap");
+        return;
+    }
+    CFIPADDRESS agent;
+    CFINTEGER generic, specific;
+    m.GET_TRAP_AGENT_ADDR(agent);
+    m.GET_TRAP_GENERIC(generic);
+    m.GET_TRAP_SPECIFIC(specific);
+    std::vector<uint8_t> record(sizeof(DoricNotice) + kDoricTrapBlockSize, 0);
+    uint8_t* block = record.data() + sizeof(DoricNotice);
+    uint32_t a = agent;
+    if (a != 0) {
+        uint8_t x[4] = {static_cast<uint8_t>(a >> 24), static_cast<uint8_t>(a >> 16), static_cast<uint8_t>(a >> 8),
+                        static_cast<uint8_t>(a)};
+        std::memcpy(block + 82, x, 4);
+    } else {
+        std::memcpy(block + 82, &from.sin_addr, 4);
+    }
+    uint16_t code = static_cast<int32_t>(generic) == 6 ? static_cast<uint16_t>(static_cast<int32_t>(specific))
+                                                        : static_cast<uint16_t>(0x100 + static_cast<int32_t>(generic));
+    std::memcpy(block + 94, &code, 2);
+    for (HWND w : notices().windows)
+        hubsnmp::deliver(w, DORICM_NOTIFY, 0, record, [w] { return notices().windows.count(w) > 0; },
+                         [](uint8_t* where) {
+                             DoricNotice n = {0, where + sizeof(DoricNotice)};
+                             std::memcpy(where, &n, sizeof n);
+                         });
+}
+
+void onTrapReadable(int fd, short) {
+    uint8_t buffer[4096];
+    for (;;) {
+        sockaddr_in from = {};
+        socklen_t len = sizeof from;
+        ssize_t n = recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
+        if (n < 0)
+            return;
+        onTrap(buffer, static_cast<size_t>(n), from);
+    }
+}
+
+// The trap port ("TrapPort", 162) is opened with the first registration.
+void openTrapPort() {
+    Notices& n = notices();
+    if (n.socket >= 0)
+        return;
+    long port = std::strtol(hubsnmp::settingText("TrapPort", "162").c_str(), nullptr, 10);
+    if (port <= 0 || port > 65535)
+        port = 162;
+    int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return;
+    int yes = 1;
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(static_cast<uint16_t>(port));
+    if (bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+        hubsnmp::trace("the trap port %ld cannot be opened; registered windows get no notices", port);
+        close(s);
+        return;
+    }
+    n.socket = s;
+    n.watch = hubwin::watchFd(s, POLLIN, onTrapReadable);
+}
+
+} // namespace
+
+extern "C" {
+
+uint16_t DORICGET(uint16_t, HINSTANCE templates, HWND notify, uint16_t, const AgentAddress* address,
+                  const char* community, const char* templateName, const uint8_t* instance, uint16_t) {
+    return request(Op::Get, templates, notify, address, community, templateName, nullptr, instance);
+}
+
+uint16_t DORICGETNEXT(uint16_t, HINSTANCE templates, HWND notify, uint16_t, const AgentAddress* address,
+                      const char* community, const char* templateName, const uint8_t* instance, uint16_t) {
+    return request(Op::GetNext, templates, notify, address, community, templateName, nullptr, instance);
+}
+
+uint16_t DORICSET(uint16_t, HINSTANCE templates, HWND notify, uint16_t, const AgentAddress* address,
+                  const char* community, const char* templateName, const void* values, const uint8_t* instance,
+                  uint16_t) {
+    return request(Op::Set, templates, notify, address, community, templateName,
+                   static_cast<const uint8_t*>(values), instance);
+}
+
+uint16_t DORICREGISTERWINDOW(HWND hwnd) {
+    if (!hwnd || !IsWindow(hwnd))
+        return 1;
+    notices().windows.insert(hwnd);
+    openTrapPort();
+    return 0;
+}
+
+uint16_t DORICUNREGISTERWINDOW(HWND hwnd) {
+    notices().windows.erase(hwnd);
+    return 0;
+}
+
+} // extern "C"
