@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "windows.h"
 
@@ -217,6 +218,25 @@ std::string helpViewerText(LPCSTR baseName);
 void shutdown();
 // The opener a window was tied to (0 when none).
 HWND openerOf(HWND window);
+
+// A dialog template in memory, in the window layer's compiled form, for
+// boxes that need no resource of the calling module (units: dialog units).
+class DialogTemplate {
+public:
+    static constexpr uint8_t kButton = 0x80, kEdit = 0x81, kStatic = 0x82;
+    DialogTemplate(DWORD style, int cx, int cy, const std::string& caption);
+    // A visible child; kind is one of the above.
+    void item(uint8_t kind, int x, int y, int cx, int cy, WORD id, DWORD style,
+              const std::string& text);
+    const void* data() const { return bytes_.data(); }
+
+private:
+    void u16(uint16_t v);
+    void i16(int v) { u16(static_cast<uint16_t>(v)); }
+    void u32(uint32_t v);
+    void str(const std::string& s);
+    std::vector<uint8_t> bytes_;
+};
 
 // The one-line entry box behind the input box and the prompts.
 struct PromptRequest {

@@ -79,6 +79,9 @@ int WIDGPROMPTTIME(HINSTANCE instance, HWND owner, LPSTR buffer, LPCSTR prompt);
 // The validator sees the entry on OK; its 0 keeps the box up.
 BOOL WIDGPROMPTVALIDATED(HINSTANCE instance, LPCSTR name, HWND owner, LPSTR buffer, WORD size,
                          BOOL (*validator)(LPCSTR text));
+// 4 or 16 (megabits per second) as chosen, preset from `current`; 0 when
+// cancelled.
+DWORD WIDGPROMPTRINGSPEED(HINSTANCE instance, HWND owner, DWORD current);
 
 // ---- Arithmetic and housekeeping -------------------------------------------
 // a x b / c and a x c / b with a 64-bit product; 0 for a zero divisor.

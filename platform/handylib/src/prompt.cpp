@@ -14,42 +14,6 @@ namespace {
 
 constexpr WORD kPromptId = 100;
 constexpr WORD kEditId = 101;
-constexpr uint8_t kButton = 0x80, kEdit = 0x81, kStatic = 0x82;
-
-class TemplateBytes {
-public:
-    TemplateBytes(DWORD style, int cx, int cy, const std::string& caption) {
-        u32(style | DS_SETFONT);
-        bytes_.push_back(0);
-        i16(0), i16(0), i16(cx), i16(cy);
-        str(""), str(""), str(caption);
-        u16(8), str("Helv");
-    }
-    void item(uint8_t kind, int x, int y, int cx, int cy, WORD id, DWORD style,
-              const std::string& text) {
-        i16(x), i16(y), i16(cx), i16(cy);
-        u16(id);
-        u32(WS_CHILD | WS_VISIBLE | style);
-        bytes_.push_back(kind);
-        str(text);
-        bytes_.push_back(0);
-        ++bytes_[4];
-    }
-    const void* data() const { return bytes_.data(); }
-
-private:
-    void u16(uint16_t v) {
-        bytes_.push_back(static_cast<uint8_t>(v));
-        bytes_.push_back(static_cast<uint8_t>(v >> 8));
-    }
-    void i16(int v) { u16(static_cast<uint16_t>(v)); }
-    void u32(uint32_t v) { u16(static_cast<uint16_t>(v)), u16(static_cast<uint16_t>(v >> 16)); }
-    void str(const std::string& s) {
-        bytes_.insert(bytes_.end(), s.begin(), s.end());
-        bytes_.push_back(0);
-    }
-    std::vector<uint8_t> bytes_;
-};
 
 std::string editText(HWND dialog) {
     HWND edit = GetDlgItem(dialog, kEditId);
@@ -110,14 +74,48 @@ BOOL CALLBACK promptProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
+DialogTemplate::DialogTemplate(DWORD style, int cx, int cy, const std::string& caption) {
+    u32(style | DS_SETFONT);
+    bytes_.push_back(0);  // the item count, counted up as items come
+    i16(0), i16(0), i16(cx), i16(cy);
+    str(""), str(""), str(caption);
+    u16(8), str("Helv");
+}
+
+void DialogTemplate::item(uint8_t kind, int x, int y, int cx, int cy, WORD id, DWORD style,
+                          const std::string& text) {
+    i16(x), i16(y), i16(cx), i16(cy);
+    u16(id);
+    u32(WS_CHILD | WS_VISIBLE | style);
+    bytes_.push_back(kind);
+    str(text);
+    bytes_.push_back(0);
+    ++bytes_[4];
+}
+
+void DialogTemplate::u16(uint16_t v) {
+    bytes_.push_back(static_cast<uint8_t>(v));
+    bytes_.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void DialogTemplate::u32(uint32_t v) {
+    u16(static_cast<uint16_t>(v));
+    u16(static_cast<uint16_t>(v >> 16));
+}
+
+void DialogTemplate::str(const std::string& s) {
+    bytes_.insert(bytes_.end(), s.begin(), s.end());
+    bytes_.push_back(0);
+}
+
 int runPrompt(PromptRequest& request) {
     constexpr int kWidth = 180, kHeight = 62;
-    TemplateBytes t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, kWidth, kHeight,
+    DialogTemplate t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, kWidth, kHeight,
                     request.caption);
-    t.item(kStatic, 6, 6, kWidth - 12, 10, kPromptId, SS_LEFT | SS_NOPREFIX, request.prompt);
-    t.item(kEdit, 6, 18, kWidth - 12, 12, kEditId, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, "");
-    t.item(kButton, kWidth / 2 - 56, 40, 50, 14, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, "OK");
-    t.item(kButton, kWidth / 2 + 6, 40, 50, 14, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, "Cancel");
+    t.item(DialogTemplate::kStatic, 6, 6, kWidth - 12, 10, kPromptId, SS_LEFT | SS_NOPREFIX, request.prompt);
+    t.item(DialogTemplate::kEdit, 6, 18, kWidth - 12, 12, kEditId, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, "");
+    t.item(DialogTemplate::kButton, kWidth / 2 - 56, 40, 50, 14, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, "OK");
+    t.item(DialogTemplate::kButton, kWidth / 2 + 6, 40, 50, 14, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, "Cancel");
     HWND owner = IsWindow(request.owner) ? request.owner : 0;
     int result = DialogBoxIndirectParam(0, t.data(), owner, promptProc,
                                         reinterpret_cast<LPARAM>(&request));

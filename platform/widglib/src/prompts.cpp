@@ -127,3 +127,45 @@ BOOL WIDGPROMPTVALIDATED(HINSTANCE, LPCSTR name, HWND owner, LPSTR buffer, WORD 
 }
 
 void WIDGWINDOWDONE(HWND window) { limits().erase(window); }
+
+namespace {
+
+constexpr WORD kFourId = 201, kSixteenId = 202;
+
+BOOL CALLBACK ringSpeedProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        CheckRadioButton(dialog, kFourId, kSixteenId, lParam == 4 ? kFourId : kSixteenId);
+        return TRUE;
+    case WM_COMMAND:
+        if (wParam == IDOK) {
+            EndDialog(dialog, IsDlgButtonChecked(dialog, kFourId) ? 4 : 16);
+            return TRUE;
+        }
+        if (wParam == IDCANCEL) {
+            EndDialog(dialog, 0);
+            return TRUE;
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+DWORD WIDGPROMPTRINGSPEED(HINSTANCE, HWND owner, DWORD current) {
+    handylib::DialogTemplate t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 120, 64,
+                               "Ring Speed");
+    t.item(handylib::DialogTemplate::kButton, 10, 6, 100, 12, kFourId,
+           BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, "4 Megabits");
+    t.item(handylib::DialogTemplate::kButton, 10, 20, 100, 12, kSixteenId, BS_AUTORADIOBUTTON,
+           "16 Megabits");
+    t.item(handylib::DialogTemplate::kButton, 6, 42, 50, 14, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP,
+           "OK");
+    t.item(handylib::DialogTemplate::kButton, 64, 42, 50, 14, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP,
+           "Cancel");
+    int result = DialogBoxIndirectParam(0, t.data(), IsWindow(owner) ? owner : 0, ringSpeedProc,
+                                        static_cast<LPARAM>(current));
+    return result > 0 ? static_cast<DWORD>(result) : 0;
+}

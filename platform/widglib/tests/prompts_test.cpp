@@ -132,4 +132,28 @@ TEST_F(PromptTest, ValidatedPromptStaysUpUntilTheValidatorAccepts) {
     EXPECT_STREQ(address, "00-00-1d-12-34-56");
 }
 
+TEST_F(PromptTest, RingSpeedPromptIsPresetAndAnswersTheChoiceOrZero) {
+    struct Case {
+        DWORD current;
+        int click;  // radio button to choose, 0 none
+        int button;
+        DWORD result;
+        int preset;
+    };
+    static const Case kCases[] = {
+        {4, 0, IDOK, 4, 201}, {16, 0, IDOK, 16, 202}, {16, 201, IDOK, 4, 202},
+        {4, 202, IDCANCEL, 0, 201}, {0, 0, IDOK, 16, 202},
+    };
+    for (const Case& c : kCases) {
+        int preset = 0;
+        whenIdle({[&](HWND box) {
+                      preset = IsDlgButtonChecked(box, 201) ? 201 : IsDlgButtonChecked(box, 202) ? 202 : 0;
+                      if (c.click) CheckRadioButton(box, 201, 202, c.click);
+                  },
+                  press(c.button)});
+        EXPECT_EQ(WIDGPROMPTRINGSPEED(0, owner, c.current), c.result) << c.current << ' ' << c.click;
+        EXPECT_EQ(preset, c.preset) << c.current;
+    }
+}
+
 }  // namespace
