@@ -68,7 +68,9 @@ public:
             ++p_;
             WORD v = u16();
             if (ordinal) *ordinal = v;
-            return "#" + std::to_string(v);
+            std::string name(1, '#');
+            name += std::to_string(v);
+            return name;
         }
         return str();
     }
@@ -108,7 +110,11 @@ DialogTemplate parseTemplate(const void* data) {
         if (first >= 0x80 && first <= 0x85) {
             it.cls = kItemClasses[first - 0x80];
         } else {
-            it.cls = std::string(1, static_cast<char>(first)) + (first ? r.str() : "");
+            // A class named in full: its first byte is already read.
+            if (first) {
+                it.cls.assign(1, static_cast<char>(first));
+                it.cls += r.str();
+            }
         }
         WORD textOrdinal = 0;
         it.text = r.nameOrOrdinal(&textOrdinal);

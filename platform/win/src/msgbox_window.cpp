@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "internal/dialog_bytes.h"
 #include "internal/hooks.h"
 #include "internal/paint_internal.h"
 #include "windows.h"
@@ -135,31 +136,13 @@ BOOL CALLBACK boxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-// An empty dialog template: the procedure makes and places the controls.
-std::vector<uint8_t> boxTemplate(const char* caption) {
-    std::vector<uint8_t> t;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) t.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    auto u16 = [&](uint16_t v) {
-        t.push_back(static_cast<uint8_t>(v));
-        t.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    u32(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
-    t.push_back(0);
-    for (int i = 0; i < 4; ++i) u16(0);
-    t.push_back(0);
-    t.push_back(0);
-    for (const char* p = caption; *p; ++p) t.push_back(static_cast<uint8_t>(*p));
-    t.push_back(0);
-    return t;
-}
-
 int showBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     UINT kind = type & MB_TYPEMASK;
     if (kind > MB_RETRYCANCEL) kind = MB_OK;
     Box box{text ? text : "", type, &kButtons[kind]};
-    std::vector<uint8_t> t = boxTemplate(caption ? caption : "Error");
+    // An empty template: the procedure makes and places the controls.
+    DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 0,
+                            caption ? caption : "Error");
     // A box of the whole system (or one without an owner) keeps the user
     // out of every other window until answered.
     std::vector<HWND> disabled;

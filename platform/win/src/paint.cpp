@@ -120,6 +120,11 @@ void onDestroyed(HWND hwnd) {
     forgetSystemMenu(hwnd);
     controls::forgetWindowBars(hwnd);
     Window* w = findWindow(hwnd);
+    // A window's menu bar goes with it.
+    if (w && !isChild(*w) && w->menu && IsMenu(w->menu)) {
+        DestroyMenu(w->menu);
+        w->menu = 0;
+    }
     if (w && (w->style & WS_VISIBLE)) exposeInParent(*w, w->rect);
     if (s.surfaces.erase(hwnd) && s.listener.windowGone) s.listener.windowGone(hwnd);
 }

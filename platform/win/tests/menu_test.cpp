@@ -145,6 +145,8 @@ TEST_F(Menus, MenuBarTakesRoomFromTheClientAreaAndAClickOnItTracksThePopup) {
     GetSystemMenu(owner, TRUE);
     SendMessage(owner, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_FALSE(IsWindow(owner));
+    // The menu bar went with its window.
+    EXPECT_FALSE(IsMenu(bar));
 }
 
 TEST_F(Menus, AcceleratorsSendTheirCommandOnlyForTheirKeys) {
