@@ -1,3 +1,5 @@
+// The text view: a plain window whose client area is a read-only
+// multi-line field, so that long help topics scroll.
 #include "textview.h"
 
 #include <map>
@@ -11,34 +13,44 @@ namespace {
 constexpr const char* kClassName = "HandyTextView";
 constexpr int kWidth = 440;
 constexpr int kHeight = 320;
+constexpr int kFieldId = 1;
 
 std::map<HWND, std::string>& bodies() {
     static auto* b = new std::map<HWND, std::string>;
     return *b;
 }
 
-constexpr int kMargin = 8;
+// The field's lines end in CR LF.
+std::string fieldText(const std::string& body) {
+    std::string text;
+    for (char c : body) {
+        if (c == '\n') text += '\r';
+        text += c;
+    }
+    return text;
+}
 
-void paint(HWND hwnd) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (!dc) return;
+void fitField(HWND view) {
     RECT r;
-    GetClientRect(hwnd, &r);
-    InflateRect(&r, -kMargin, -kMargin);
-    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
-    SetBkMode(dc, TRANSPARENT);
-    const std::string& body = bodies()[hwnd];
-    DrawText(dc, body.c_str(), static_cast<int>(body.size()), &r,
-             DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
-    SelectObject(dc, oldFont);
-    EndPaint(hwnd, &ps);
+    GetClientRect(view, &r);
+    MoveWindow(GetDlgItem(view, kFieldId), 0, 0, r.right, r.bottom, TRUE);
 }
 
 LRESULT CALLBACK textViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_PAINT:
-        paint(hwnd);
+    case WM_CREATE: {
+        RECT r;
+        GetClientRect(hwnd, &r);
+        HWND field = CreateWindow("edit", "",
+                                  WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY,
+                                  0, 0, r.right, r.bottom, hwnd, static_cast<HMENU>(kFieldId), 0,
+                                  nullptr);
+        if (!field) return -1;
+        SendMessage(field, WM_SETFONT, static_cast<WPARAM>(GetStockObject(ANSI_VAR_FONT)), 0);
+        return 0;
+    }
+    case WM_SIZE:
+        fitField(hwnd);
         return 0;
     case WM_NCDESTROY:
         bodies().erase(hwnd);
@@ -55,7 +67,7 @@ bool registerClass() {
     WNDCLASS wc{};
     wc.style = CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS;
     wc.lpfnWndProc = textViewProc;
-    wc.hbrBackground = static_cast<HBRUSH>(5 + 1);  // the window colour
+    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = kClassName;
     return RegisterClass(&wc) != 0;
 }
@@ -68,7 +80,7 @@ HWND openTextView(HWND owner, const std::string& caption, const std::string& bod
     HWND view = CreateWindow(kClassName, caption.c_str(), WS_OVERLAPPEDWINDOW, at.x, at.y, kWidth,
                              kHeight, IsWindow(owner) ? owner : 0, 0, 0, nullptr);
     if (!view) return 0;
-    bodies()[view] = body;
+    setTextView(view, caption, body);
     ShowWindow(view, SW_SHOW);
     return view;
 }
@@ -77,7 +89,7 @@ void setTextView(HWND view, const std::string& caption, const std::string& body)
     if (!IsWindow(view)) return;
     SetWindowText(view, caption.c_str());
     bodies()[view] = body;
-    InvalidateRect(view, nullptr, TRUE);
+    SetDlgItemText(view, kFieldId, fieldText(body).c_str());
 }
 
 std::string textViewBody(HWND view) {

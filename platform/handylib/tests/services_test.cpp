@@ -36,6 +36,10 @@ TEST_F(HandyTest, HelpShowsTheTopicOfAnInstalledFileAndItsContentsForZero) {
     EXPECT_EQ(handylib::helpViewerText("orln"),
               "Contents\n\n100  Status window\n217  History control\n");
 
+    // What the viewer's field holds, line by line.
+    EXPECT_EQ(wintest::childText(viewer, 1),
+              "Contents\r\n\r\n100  Status window\r\n217  History control\r\n");
+
     HANDYSHOWHELP(w, 5, "orln");
     EXPECT_EQ(handylib::helpViewerText("orln").rfind("No help text is installed for topic 5", 0), 0u);
 }

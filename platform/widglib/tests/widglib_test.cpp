@@ -348,3 +348,45 @@ TEST_F(WidgTest, StandardButtonsHaveTheTemplateSizeAndTheCallersStyle) {
 }
 
 }  // namespace
+
+#include "handylib.h"
+
+namespace {
+
+TEST_F(WidgTest, LayoutTemplateBuildsTheRealControlsOfTheLibraries) {
+    WNDCLASS wc{};
+    wc.style = CS_GLOBALCLASS;
+    wc.lpfnWndProc = DefWindowProc;
+    wc.cbWndExtra = 14;
+    wc.lpszClassName = "WidgSumStats";
+    RegisterClass(&wc);
+    HWND w = HANDYCREATEFROMTEMPLATE(0, self(), 10, 10, 1408, 0, "WidgSumStats", nullptr);
+    ASSERT_NE(w, 0);
+    struct Expected {
+        int id;
+        const char* className;
+        const char* text;
+    };
+    static const Expected kControls[] = {
+        {201, "helvtext", "Percent Load"}, {221, "button", "Help"}, {203, "edit", ""},
+        {204, "listbox", ""}};
+    for (const Expected& e : kControls) {
+        HWND c = GetDlgItem(w, e.id);
+        ASSERT_NE(c, 0) << e.id;
+        EXPECT_EQ(wintest::className(c), e.className);
+        EXPECT_EQ(wintest::text(c), e.text);
+        EXPECT_FALSE(wintest::visible(c)) << "shown by the window when it is shown";
+    }
+    // The edit field takes a number and ends unmodified, as a value the
+    // program wrote is not the user's change.
+    HWND edit = GetDlgItem(w, 203);
+    SendMessage(edit, EM_SETMODIFY, TRUE, 0);
+    HANDYSETEDITLONG(w, 203, 1500, 0);
+    EXPECT_EQ(wintest::text(edit), "1500");
+    EXPECT_EQ(SendMessage(edit, EM_GETMODIFY, 0, 0), 0);
+    WORD isNumber = 0;
+    EXPECT_EQ(HANDYGETITEMLONG(w, 203, &isNumber, 0), 1500);
+    EXPECT_EQ(isNumber, 1);
+}
+
+}  // namespace
