@@ -83,6 +83,16 @@ uint32_t utilization(const Bucket& b, uint32_t intervalSeconds, uint32_t speed) 
     return static_cast<uint32_t>(std::min<uint64_t>(u, 10000));
 }
 
+void Device::restore(const Device& earlier) {
+    auto sample = sampleVariable;
+    auto trap = sendTrap;
+    uint64_t generation = generation_;
+    *this = earlier;
+    sampleVariable = sample;
+    sendTrap = trap;
+    generation_ = std::max(generation, earlier.generation_) + 1;
+}
+
 uint32_t Device::upTime() const {
     return static_cast<uint32_t>((hubclock::current().monotonicMs() - startMs_) / 10);
 }

@@ -214,9 +214,14 @@ public:
     void advance();
     // Hundredths of a second since the start.
     uint32_t upTime() const;
+    // The time of the last second simulated, in hundredths since the start.
+    uint32_t tickTime() const;
     // Changes whenever a value may have changed.
     uint64_t generation() const { return generation_; }
     void touch() { ++generation_; }
+    // Takes back an earlier copy of the state, keeping the host's hooks and
+    // moving the generation on, so that no cache of the later state stays.
+    void restore(const Device& earlier);
 
     // Traffic added at once to an interface (its hosts share it).
     bool burst(uint32_t ifIndex, int counter, uint64_t amount);
@@ -269,8 +274,6 @@ public:
 
 private:
     void tick();
-    // The time of the second being simulated, in hundredths.
-    uint32_t tickTime() const;
     void runHistory(HistoryRow& row);
     void runAlarm(AlarmRow& row);
     void runTopN(TopNRow& row);

@@ -251,9 +251,7 @@ void Simulator::Impl::sendTrap(const EventRow& ev, const AlarmRow& alarm, bool r
     // RMON's risingAlarm (1) and fallingAlarm (2), from the rmon subtree.
     ASN1SNMP_MESSAGE trap;
     CFOID enterprise;
-    Arcs prefix;
-    if (!resolveName("rmon", prefix))
-        return;
+    Arcs prefix = served.rmonBase();
     enterprise.ADD_IDS(static_cast<int16_t>(prefix.size()), prefix.data());
     trap.CREATE_TRAP(CFSTRING(ev.community.c_str()), CFINTEGER(6), CFINTEGER(rising ? 1 : 2), enterprise);
     CFOID variable;
@@ -293,6 +291,7 @@ bool Simulator::start(const Options& options, std::string& error) {
     settings.readCommunity = "";
     CFIPADDRESS bind(options.address.c_str());
     settings.agentAddress = bind;
+    settings.trapPort = options.trapPort;
     CONFIGURE(settings);
     if (MORESOURCE::MAIN_INITIALIZE() < 0 || MORESOURCE::INITIALIZE() < 0) {
         error = "the agent framework could not start";

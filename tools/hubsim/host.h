@@ -18,6 +18,7 @@ struct Options {
     std::string mibdb;     // empty: the build's default MIB database
     bool manualClock = false;
     uint16_t controlPort = 0;
+    uint16_t trapPort = 162;
     std::string logPath;
     std::string portFile;
     bool hostile = false;

@@ -2,8 +2,8 @@
 // agent for the console, the device libraries and their tests.
 //
 //   hubsim [--address A] [--port N] [--scenario FILE] [--mibdb DBMIB.DBD]
-//          [--clock manual] [--control-port N] [--log FILE] [--hostile]
-//          [--port-file FILE]
+//          [--clock manual] [--control-port N] [--trap-port N] [--log FILE]
+//          [--hostile] [--port-file FILE]
 //
 // The port file receives "PORT CONTROLPORT" once both are bound. The
 // control port (loopback only) takes one text command a datagram:
@@ -27,7 +27,7 @@ void onSignal(int) { g_stop = 1; }
     std::fprintf(stderr, "hubsim: %s\n", message);
     std::fprintf(stderr,
                  "usage: hubsim [--address A] [--port N] [--scenario FILE] [--mibdb FILE] [--clock manual|real]\n"
-                 "              [--control-port N] [--log FILE] [--hostile] [--port-file FILE]\n");
+                 "              [--control-port N] [--trap-port N] [--log FILE] [--hostile] [--port-file FILE]\n");
     std::exit(2);
 }
 
@@ -88,6 +88,8 @@ int main(int argc, char** argv) {
             options.manualClock = mode == "manual";
         } else if (a == "--control-port")
             options.controlPort = portNumber(value(), "--control-port");
+        else if (a == "--trap-port")
+            options.trapPort = portNumber(value(), "--trap-port");
         else if (a == "--log")
             options.logPath = value();
         else if (a == "--port-file")

@@ -258,12 +258,7 @@ void Group::SAVE_UNDO(SETUNDO& undo) {
 void Group::APPLY_UNDO(SETUNDO&) {
     if (g_beforeGeneration != CURRENT_SET_GENERATION())
         return;
-    auto sample = dev_->sampleVariable;
-    auto trap = dev_->sendTrap;
-    *dev_ = g_before;
-    dev_->sampleVariable = sample;
-    dev_->sendTrap = trap;
-    dev_->touch();
+    dev_->restore(g_before);
 }
 
 int32_t integer(const CFTV& v) { return CFINTEGER(v); }
@@ -450,6 +445,10 @@ private:
             return rc::BAD_VALUE;
         if (it == table.end()) {
             if (status == INVALID)
+                return 1;
+            // valid may follow a createRequest of the same request; it is
+            // judged when applied, against the row as it then is.
+            if (status == VALID && !apply)
                 return 1;
             if (status == VALID || table.size() >= dev_->limits.controlRows)
                 return rc::BAD_VALUE;
@@ -1319,6 +1318,7 @@ bool resolveName(const std::string& text, Arcs& out) { return oidbook::nameToOid
 struct Served::Impl {
     std::vector<std::unique_ptr<Group>> groups;
     Arcs ifIndex;
+    Arcs rmon;
 };
 
 Served::Served() : impl_(std::make_unique<Impl>()) {}
@@ -1493,10 +1493,16 @@ bool Served::openOnce(const std::string& dictionaryPath, std::string& error) {
         return false;
     }
     g_chassis = node.oid;
+    if (!oidbook::findByName("rmon", node)) {
+        error = "the MIB database has no rmon";
+        return false;
+    }
+    impl_->rmon = node.oid;
     return true;
 }
 
 Arcs Served::ifIndexBase() const { return impl_->ifIndex; }
+Arcs Served::rmonBase() const { return impl_->rmon; }
 
 void Served::attach(Device& device) {
     for (auto& g : impl_->groups)

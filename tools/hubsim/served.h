@@ -30,6 +30,8 @@ public:
     bool open(const std::string& dictionaryPath, std::string& error);
     // The identifier of ifIndex, the prefix of every data source.
     Arcs ifIndexBase() const;
+    // The identifier of the RMON subtree, the enterprise of its traps.
+    Arcs rmonBase() const;
     // Registers every group in the agent's MIB tree and closes the database.
     void attach(Device& device);
     // A whole value of the served MIB, read as the alarms sample it.

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "agentcore/agent.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -412,6 +414,62 @@ TEST_F(HubsimTest, TokenRingGroupsFollowTheRing) {
     EXPECT_EQ(value(rc + "2.3"), "INTEGER: 2");
     EXPECT_EQ(countLines(walk(".1.3.6.1.2.1.16.10.3.1.3"), ".1.3.6.1.2.1.16.10.3.1.3.3"), 2u);
     EXPECT_NE(set(cc + "3" + station + " i 2").find("noSuchName"), std::string::npos);
+}
+
+TEST_F(HubsimTest, OneRequestCreatesARowWholeOrChangesNothing) {
+    start();
+    const std::string hc = ".1.3.6.1.2.1.16.2.1.1.";
+    // valid of a row that does not exist, after a good binding.
+    EXPECT_NE(set(".1.3.6.1.2.1.1.5.0 s other " + hc + "7.9 i 1").find("badValue"), std::string::npos);
+    EXPECT_EQ(value(".1.3.6.1.2.1.1.5.0"), "STRING: \"velmora-hub\"");
+    // valid before the data source in one request: the row is taken back.
+    EXPECT_NE(set(hc + "7.9 i 2 " + hc + "7.9 i 1 " + hc + "2.9 o " + kIfIndex + ".1").find("badValue"),
+              std::string::npos);
+    EXPECT_NE(value(hc + "7.9").find("noSuchName"), std::string::npos);
+    // Created, completed and started by one request.
+    std::string out = set(hc + "7.9 i 2 " + hc + "2.9 o " + kIfIndex + ".1 " + hc + "7.9 i 1");
+    EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+    EXPECT_EQ(value(hc + "7.9"), "INTEGER: 1");
+}
+
+TEST_F(HubsimTest, TrapEventSendsRisingAlarmToItsCommunity) {
+    int receiver = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(receiver, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t n = sizeof a;
+    getsockname(receiver, reinterpret_cast<sockaddr*>(&a), &n);
+    start("", {"--trap-port", std::to_string(ntohs(a.sin_port))});
+    const std::string tt = ".1.3.6.1.4.1.64999.1.52.2.1.";
+    ASSERT_EQ(set(tt + "1.1 s traps " + tt + "3.1 a 127.0.0.1 " + tt + "2.1 i 1").find("Error"), std::string::npos);
+    const std::string ev = ".1.3.6.1.2.1.16.9.1.1.", al = ".1.3.6.1.2.1.16.3.1.1.";
+    ASSERT_EQ(set(ev + "7.2 i 2 " + ev + "3.2 i 3 " + ev + "4.2 s traps " + ev + "7.2 i 1").find("Error"),
+              std::string::npos);
+    std::string out = set(al + "12.1 i 2 " + al + "2.1 i 5 " + al + "3.1 o .1.3.6.1.2.1.16.1.1.1.4.2 " + al +
+                          "4.1 i 1 " + al + "7.1 i 100000 " + al + "8.1 i 10 " + al + "9.1 i 2 " + al + "12.1 i 1");
+    ASSERT_EQ(out.find("Error"), std::string::npos) << out;
+    advance(5);  // 40960 octets a second on interface 2: 204800 absolute
+    unsigned char datagram[2048];
+    ssize_t got = recv(receiver, datagram, sizeof datagram, MSG_DONTWAIT);
+    close(receiver);
+    ASSERT_GT(got, 0) << "no trap";
+    agentcore::ASN1SNMP_MESSAGE trap;
+    ASSERT_GE(trap.DECODE_FROM(datagram, static_cast<uint16_t>(got)), 0);
+    agentcore::CFINTEGER generic, specific;
+    agentcore::CFOID enterprise, name;
+    agentcore::CFTV v;
+    trap.GET_TRAP_GENERIC(generic);
+    trap.GET_TRAP_SPECIFIC(specific);
+    trap.GET_TRAP_ENTERPRISE(enterprise);
+    EXPECT_EQ(static_cast<int32_t>(generic), 6);
+    EXPECT_EQ(static_cast<int32_t>(specific), 1);
+    EXPECT_TRUE(enterprise == agentcore::CFOID("1.3.6.1.2.1.16"));
+    EXPECT_STREQ(trap.COMMUNITY().TEXT(), "traps");
+    trap.RESET_LIST_TO_BEGIN();
+    ASSERT_GE(trap.GET_NEXT_VARBIND(name, v), 0);
+    EXPECT_TRUE(name == agentcore::CFOID("1.3.6.1.2.1.16.1.1.1.4.2"));
+    EXPECT_EQ(static_cast<int32_t>(agentcore::CFINTEGER(v)), 204800);
 }
 
 TEST_F(HubsimTest, ScenarioErrorsStopTheProgramWithTheLine) {
