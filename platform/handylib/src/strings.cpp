@@ -12,7 +12,7 @@ size_t HANDYSTRLEN(LPCSTR text) { return text ? strlen(text) : 0; }
 LPSTR HANDYSTRNCPY(LPSTR destination, LPCSTR source, size_t n) {
     if (!destination || n == 0) return destination;
     size_t length = source ? strnlen(source, n - 1) : 0;
-    memcpy(destination, source, length);
+    if (length) memcpy(destination, source, length);
     destination[length] = '\0';
     return destination;
 }
@@ -26,7 +26,7 @@ LPSTR HANDYSTRNCAT(LPSTR destination, LPCSTR source, size_t limit) {
         return destination;
     }
     size_t add = source ? strnlen(source, limit - 1 - have) : 0;
-    memcpy(destination + have, source, add);
+    if (add) memcpy(destination + have, source, add);
     destination[have + add] = '\0';
     return destination;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "handylib.h"
+#include "mibnames.h"
 #include "pollkit.h"
 #include "widglib.h"
 #include "wingdi.h"
@@ -33,6 +34,7 @@ enum Level { kDevice = 0, kBoard = 1, kPort = 2 };
 struct Line {
     std::string community;
     std::string attribute;
+    hubsnmp::Syntax syntax = hubsnmp::Syntax::OctetString;
     std::vector<uint32_t> instance;
     std::string text;  // what the agent said; empty until it has
     bool read = false;
@@ -93,6 +95,10 @@ void defineReads(HWND hwnd, Banner& b, HINSTANCE instance) {
     if (!b.commClass) return;
     for (size_t level = 0; level < b.lines.size(); ++level) {
         Line& l = b.lines[level];
+        // The value's form follows the object's syntax; a name object that
+        // is a number shows as one, and is never read as counted bytes.
+        hubsnmp::MibObject object;
+        if (hubsnmp::resolveName(l.attribute, object)) l.syntax = object.syntax;
         uint16_t id = static_cast<uint16_t>(level + 1), existed = 0;
         if (!NEWREQUEST(b.commClass, hwnd, id, &existed, "TITLE_NAME", 0, kMsgComplete, kMsgValue,
                         kMsgOther, kMsgEnd))
@@ -108,12 +114,20 @@ void defineReads(HWND hwnd, Banner& b, HINSTANCE instance) {
 void takeValue(HWND hwnd, WPARAM attribute, LPARAM lParam) {
     Banner* b = bannerOf(hwnd);
     if (!b || attribute < 1 || attribute > b->lines.size() || !lParam) return;
-    const auto* value = reinterpret_cast<const AttributeValueString*>(lParam);
-    size_t count = value->count < kTextLimit ? value->count : kTextLimit;
-    const char* bytes = reinterpret_cast<const char*>(value->bytes);
     Line& l = b->lines[attribute - 1];
-    // A text that fills its field has no NUL of its own.
-    l.text.assign(bytes, strnlen(bytes, count));
+    if (hubsnmp::isNumeric(l.syntax)) {
+        uint32_t number;
+        memcpy(&number, reinterpret_cast<const void*>(lParam), sizeof number);
+        l.text = std::to_string(number);
+    } else if (l.syntax == hubsnmp::Syntax::OctetString) {
+        const auto* value = reinterpret_cast<const AttributeValueString*>(lParam);
+        size_t count = value->count < kTextLimit ? value->count : kTextLimit;
+        const char* bytes = reinterpret_cast<const char*>(value->bytes);
+        // A text that fills its field has no NUL of its own.
+        l.text.assign(bytes, strnlen(bytes, count));
+    } else {
+        return;  // an identifier or an address is no name
+    }
     l.read = true;
     InvalidateRect(hwnd, nullptr, TRUE);
 }
@@ -237,8 +251,11 @@ HWND create(HINSTANCE instance, HWND parent, LONG link, int x, int y, WORD id, c
 }
 
 Line line(LPCSTR community, LPCSTR attribute, std::vector<uint32_t> instance, LPCSTR fallback) {
-    return Line{bounded(community, kCommunitySize), attribute && *attribute ? attribute : fallback,
-                std::move(instance), "", false};
+    Line l;
+    l.community = bounded(community, kCommunitySize);
+    l.attribute = attribute && *attribute ? attribute : fallback;
+    l.instance = std::move(instance);
+    return l;
 }
 
 }  // namespace

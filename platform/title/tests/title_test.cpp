@@ -58,6 +58,7 @@ class TitleTest : public ::testing::Test {
 protected:
     TitleTest()
         : sysName(CFOID(kSysName), MO_READWRITE, CFSTRING("hub-7")),
+          sysUpTime(CFOID("1.3.6.1.2.1.1.3"), MO_READONLY, CFTIMETICKS(123456u)),
           boardOid([this] {
               useTestEnvironment(agent.port());
               return oidOf("boardName");
@@ -87,6 +88,7 @@ protected:
     wintest::Session session;
     Agent agent;
     MO_STRING sysName;
+    MO_TIMETICKS sysUpTime;
     std::string boardOid, portOid;
     Column boardName, portName;
     HWND holder = 0;
@@ -139,6 +141,13 @@ TEST_F(TitleTest, NameTheAgentCannotGiveLeavesTheAddress) {
     EXPECT_EQ(TITLEGETWORD(banner), 7);
     EXPECT_EQ(TITLECREATEDEVICE(1, 0, 0, 0, 0, 1, &agentIp, 0, "public", "sysName"), 0)
         << "no parent, no banner";
+}
+
+TEST_F(TitleTest, ObjectThatIsANumberShowsAsOneAndIsNeverReadAsText) {
+    HWND banner = TITLECREATEDEVICE(1, holder, 0, 6, 2, 100, &agentIp, 0, "public", "sysUpTime");
+    ASSERT_NE(banner, 0);
+    wintest::pumpUntilIdle();
+    EXPECT_EQ(name(banner), "123456");
 }
 
 TEST_F(TitleTest, RenameTellsTheHolderAndTheAgentsNameReturnsUnlessItWasSent) {
