@@ -2,23 +2,19 @@
 // free loopback port, with its clock advanced through the control port.
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "agentcore/agent.h"
+#include "fixture.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
-#include <thread>
 
 namespace {
 
@@ -26,12 +22,6 @@ namespace fs = std::filesystem;
 
 const char kIfIndex[] = ".1.3.6.1.2.1.2.2.1.1";
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 size_t countLines(const std::string& text, const std::string& prefix) {
     size_t n = 0;
@@ -43,109 +33,30 @@ size_t countLines(const std::string& text, const std::string& prefix) {
     return n;
 }
 
-// Starts hubsim with the manual clock on free ports for one test, and
-// stops it after.
+// A device for each test, on free ports with the manual clock.
 class HubsimTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/hubsim-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        // The tools read no MIB files and keep no state of their own.
-        setenv("MIBS", "", 1);
-        setenv("MIBDIRS", (dir_ / "nomibs").c_str(), 1);
-        setenv("SNMP_PERSISTENT_DIR", (dir_ / "snmp").c_str(), 1);
-        setenv("SNMPCONFPATH", (dir_ / "conf").c_str(), 1);
-    }
-    void TearDown() override {
-        stop();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { sim_.stop(); }
 
     void start(const std::string& scenario = "", std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {std::getenv("HUBSIM"), "--port", "0", "--clock", "manual",
-                                         "--port-file", (dir_ / "ports").string(), "--log", (dir_ / "pdus.log").string()};
-        if (!scenario.empty()) {
-            std::ofstream(dir_ / "test.scenario") << scenario;
-            args.push_back("--scenario");
-            args.push_back((dir_ / "test.scenario").string());
-        }
-        args.insert(args.end(), extra.begin(), extra.end());
-        pid_ = fork();
-        if (pid_ == 0) {
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        // The program writes the port file once it is ready to answer.
-        for (int i = 0; i < 500 && !fs::exists(dir_ / "ports"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::istringstream ports(slurp(dir_ / "ports"));
-        ports >> port_ >> controlPort_;
-        ASSERT_NE(port_, 0) << "hubsim did not start";
-        agent_ = "127.0.0.1:" + std::to_string(port_);
+        hubsim::FixtureOptions o;
+        o.scenarioText = scenario;
+        o.extraArguments = std::move(extra);
+        std::string error;
+        ASSERT_TRUE(sim_.start(o, error)) << error;
+        agent_ = sim_.agent();
+        dir_ = sim_.workDir();
     }
-    void stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-            pid_ = -1;
-        }
-    }
+    std::string run(const std::string& command) { return hubsim::runCommand(command); }
+    std::string get(const std::string& oids, const std::string& c = "public") { return sim_.get(oids, c); }
+    std::string walk(const std::string& oid, const std::string& c = "public") { return sim_.walk(oid, c); }
+    std::string set(const std::string& args, const std::string& c = "private") { return sim_.set(args, c); }
+    std::string value(const std::string& oid, const std::string& c = "public") { return sim_.value(oid, c); }
+    std::string control(const std::string& command) { return sim_.control(command); }
+    void advance(int seconds) { ASSERT_TRUE(sim_.advanceMs(static_cast<uint64_t>(seconds) * 1000)); }
 
-    std::string run(const std::string& command) {
-        std::string out;
-        FILE* p = popen((command + " 2>&1").c_str(), "r");
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        pclose(p);
-        return out;
-    }
-    std::string tool(const char* name, const std::string& community, const std::string& rest) {
-        return run(std::string(name) + " -v1 -On -r0 -t2 -c " + community + " " + agent_ + " " + rest);
-    }
-    std::string get(const std::string& oids, const std::string& c = "public") { return tool("snmpget", c, oids); }
-    std::string walk(const std::string& oid, const std::string& c = "public") { return tool("snmpwalk", c, oid); }
-    std::string set(const std::string& args, const std::string& c = "private") { return tool("snmpset", c, args); }
-    // The value part of a get of one object.
-    std::string value(const std::string& oid, const std::string& c = "public") {
-        std::string out = get(oid, c);
-        size_t eq = out.find(" = ");
-        if (eq == std::string::npos)
-            return out;
-        std::string v = out.substr(eq + 3);
-        while (!v.empty() && v.back() == '\n')
-            v.pop_back();
-        return v;
-    }
-
-    std::string control(const std::string& command) {
-        int s = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(controlPort_));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        timeval t{5, 0};
-        setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
-        sendto(s, command.data(), command.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        char reply[256] = {};
-        ssize_t n = recv(s, reply, sizeof reply - 1, 0);
-        close(s);
-        return n > 0 ? std::string(reply, static_cast<size_t>(n)) : "no answer";
-    }
-    void advance(int seconds) { ASSERT_EQ(control("advance " + std::to_string(seconds * 1000)).rfind("ok", 0), 0u); }
-
+    hubsim::HubsimProcess sim_;
     fs::path dir_;
-    pid_t pid_ = -1;
-    int port_ = 0;
-    int controlPort_ = 0;
     std::string agent_;
 };
 
@@ -299,7 +210,7 @@ TEST_F(HubsimTest, RecordsEveryPduAndAnswersNoWrongCommunity) {
         ".1.3.6.1.2.1.16.2.1.1.6.9 s me");
     std::string wrong = run("snmpget -v1 -On -r0 -t0.2 -c nobody " + agent_ + " .1.3.6.1.2.1.1.5.0");
     EXPECT_NE(wrong.find("Timeout"), std::string::npos) << wrong;
-    std::string log = slurp(dir_ / "pdus.log");
+    std::string log = sim_.record();
     EXPECT_NE(log.find("received 127.0.0.1:"), std::string::npos);
     EXPECT_NE(log.find("GetRequest community=\"public\""), std::string::npos) << log;
     EXPECT_NE(log.find("GetResponse community=\"public\""), std::string::npos) << log;
@@ -473,11 +384,28 @@ TEST_F(HubsimTest, TrapEventSendsRisingAlarmToItsCommunity) {
 }
 
 TEST_F(HubsimTest, ScenarioErrorsStopTheProgramWithTheLine) {
-    std::ofstream(dir_ / "bad.scenario") << "community name=public\ninterface index=1 speeed=10\n";
-    std::string out = run(std::string(std::getenv("HUBSIM")) + " --port 0 --scenario " + (dir_ / "bad.scenario").string());
-    EXPECT_NE(out.find("bad.scenario: line 2: interface: unknown key speeed"), std::string::npos) << out;
-    out = run(std::string(std::getenv("HUBSIM")) + " --port 0 --address 127.0.0.300");
-    EXPECT_NE(out.find("--address must be a dotted IPv4 address"), std::string::npos) << out;
+    hubsim::FixtureOptions o;
+    o.scenarioText = "community name=public\ninterface index=1 speeed=10\n";
+    std::string error;
+    EXPECT_FALSE(sim_.start(o, error));
+    EXPECT_NE(error.find("test.scenario: line 2: interface: unknown key speeed"), std::string::npos) << error;
+    o = hubsim::FixtureOptions();
+    o.address = "127.0.0.300";
+    EXPECT_FALSE(sim_.start(o, error));
+    EXPECT_NE(error.find("--address must be a dotted IPv4 address"), std::string::npos) << error;
+}
+
+TEST_F(HubsimTest, SecondAgentAnswersOnItsOwnAddress) {
+    hubsim::FixtureOptions o;
+    o.address = "127.0.0.2";
+    o.scenarioText = "system name=second\ncommunity name=public\n";
+    std::string error;
+    ASSERT_TRUE(sim_.start(o, error)) << error;
+    hubsim::HubsimProcess first;
+    ASSERT_TRUE(first.start(hubsim::FixtureOptions(), error)) << error;
+    EXPECT_EQ(sim_.agent().rfind("127.0.0.2:", 0), 0u);
+    EXPECT_EQ(sim_.value(".1.3.6.1.2.1.1.5.0"), "STRING: \"second\"");
+    EXPECT_EQ(first.value(".1.3.6.1.2.1.1.5.0"), "STRING: \"velmora-hub\"");
 }
 
 }  // namespace
