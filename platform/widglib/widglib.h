@@ -90,5 +90,27 @@ DWORD WIDGDIVMUL(DWORD a, DWORD b, DWORD c);
 // Forgets the prompt limit kept for the window.
 void WIDGWINDOWDONE(HWND window);
 
-// Window messages the device title control sends its holder.
+// ---- Device title control -----------------------------------------------
+// One device's name and type, with the addressing data of its platform
+// device reference. The second form is centred and has no frame. A double
+// click on the name offers a rename; on OK the control sends its holder
+// WIDGNAMECHANGED (wParam its id, lParam its handle).
 #define WIDGNAMECHANGED 0x0498
+HWND WIDGCREATEDEVICETITLE(HINSTANCE instance, HWND parent, WORD id, WORD reference, int x, int y);
+HWND WIDGCREATEDEVICETITLEALT(HINSTANCE instance, HWND parent, WORD id, WORD reference, int x,
+                              int y);
+int WIDGTITLEWIDTH();
+// Texts are kept to 32 characters and copied NUL-ended within size.
+void WIDGTITLESETNAME(HWND control, LPCSTR text);
+void WIDGTITLEGETNAME(HWND control, LPSTR buffer, int size);
+void WIDGTITLESETTYPE(HWND control, LPCSTR text);
+BOOL WIDGTITLEGETTYPE(HWND control, LPSTR buffer, int size);
+void WIDGTITLESETSHORTTEXT(HWND control, LPCSTR text);
+void WIDGTITLESETFLAG(HWND control, WORD flag);
+void WIDGTITLESETMAC(HWND control, const BYTE* mac);
+void WIDGTITLEGETMAC(HWND control, BYTE* mac);
+// The reference's IPv4 address, first octet in the most significant byte.
+DWORD WIDGTITLEGETIPADDR(HWND control);
+WORD WIDGTITLEGETDEVICE(HWND control);
+// The reference's device community in a 32-byte buffer, possibly empty.
+void WIDGGETCOMMUNITY(WORD reference, LPSTR buffer);
