@@ -501,9 +501,6 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         // callers keep their own data there).
         w->owner = parent ? topLevelOf(parent) : 0;
         w->menu = menuOrId;
-        // A window without a menu of its own gets its class's menu.
-        if (!w->menu && !cls->menuName.empty()) w->menu = LoadMenu(instance, cls->menuName.c_str());
-        if (!w->menu && cls->menuOrdinal) w->menu = LoadMenu(instance, MAKEINTRESOURCE(cls->menuOrdinal));
         // A class menu is the menu bar of every window that names none.
         if (!w->menu && cls->menuOrdinal)
             w->menu = LoadMenu(cls->instance, MAKEINTRESOURCE(cls->menuOrdinal));

@@ -230,13 +230,13 @@ LRESULT dialogCode(HWND hwnd) {
 LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ButtonState* s = stateOf<ButtonState>(hwnd);
     if (!s) return 0;
+    LRESULT common = 0;
+    if (commonControlMessage(hwnd, msg, wParam, lParam, &common)) return common;
     int kind = kindOf(styleOf(hwnd));
     switch (msg) {
     case WM_PAINT:
         paint(hwnd);
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
     case WM_GETDLGCODE:
         return dialogCode(hwnd);
     case BM_GETCHECK:
@@ -259,12 +259,6 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(hwnd, nullptr, TRUE);
         return r;
     }
-    case WM_SETFONT:
-        setControlFont(hwnd, wParam, lParam);
-        return 0;
-    case WM_ENABLE:
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
     case WM_SETFOCUS:
         s->focused = true;
         InvalidateRect(hwnd, nullptr, FALSE);

@@ -8,20 +8,14 @@
 #include <vector>
 
 #include "src/controls/control_common.h"
+#include "src/controls/item_list.h"
 #include "src/controls/scroll_model.h"
 
 namespace hubwin::controls {
 namespace {
 
-constexpr int kMaxItems = 32767;
-
-struct ComboItem {
-    std::string text;
-    DWORD data = 0;
-};
-
 struct ComboState : internal::WindowExtension {
-    std::vector<ComboItem> items;
+    ItemList lines;
     int selected = -1;
     int droppedHeight = 100;
     HWND list = 0;
@@ -34,21 +28,13 @@ struct ComboListState : internal::WindowExtension {
     HWND combo = 0;
 };
 
-int lineHeight(HWND hwnd) {
-    HDC dc = GetDC(0);
-    HGDIOBJ old = SelectObject(dc, internal::windowFont(hwnd));
-    TEXTMETRIC tm;
-    GetTextMetrics(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(0, dc);
-    return tm.tmHeight;
-}
+int lineHeight(HWND hwnd) { return fontMetrics(hwnd).tmHeight; }
 
 void setSelection(HWND hwnd, ComboState& s, int index, bool notify) {
-    if (index >= static_cast<int>(s.items.size())) index = -1;
+    if (index >= static_cast<int>(s.lines.items.size())) index = -1;
     if (index == s.selected) return;
     s.selected = index;
-    setWindowText(hwnd, index >= 0 ? s.items[static_cast<size_t>(index)].text : std::string());
+    setWindowText(hwnd, index >= 0 ? s.lines.items[static_cast<size_t>(index)].text : std::string());
     InvalidateRect(hwnd, nullptr, FALSE);
     if (notify) notifyParent(hwnd, CBN_SELCHANGE);
 }
@@ -69,18 +55,18 @@ int visibleLines(HWND hwnd, const ComboState& s) {
     RECT r;
     GetWindowRect(hwnd, &r);
     int room = std::max(h, s.droppedHeight - (r.bottom - r.top));
-    return std::max(1, std::min<int>(static_cast<int>(s.items.size()), room / h));
+    return std::max(1, std::min<int>(static_cast<int>(s.lines.items.size()), room / h));
 }
 
 void openList(HWND hwnd, ComboState& s) {
-    if (s.list || s.items.empty()) return;
+    if (s.list || s.lines.items.empty()) return;
     notifyParent(hwnd, CBN_DROPDOWN);
     RECT r;
     GetWindowRect(hwnd, &r);
     int lines = visibleLines(hwnd, s);
     int h = lineHeight(hwnd);
     s.hot = s.selected;
-    s.listTop = std::clamp(s.selected - lines / 2, 0, std::max(0, static_cast<int>(s.items.size()) - lines));
+    s.listTop = std::clamp(s.selected - lines / 2, 0, std::max(0, static_cast<int>(s.lines.items.size()) - lines));
     HWND list = CreateWindow("ComboLBox", "", WS_POPUP | WS_BORDER, r.left, r.bottom, r.right - r.left,
                              lines * h + 2, hwnd, 0, 0, nullptr);
     if (!list) return;
@@ -117,42 +103,17 @@ void paintField(HWND hwnd, ComboState& s) {
     if (s.selected >= 0) {
         RECT t = field;
         t.left += 2;
-        DrawText(dc, s.items[static_cast<size_t>(s.selected)].text.c_str(), -1, &t,
+        DrawText(dc, s.lines.items[static_cast<size_t>(s.selected)].text.c_str(), -1, &t,
                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
     SelectObject(dc, oldFont);
     EndPaint(hwnd, &ps);
 }
 
-int findString(const ComboState& s, int after, const char* text, bool exact) {
-    if (!text) return CB_ERR;
-    int n = static_cast<int>(s.items.size());
-    size_t len = std::strlen(text);
-    for (int k = 0; k < n; ++k) {
-        int i = after < 0 ? k : (after + 1 + k) % n;
-        const std::string& t = s.items[static_cast<size_t>(i)].text;
-        if (exact ? strcasecmp(t.c_str(), text) == 0 : strncasecmp(t.c_str(), text, len) == 0) return i;
-    }
-    return CB_ERR;
-}
-
 int insertAt(HWND hwnd, ComboState& s, int index, const char* text, bool sorted) {
-    if (static_cast<int>(s.items.size()) >= kMaxItems) {
-        notifyParent(hwnd, CBN_ERRSPACE);
-        return CB_ERRSPACE;
-    }
-    std::string t = text ? text : "";
-    int n = static_cast<int>(s.items.size());
-    if (sorted) {
-        index = 0;
-        while (index < n && strcasecmp(s.items[static_cast<size_t>(index)].text.c_str(), t.c_str()) <= 0) ++index;
-    } else if (index < 0 || index > n) {
-        if (index != -1) return CB_ERR;
-        index = n;
-    }
-    s.items.insert(s.items.begin() + index, ComboItem{t, 0});
-    if (s.selected >= index) ++s.selected;
-    return index;
+    int at = s.lines.insert(index, ListItem{text ? text : "", 0}, sorted, &s.selected);
+    if (at == CB_ERRSPACE) notifyParent(hwnd, CBN_ERRSPACE);
+    return at;
 }
 
 }  // namespace
@@ -160,7 +121,9 @@ int insertAt(HWND hwnd, ComboState& s, int index, const char* text, bool sorted)
 LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ComboState* s = stateOf<ComboState>(hwnd);
     if (!s) return 0;
-    int count = static_cast<int>(s->items.size());
+    LRESULT common = 0;
+    if (commonControlMessage(hwnd, msg, wParam, lParam, &common)) return common;
+    int count = static_cast<int>(s->lines.items.size());
     int index = static_cast<int16_t>(wParam);
     switch (msg) {
     case WM_CREATE: {
@@ -177,16 +140,8 @@ LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
         paintField(hwnd, *s);
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFONT:
-        setControlFont(hwnd, wParam, lParam);
-        return 0;
-    case WM_ENABLE:
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
     case WM_SETFOCUS:
         s->focused = true;
         InvalidateRect(hwnd, nullptr, FALSE);
@@ -219,14 +174,14 @@ LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_CHAR: {
         char c[2] = {static_cast<char>(wParam), 0};
-        int hit = findString(*s, s->selected, c, false);
+        int hit = s->lines.find(s->selected, c, false);
         if (hit >= 0) setSelection(hwnd, *s, hit, true);
         return 0;
     }
     case WM_GETTEXT: {
         char* buffer = reinterpret_cast<char*>(lParam);
         if (!buffer || wParam == 0) return 0;
-        std::string t = s->selected >= 0 ? s->items[static_cast<size_t>(s->selected)].text : "";
+        std::string t = s->selected >= 0 ? s->lines.items[static_cast<size_t>(s->selected)].text : "";
         size_t n = std::min<size_t>(t.size(), wParam - 1u);
         std::memcpy(buffer, t.data(), n);
         buffer[n] = 0;
@@ -237,14 +192,13 @@ LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case CB_INSERTSTRING:
         return insertAt(hwnd, *s, index, reinterpret_cast<const char*>(lParam), false);
     case CB_DELETESTRING:
-        if (index < 0 || index >= count) return CB_ERR;
-        s->items.erase(s->items.begin() + index);
+        if (!s->lines.has(index)) return CB_ERR;
         if (s->selected == index) setSelection(hwnd, *s, -1, false);
-        else if (s->selected > index) --s->selected;
+        s->lines.erase(index, &s->selected);
         return count - 1;
     case CB_RESETCONTENT:
         closeList(hwnd, *s, -1);
-        s->items.clear();
+        s->lines.items.clear();
         s->selected = -1;
         setWindowText(hwnd, "");
         InvalidateRect(hwnd, nullptr, FALSE);
@@ -263,26 +217,26 @@ LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case CB_GETLBTEXT:
         if (index < 0 || index >= count) return CB_ERR;
         if (lParam)
-            std::memcpy(reinterpret_cast<char*>(lParam), s->items[static_cast<size_t>(index)].text.c_str(),
-                        s->items[static_cast<size_t>(index)].text.size() + 1);
-        return static_cast<LRESULT>(s->items[static_cast<size_t>(index)].text.size());
+            std::memcpy(reinterpret_cast<char*>(lParam), s->lines.items[static_cast<size_t>(index)].text.c_str(),
+                        s->lines.items[static_cast<size_t>(index)].text.size() + 1);
+        return static_cast<LRESULT>(s->lines.items[static_cast<size_t>(index)].text.size());
     case CB_GETLBTEXTLEN:
         if (index < 0 || index >= count) return CB_ERR;
-        return static_cast<LRESULT>(s->items[static_cast<size_t>(index)].text.size());
+        return static_cast<LRESULT>(s->lines.items[static_cast<size_t>(index)].text.size());
     case CB_FINDSTRING:
     case CB_FINDSTRINGEXACT:
-        return findString(*s, index, reinterpret_cast<const char*>(lParam), msg == CB_FINDSTRINGEXACT);
+        return s->lines.find(index, reinterpret_cast<const char*>(lParam), msg == CB_FINDSTRINGEXACT);
     case CB_SELECTSTRING: {
-        int hit = findString(*s, index, reinterpret_cast<const char*>(lParam), false);
+        int hit = s->lines.find(index, reinterpret_cast<const char*>(lParam), false);
         if (hit >= 0) setSelection(hwnd, *s, hit, false);
         return hit;
     }
     case CB_GETITEMDATA:
         if (index < 0 || index >= count) return CB_ERR;
-        return static_cast<LRESULT>(static_cast<LONG>(s->items[static_cast<size_t>(index)].data));
+        return static_cast<LRESULT>(static_cast<LONG>(s->lines.items[static_cast<size_t>(index)].data));
     case CB_SETITEMDATA:
         if (index < 0 || index >= count) return CB_ERR;
-        s->items[static_cast<size_t>(index)].data = static_cast<DWORD>(lParam);
+        s->lines.items[static_cast<size_t>(index)].data = static_cast<DWORD>(lParam);
         return CB_OKAY;
     case CB_SHOWDROPDOWN:
         if (wParam) openList(hwnd, *s);
@@ -317,14 +271,14 @@ LRESULT CALLBACK comboListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
             HGDIOBJ oldFont = selectControlFont(ls->combo, dc);
             SetBkMode(dc, TRANSPARENT);
             int h = std::max(1, lineHeight(ls->combo));
-            for (int i = s->listTop; i < static_cast<int>(s->items.size()); ++i) {
+            for (int i = s->listTop; i < static_cast<int>(s->lines.items.size()); ++i) {
                 RECT row{r.left, r.top + (i - s->listTop) * h, r.right, r.top + (i - s->listTop + 1) * h};
                 if (row.top >= r.bottom) break;
                 bool hot = i == s->hot;
                 if (hot) fillRect(dc, row, GetSysColor(COLOR_HIGHLIGHT));
                 SetTextColor(dc, GetSysColor(hot ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
                 row.left += 2;
-                DrawText(dc, s->items[static_cast<size_t>(i)].text.c_str(), -1, &row,
+                DrawText(dc, s->lines.items[static_cast<size_t>(i)].text.c_str(), -1, &row,
                          DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
             }
             SelectObject(dc, oldFont);
@@ -343,7 +297,7 @@ LRESULT CALLBACK comboListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         POINT p{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
         bool in = PtInRect(&r, p);
         int line = s->listTop + p.y / std::max(1, lineHeight(ls->combo));
-        if (in && line < static_cast<int>(s->items.size()) && line != s->hot) {
+        if (in && line < static_cast<int>(s->lines.items.size()) && line != s->hot) {
             s->hot = line;
             InvalidateRect(hwnd, nullptr, FALSE);
         }

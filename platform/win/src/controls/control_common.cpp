@@ -33,6 +33,24 @@ void setControlFont(HWND control, WPARAM font, LPARAM redraw) {
     if (redraw) InvalidateRect(control, nullptr, TRUE);
 }
 
+bool commonControlMessage(HWND control, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    switch (msg) {
+    case WM_SETFONT:
+        setControlFont(control, wParam, lParam);
+        *result = 0;
+        return true;
+    case WM_ENABLE:
+        InvalidateRect(control, nullptr, TRUE);
+        *result = 0;
+        return true;
+    case WM_ERASEBKGND:
+        *result = 1;
+        return true;
+    default:
+        return false;
+    }
+}
+
 void fillRect(HDC hdc, const RECT& r, COLORREF color) {
     HBRUSH b = CreateSolidBrush(color);
     FillRect(hdc, &r, b);
@@ -98,15 +116,17 @@ void setWindowText(HWND hwnd, const std::string& text) {
     if (internal::Window* w = internal::findWindow(hwnd)) w->text = text;
 }
 
-int dialogUnitsToPixelsX(HWND hwnd, int units) {
+TEXTMETRIC fontMetrics(HWND hwnd) {
     HDC dc = GetDC(0);
     HGDIOBJ old = SelectObject(dc, internal::windowFont(hwnd));
-    TEXTMETRIC tm;
+    TEXTMETRIC tm{};
     GetTextMetrics(dc, &tm);
     SelectObject(dc, old);
     ReleaseDC(0, dc);
-    return units * tm.tmAveCharWidth / 4;
+    return tm;
 }
+
+int dialogUnitsToPixelsX(HWND hwnd, int units) { return units * fontMetrics(hwnd).tmAveCharWidth / 4; }
 
 void registerStandardClasses() {
     static bool done = false;

@@ -41,6 +41,11 @@ HGDIOBJ selectControlFont(HWND control, HDC hdc);
 // The control's WM_SETFONT: keeps the font and repaints when asked.
 void setControlFont(HWND control, WPARAM font, LPARAM redraw);
 
+// What every standard control answers alike: WM_SETFONT keeps the font,
+// WM_ENABLE repaints, WM_ERASEBKGND is left to WM_PAINT (which fills the
+// whole control). True when the message was one of them.
+bool commonControlMessage(HWND control, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
 void fillRect(HDC hdc, const RECT& r, COLORREF color);
 void frameRect(HDC hdc, const RECT& r, COLORREF color);
 // A raised (or, pressed, sunken) edge of the given depth inside r.
@@ -52,6 +57,9 @@ void arrowBox(HDC hdc, const RECT& r, Arrow arrow, bool enabled, bool pressed);
 // Text of a window as the core keeps it.
 std::string windowText(HWND hwnd);
 void setWindowText(HWND hwnd, const std::string& text);
+
+// The metrics of the control's font.
+TEXTMETRIC fontMetrics(HWND hwnd);
 
 // The width in pixels of n dialog-unit quarters of the control's font
 // (tab stops and dialog templates measure in them).

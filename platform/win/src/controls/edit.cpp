@@ -57,12 +57,7 @@ struct Metrics {
 };
 
 Metrics metricsOf(HWND hwnd) {
-    HDC dc = GetDC(0);
-    HGDIOBJ old = SelectObject(dc, internal::windowFont(hwnd));
-    TEXTMETRIC tm;
-    GetTextMetrics(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(0, dc);
+    TEXTMETRIC tm = fontMetrics(hwnd);
     return {tm.tmHeight, tm.tmAveCharWidth};
 }
 
@@ -256,10 +251,8 @@ void paint(HWND hwnd, EditState& s) {
     }
     RestoreDC(dc, -1);
     SelectObject(dc, oldFont);
-    if (l.hasV) drawScrollBar(dc, l.vbar, vModel(hwnd, s));
-    if (l.hasH) drawScrollBar(dc, l.hbar, hModel(hwnd, s));
-    if (l.hasV && l.hasH)
-        fillRect(dc, {l.vbar.left, l.hbar.top, l.vbar.right, l.hbar.bottom}, GetSysColor(COLOR_BTNFACE));
+    drawEdgeBars(dc, l.hasV ? &l.vbar : nullptr, vModel(hwnd, s), l.hasH ? &l.hbar : nullptr,
+                 hModel(hwnd, s));
     EndPaint(hwnd, &ps);
 }
 
@@ -342,42 +335,16 @@ void typed(HWND hwnd, EditState& s, WPARAM ch) {
 
 void scrollBy(HWND hwnd, EditState& s, bool vertical, int code, int thumb) {
     if (vertical) {
-        ScrollModel m = vModel(hwnd, s);
         int page = std::max(1, layoutOf(hwnd).rows - 1);
-        int line = s.firstLine;
-        switch (code) {
-        case SB_LINEUP: --line; break;
-        case SB_LINEDOWN: ++line; break;
-        case SB_PAGEUP: line -= page; break;
-        case SB_PAGEDOWN: line += page; break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: line = thumb; break;
-        case SB_TOP: line = 0; break;
-        case SB_BOTTOM: line = m.maxPos; break;
-        default: break;
-        }
-        line = m.clamp(line);
+        int line = scrolledTo(vModel(hwnd, s), code, thumb, 1, page);
         if (line != s.firstLine) {
             s.firstLine = line;
             InvalidateRect(hwnd, nullptr, TRUE);
         }
         return;
     }
-    ScrollModel m = hModel(hwnd, s);
     int ave = std::max(1, metricsOf(hwnd).ave);
-    int x = s.scrollX;
-    switch (code) {
-    case SB_LINELEFT: x -= ave; break;
-    case SB_LINERIGHT: x += ave; break;
-    case SB_PAGELEFT: x -= ave * 8; break;
-    case SB_PAGERIGHT: x += ave * 8; break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: x = thumb; break;
-    case SB_LEFT: x = 0; break;
-    case SB_RIGHT: x = m.maxPos; break;
-    default: break;
-    }
-    x = m.clamp(x);
+    int x = scrolledTo(hModel(hwnd, s), code, thumb, ave, ave * 8);
     if (x != s.scrollX) {
         s.scrollX = x;
         InvalidateRect(hwnd, nullptr, TRUE);
@@ -389,6 +356,8 @@ void scrollBy(HWND hwnd, EditState& s, bool vertical, int code, int thumb) {
 LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     EditState* s = stateOf<EditState>(hwnd);
     if (!s) return 0;
+    LRESULT common = 0;
+    if (commonControlMessage(hwnd, msg, wParam, lParam, &common)) return common;
     std::vector<int> starts;
     switch (msg) {
     case WM_CREATE:
@@ -398,8 +367,6 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
         paint(hwnd, *s);
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
     case WM_GETDLGCODE:
         return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS |
                (multiline(hwnd) && (styleOf(hwnd) & ES_WANTRETURN) ? DLGC_WANTALLKEYS : 0);
@@ -424,12 +391,6 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(s->text.size());
-    case WM_SETFONT:
-        setControlFont(hwnd, wParam, lParam);
-        return 0;
-    case WM_ENABLE:
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
     case WM_SETFOCUS:
         s->focused = true;
         InvalidateRect(hwnd, nullptr, TRUE);

@@ -8,21 +8,14 @@
 #include <vector>
 
 #include "src/controls/control_common.h"
+#include "src/controls/item_list.h"
 #include "src/controls/scroll_model.h"
 
 namespace hubwin::controls {
 namespace {
 
-// The 16-bit list box holds at most this many lines.
-constexpr int kMaxItems = 32767;
-
-struct Item {
-    std::string text;
-    DWORD data = 0;
-};
-
 struct ListState : internal::WindowExtension {
-    std::vector<Item> items;
+    ItemList list;
     int selected = -1;
     int top = 0;
     int scrollX = 0;
@@ -36,14 +29,7 @@ struct ListState : internal::WindowExtension {
 bool ownerDrawn(HWND hwnd) { return (styleOf(hwnd) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
 
 int itemHeight(HWND hwnd, const ListState& s) {
-    if (s.itemHeight > 0) return s.itemHeight;
-    HDC dc = GetDC(0);
-    HGDIOBJ old = SelectObject(dc, internal::windowFont(hwnd));
-    TEXTMETRIC tm;
-    GetTextMetrics(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(0, dc);
-    return tm.tmHeight;
+    return s.itemHeight > 0 ? s.itemHeight : fontMetrics(hwnd).tmHeight;
 }
 
 // The client area split into the rows and the bars that show.
@@ -66,7 +52,7 @@ Layout layoutOf(HWND hwnd, const ListState& s) {
     l.hasH = (style & WS_HSCROLL) && s.extent > r.right - r.left;
     int rowsHeight = r.bottom - r.top - (l.hasH ? w : 0);
     l.hasV = (style & WS_VSCROLL) &&
-             (static_cast<int>(s.items.size()) * h > rowsHeight || (style & LBS_DISABLENOSCROLL));
+             (static_cast<int>(s.list.items.size()) * h > rowsHeight || (style & LBS_DISABLENOSCROLL));
     if ((style & WS_HSCROLL) && !l.hasH && l.hasV) l.hasH = s.extent > r.right - r.left - w;
     l.rows = r;
     if (l.hasV) l.rows.right -= w;
@@ -78,7 +64,7 @@ Layout layoutOf(HWND hwnd, const ListState& s) {
 }
 
 int maxTop(HWND hwnd, const ListState& s) {
-    return std::max(0, static_cast<int>(s.items.size()) - layoutOf(hwnd, s).visibleRows);
+    return std::max(0, static_cast<int>(s.list.items.size()) - layoutOf(hwnd, s).visibleRows);
 }
 
 ScrollModel vModel(HWND hwnd, const ListState& s) {
@@ -106,7 +92,7 @@ void ensureVisible(HWND hwnd, ListState& s, int index) {
 }
 
 void select(HWND hwnd, ListState& s, int index, bool notify) {
-    if (index >= static_cast<int>(s.items.size())) index = -1;
+    if (index >= static_cast<int>(s.list.items.size())) index = -1;
     if (index == s.selected) return;
     s.selected = index;
     ensureVisible(hwnd, s, index);
@@ -127,7 +113,7 @@ void paint(HWND hwnd, ListState& s) {
     SetBkMode(dc, TRANSPARENT);
     SaveDC(dc);
     IntersectClipRect(dc, l.rows.left, l.rows.top, l.rows.right, l.rows.bottom);
-    for (int i = s.top; i < static_cast<int>(s.items.size()); ++i) {
+    for (int i = s.top; i < static_cast<int>(s.list.items.size()); ++i) {
         int y = l.rows.top + (i - s.top) * h;
         if (y >= l.rows.bottom) break;
         RECT row{l.rows.left, y, l.rows.right, y + h};
@@ -135,7 +121,7 @@ void paint(HWND hwnd, ListState& s) {
         if (ownerDrawn(hwnd)) {
             DRAWITEMSTRUCT di{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(hwnd)), static_cast<UINT>(i),
                               ODA_DRAWENTIRE, sel ? static_cast<UINT>(ODS_SELECTED) : 0u, hwnd, dc, row,
-                              s.items[static_cast<size_t>(i)].data};
+                              s.list.items[static_cast<size_t>(i)].data};
             SendMessage(GetParent(hwnd), WM_DRAWITEM, static_cast<WPARAM>(GetDlgCtrlID(hwnd)),
                         reinterpret_cast<LPARAM>(&di));
             continue;
@@ -144,7 +130,7 @@ void paint(HWND hwnd, ListState& s) {
         SetTextColor(dc, !enabled ? GetSysColor(COLOR_GRAYTEXT)
                          : sel    ? GetSysColor(COLOR_HIGHLIGHTTEXT)
                                   : textColor);
-        const std::string& text = s.items[static_cast<size_t>(i)].text;
+        const std::string& text = s.list.items[static_cast<size_t>(i)].text;
         int x = row.left + 2 - s.scrollX;
         if (styleOf(hwnd) & LBS_USETABSTOPS)
             TabbedTextOut(dc, x, y, text.c_str(), static_cast<int>(text.size()),
@@ -155,44 +141,18 @@ void paint(HWND hwnd, ListState& s) {
     }
     RestoreDC(dc, -1);
     SelectObject(dc, oldFont);
-    if (l.hasV) drawScrollBar(dc, l.vbar, vModel(hwnd, s));
-    if (l.hasH) drawScrollBar(dc, l.hbar, hModel(hwnd, s));
-    if (l.hasV && l.hasH)
-        fillRect(dc, {l.vbar.left, l.hbar.top, l.vbar.right, l.hbar.bottom}, GetSysColor(COLOR_BTNFACE));
+    drawEdgeBars(dc, l.hasV ? &l.vbar : nullptr, vModel(hwnd, s), l.hasH ? &l.hbar : nullptr,
+                 hModel(hwnd, s));
     EndPaint(hwnd, &ps);
 }
 
 void scrollBy(HWND hwnd, ListState& s, bool vertical, int code, int thumb) {
     if (vertical) {
         int page = std::max(1, layoutOf(hwnd, s).visibleRows - 1);
-        switch (code) {
-        case SB_LINEUP: setTop(hwnd, s, s.top - 1); break;
-        case SB_LINEDOWN: setTop(hwnd, s, s.top + 1); break;
-        case SB_PAGEUP: setTop(hwnd, s, s.top - page); break;
-        case SB_PAGEDOWN: setTop(hwnd, s, s.top + page); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: setTop(hwnd, s, thumb); break;
-        case SB_TOP: setTop(hwnd, s, 0); break;
-        case SB_BOTTOM: setTop(hwnd, s, maxTop(hwnd, s)); break;
-        default: break;
-        }
+        setTop(hwnd, s, scrolledTo(vModel(hwnd, s), code, thumb, 1, page));
         return;
     }
-    ScrollModel m = hModel(hwnd, s);
-    int step = 8;
-    int x = s.scrollX;
-    switch (code) {
-    case SB_LINELEFT: x -= step; break;
-    case SB_LINERIGHT: x += step; break;
-    case SB_PAGELEFT: x -= step * 8; break;
-    case SB_PAGERIGHT: x += step * 8; break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: x = thumb; break;
-    case SB_LEFT: x = 0; break;
-    case SB_RIGHT: x = m.maxPos; break;
-    default: break;
-    }
-    x = m.clamp(x);
+    int x = scrolledTo(hModel(hwnd, s), code, thumb, 8, 64);
     if (x != s.scrollX) {
         s.scrollX = x;
         InvalidateRect(hwnd, nullptr, TRUE);
@@ -216,48 +176,22 @@ void mouseDown(HWND hwnd, ListState& s, POINT p, bool dbl) {
     if (!PtInRect(&l.rows, p)) return;
     if (GetFocus() != hwnd) SetFocus(hwnd);
     int index = s.top + (p.y - l.rows.top) / std::max(1, itemHeight(hwnd, s));
-    if (index >= static_cast<int>(s.items.size())) return;
+    if (index >= static_cast<int>(s.list.items.size())) return;
     select(hwnd, s, index, true);
     if (dbl && (styleOf(hwnd) & LBS_NOTIFY)) notifyParent(hwnd, LBN_DBLCLK);
 }
 
-int findString(const ListState& s, int after, const char* text, bool exact) {
-    if (!text) return LB_ERR;
-    int n = static_cast<int>(s.items.size());
-    size_t len = std::strlen(text);
-    for (int k = 1; k <= n; ++k) {
-        int i = (after + k + n) % n;
-        if (after < 0) i = k - 1;
-        const std::string& t = s.items[static_cast<size_t>(i)].text;
-        bool hit = exact ? strcasecmp(t.c_str(), text) == 0 : strncasecmp(t.c_str(), text, len) == 0;
-        if (hit) return i;
-    }
-    return LB_ERR;
-}
-
 int insertAt(HWND hwnd, ListState& s, int index, const char* text, bool sorted) {
-    if (static_cast<int>(s.items.size()) >= kMaxItems) {
-        if (styleOf(hwnd) & LBS_NOTIFY) notifyParent(hwnd, LBN_ERRSPACE);
-        return LB_ERRSPACE;
-    }
-    Item item;
+    ListItem item;
+    // An owner-drawn list without strings keeps the value it is given.
     if (ownerDrawn(hwnd) && !(styleOf(hwnd) & LBS_HASSTRINGS))
         item.data = static_cast<DWORD>(reinterpret_cast<uintptr_t>(text));
     else
         item.text = text ? text : "";
-    int n = static_cast<int>(s.items.size());
-    if (sorted) {
-        index = 0;
-        while (index < n && strcasecmp(s.items[static_cast<size_t>(index)].text.c_str(), item.text.c_str()) <= 0)
-            ++index;
-    } else if (index < 0 || index > n) {
-        if (index != -1) return LB_ERR;
-        index = n;
-    }
-    s.items.insert(s.items.begin() + index, std::move(item));
-    if (s.selected >= index) ++s.selected;
-    InvalidateRect(hwnd, nullptr, TRUE);
-    return index;
+    int at = s.list.insert(index, std::move(item), sorted, &s.selected);
+    if (at == LB_ERRSPACE && (styleOf(hwnd) & LBS_NOTIFY)) notifyParent(hwnd, LBN_ERRSPACE);
+    if (at >= 0) InvalidateRect(hwnd, nullptr, TRUE);
+    return at;
 }
 
 }  // namespace
@@ -265,7 +199,9 @@ int insertAt(HWND hwnd, ListState& s, int index, const char* text, bool sorted) 
 LRESULT CALLBACK listBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ListState* s = stateOf<ListState>(hwnd);
     if (!s) return 0;
-    int count = static_cast<int>(s->items.size());
+    LRESULT common = 0;
+    if (commonControlMessage(hwnd, msg, wParam, lParam, &common)) return common;
+    int count = static_cast<int>(s->list.items.size());
     int index = static_cast<int16_t>(wParam);
     switch (msg) {
     case WM_CREATE:
@@ -280,13 +216,8 @@ LRESULT CALLBACK listBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     case WM_PAINT:
         paint(hwnd, *s);
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFONT:
-        setControlFont(hwnd, wParam, lParam);
-        return 0;
     case WM_SETFOCUS:
         s->focused = true;
         InvalidateRect(hwnd, nullptr, FALSE);
@@ -296,9 +227,6 @@ LRESULT CALLBACK listBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         s->focused = false;
         InvalidateRect(hwnd, nullptr, FALSE);
         if (styleOf(hwnd) & LBS_NOTIFY) notifyParent(hwnd, LBN_KILLFOCUS);
-        return 0;
-    case WM_ENABLE:
-        InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case WM_SIZE:
         setTop(hwnd, *s, s->top);
@@ -326,7 +254,7 @@ LRESULT CALLBACK listBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     }
     case WM_CHAR: {
         char c[2] = {static_cast<char>(wParam), 0};
-        int hit = findString(*s, s->selected, c, false);
+        int hit = s->list.find(s->selected, c, false);
         if (hit >= 0) select(hwnd, *s, hit, true);
         return 0;
     }
@@ -339,15 +267,12 @@ LRESULT CALLBACK listBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     case LB_INSERTSTRING:
         return insertAt(hwnd, *s, index, reinterpret_cast<const char*>(lParam), false);
     case LB_DELETESTRING:
-        if (index < 0 || index >= count) return LB_ERR;
-        s->items.erase(s->items.begin() + index);
-        if (s->selected == index) s->selected = -1;
-        else if (s->selected > index) --s->selected;
+        if (!s->list.erase(index, &s->selected)) return LB_ERR;
         setTop(hwnd, *s, s->top);
         InvalidateRect(hwnd, nullptr, TRUE);
         return count - 1;
     case LB_RESETCONTENT:
-        s->items.clear();
+        s->list.items.clear();
         s->selected = -1;
         s->top = 0;
         InvalidateRect(hwnd, nullptr, TRUE);
@@ -371,7 +296,7 @@ LRESULT CALLBACK listBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         return index == s->selected ? 1 : 0;
     case LB_GETTEXT: {
         if (index < 0 || index >= count) return LB_ERR;
-        const Item& it = s->items[static_cast<size_t>(index)];
+        const ListItem& it = s->list.items[static_cast<size_t>(index)];
         if (ownerDrawn(hwnd) && !(styleOf(hwnd) & LBS_HASSTRINGS)) {
             if (lParam) std::memcpy(reinterpret_cast<void*>(lParam), &it.data, sizeof(DWORD));
             return sizeof(DWORD);
@@ -381,7 +306,7 @@ LRESULT CALLBACK listBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     }
     case LB_GETTEXTLEN:
         if (index < 0 || index >= count) return LB_ERR;
-        return static_cast<LRESULT>(s->items[static_cast<size_t>(index)].text.size());
+        return static_cast<LRESULT>(s->list.items[static_cast<size_t>(index)].text.size());
     case LB_GETCOUNT:
         return count;
     case LB_GETTOPINDEX:
@@ -392,9 +317,9 @@ LRESULT CALLBACK listBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         return LB_OKAY;
     case LB_FINDSTRING:
     case LB_FINDSTRINGEXACT:
-        return findString(*s, index, reinterpret_cast<const char*>(lParam), msg == LB_FINDSTRINGEXACT);
+        return s->list.find(index, reinterpret_cast<const char*>(lParam), msg == LB_FINDSTRINGEXACT);
     case LB_SELECTSTRING: {
-        int hit = findString(*s, index, reinterpret_cast<const char*>(lParam), false);
+        int hit = s->list.find(index, reinterpret_cast<const char*>(lParam), false);
         if (hit >= 0) select(hwnd, *s, hit, false);
         return hit;
     }
@@ -419,10 +344,10 @@ LRESULT CALLBACK listBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         return s->extent;
     case LB_GETITEMDATA:
         if (index < 0 || index >= count) return LB_ERR;
-        return static_cast<LRESULT>(static_cast<LONG>(s->items[static_cast<size_t>(index)].data));
+        return static_cast<LRESULT>(static_cast<LONG>(s->list.items[static_cast<size_t>(index)].data));
     case LB_SETITEMDATA:
         if (index < 0 || index >= count) return LB_ERR;
-        s->items[static_cast<size_t>(index)].data = static_cast<DWORD>(lParam);
+        s->list.items[static_cast<size_t>(index)].data = static_cast<DWORD>(lParam);
         return LB_OKAY;
     case LB_GETITEMRECT: {
         if (index < 0 || index >= count || !lParam) return LB_ERR;

@@ -6,6 +6,22 @@
 
 namespace hubwin::controls {
 
+int scrolledTo(const ScrollModel& m, int code, int thumb, int line, int page) {
+    int p = m.pos;
+    switch (code) {
+    case SB_LINEUP: p -= line; break;
+    case SB_LINEDOWN: p += line; break;
+    case SB_PAGEUP: p -= page; break;
+    case SB_PAGEDOWN: p += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: p = thumb; break;
+    case SB_TOP: p = m.minPos; break;
+    case SB_BOTTOM: p = m.maxPos; break;
+    default: break;
+    }
+    return m.clamp(p);
+}
+
 int scrollBarWidth() { return GetSystemMetrics(SM_CXVSCROLL); }
 
 ScrollParts scrollParts(const RECT& bar, const ScrollModel& m) {
@@ -46,6 +62,14 @@ void drawScrollBar(HDC hdc, const RECT& bar, const ScrollModel& m) {
         InflateRect(&in, -1, -1);
         bevel(hdc, in, false, 1);
     }
+}
+
+void drawEdgeBars(HDC hdc, const RECT* vbar, const ScrollModel& v, const RECT* hbar,
+                  const ScrollModel& h) {
+    if (vbar) drawScrollBar(hdc, *vbar, v);
+    if (hbar) drawScrollBar(hdc, *hbar, h);
+    if (vbar && hbar)
+        fillRect(hdc, {vbar->left, hbar->top, vbar->right, hbar->bottom}, GetSysColor(COLOR_BTNFACE));
 }
 
 int scrollHit(const RECT& bar, const ScrollModel& m, POINT pt) {

@@ -81,17 +81,14 @@ POINT pointOf(LPARAM lParam) {
 LRESULT CALLBACK scrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ScrollBarState* s = stateOf<ScrollBarState>(hwnd);
     if (!s) return 0;
+    LRESULT common = 0;
+    if (commonControlMessage(hwnd, msg, wParam, lParam, &common)) return common;
     switch (msg) {
     case WM_CREATE:
         s->model.vertical = (styleOf(hwnd) & SBS_VERT) != 0;
         return 0;
     case WM_PAINT:
         paint(hwnd, *s);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_ENABLE:
-        InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {

@@ -88,6 +88,8 @@ void paint(HWND hwnd, StaticState& s) {
 LRESULT CALLBACK staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     StaticState* s = stateOf<StaticState>(hwnd);
     if (!s) return 0;
+    LRESULT common = 0;
+    if (commonControlMessage(hwnd, msg, wParam, lParam, &common)) return common;
     switch (msg) {
     case WM_CREATE:
         loadIcon(hwnd, *s);
@@ -99,8 +101,6 @@ LRESULT CALLBACK staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
         paint(hwnd, *s);
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
     case WM_GETDLGCODE:
         return DLGC_STATIC;
     case WM_NCHITTEST:
@@ -111,12 +111,6 @@ LRESULT CALLBACK staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(hwnd, nullptr, TRUE);
         return r;
     }
-    case WM_SETFONT:
-        setControlFont(hwnd, wParam, lParam);
-        return 0;
-    case WM_ENABLE:
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
     case STM_SETICON: {
         HICON old = s->icon;
         bool owned = s->ownsIcon;
