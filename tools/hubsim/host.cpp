@@ -80,18 +80,10 @@ std::string peerText(const CFIPADDRESS& a, uint16_t port) {
            "." + std::to_string(n & 255) + ":" + std::to_string(port);
 }
 
-// The request transport with the PDU record and the silent mode in front.
+// A transport with the PDU record and the silent mode in front.
 class TapSocket : public CFSOCKET {
 public:
-    TapSocket(UDPSOCKET& inner, Device& device) : inner_(inner), device_(device) {}
-    ~TapSocket() override {
-        if (log_)
-            std::fclose(log_);
-    }
-    bool openLog(const std::string& path) {
-        log_ = std::fopen(path.c_str(), "w");
-        return log_ != nullptr;
-    }
+    TapSocket(UDPSOCKET& inner, Device& device, FILE* log) : inner_(inner), device_(device), log_(log) {}
     int16_t IS_VALID() const override { return inner_.IS_VALID(); }
     int WAIT_HANDLE() const override { return inner_.WAIT_HANDLE(); }
     int16_t SOCKET_SEND(const CFIPADDRESS& to, uint16_t port, CFBUFFER& buffer) override {
@@ -146,7 +138,7 @@ private:
 
     UDPSOCKET& inner_;
     Device& device_;
-    FILE* log_ = nullptr;
+    FILE* log_;
 };
 
 // The agent, with the scenario's communities: each reaches the groups the
@@ -193,7 +185,9 @@ struct Simulator::Impl {
     hubclock::Clock* previousClock = nullptr;
     std::unique_ptr<UDPSOCKET> requests;
     std::unique_ptr<UDPSOCKET> trapsOut;
+    FILE* log = nullptr;
     std::unique_ptr<TapSocket> tap;
+    std::unique_ptr<TapSocket> trapTap;
     std::unique_ptr<SimAgent> agent;
     int control = -1;
     uint16_t controlPort = 0;
@@ -202,6 +196,8 @@ struct Simulator::Impl {
 
     ~Impl() {
         agent.reset();
+        if (log)
+            std::fclose(log);
         if (control >= 0)
             ::close(control);
         if (previousClock)
@@ -303,12 +299,14 @@ bool Simulator::start(const Options& options, std::string& error) {
         return false;
     }
     s.trapsOut = std::make_unique<UDPSOCKET>(0, bind);
-    s.tap = std::make_unique<TapSocket>(*s.requests, s.device);
-    if (!options.logPath.empty() && !s.tap->openLog(options.logPath)) {
+    if (!options.logPath.empty() && !(s.log = std::fopen(options.logPath.c_str(), "w"))) {
         error = std::string("cannot write the record ") + options.logPath;
         return false;
     }
-    s.agent = std::make_unique<SimAgent>(s.tap.get(), s.trapsOut.get(), s.device);
+    // Traps go into the record too.
+    s.tap = std::make_unique<TapSocket>(*s.requests, s.device, s.log);
+    s.trapTap = std::make_unique<TapSocket>(*s.trapsOut, s.device, s.log);
+    s.agent = std::make_unique<SimAgent>(s.tap.get(), s.trapTap.get(), s.device);
     if (!s.openControl(error))
         return false;
     if (!options.portFile.empty()) {

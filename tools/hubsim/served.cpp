@@ -647,8 +647,12 @@ protected:
             for (size_t c = 0; c < 10; ++c)
                 if (c != 2)
                     num(s, c, i, values[c]);
-            oidValue(s, 2, i, row.variable);
-            text(s, 10, i, row.owner);
+            Arcs variable = row.variable;
+            // An identifier longer than any a manager keeps for a variable.
+            while (dev_->hostile && variable.size() < 90)
+                variable.push_back(static_cast<uint32_t>(variable.size()));
+            oidValue(s, 2, i, variable);
+            text(s, 10, i, dev_->hostile ? std::string(200, 'O') : row.owner);
             num(s, 11, i, row.status);
         }
     }
@@ -905,7 +909,8 @@ protected:
                 Arcs i = two(index, ++rank);
                 num(s, 0, i, index);
                 num(s, 1, i, rank);
-                text(s, 2, i, e.mac);
+                // Addresses of five bytes, which no manager may take for a MAC.
+                text(s, 2, i, dev_->hostile ? e.mac.substr(0, 5) : e.mac);
                 num(s, 3, i, e.rate);
             }
         }
@@ -983,7 +988,8 @@ protected:
             num(s, 3, i, 1);  // normal operation
             text(s, 4, i, none);
             text(s, 5, i, none);
-            text(s, 6, i, on.empty() ? none : on.front()->mac);
+            std::string monitor = on.empty() ? none : on.front()->mac;
+            text(s, 6, i, dev_->hostile ? monitor + std::string("\x01\x02", 2) : monitor);
             num(s, 7, i, on.empty() ? 0 : 1);
             text(s, 8, i, "monitor");
             num(s, 9, i, VALID);

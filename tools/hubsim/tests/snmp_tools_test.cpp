@@ -264,6 +264,10 @@ TEST_F(HubsimTest, HostileModeServesValuesThatTestAManager) {
     EXPECT_NE(value(".1.3.6.1.2.1.1.1.0").find(std::string(600 - 31, 'D')), std::string::npos);
     std::string oid = value(".1.3.6.1.2.1.1.2.0");
     EXPECT_EQ(std::count(oid.begin(), oid.end(), '.'), 100);
+    // MAC values of eight and seven bytes.
+    EXPECT_EQ(value(".1.3.6.1.2.1.16.10.1.1.7.3"), "Hex-STRING: 00 00 81 00 03 01 01 02 ");
+    EXPECT_EQ(value(".1.3.6.1.2.1.16.4.2.1.1.1.7.0.0.129.238.238.238.238"), "Hex-STRING: 00 00 81 EE EE EE EE ");
+    EXPECT_EQ(value(".1.3.6.1.2.1.16.4.1.1.3.1"), "INTEGER: 4");
     ASSERT_EQ(control("hostile off"), "ok");
     EXPECT_EQ(walk(".1.3.6.1.2.1.2.2").find("not increasing"), std::string::npos);
 }
@@ -381,6 +385,7 @@ TEST_F(HubsimTest, TrapEventSendsRisingAlarmToItsCommunity) {
     ASSERT_GE(trap.GET_NEXT_VARBIND(name, v), 0);
     EXPECT_TRUE(name == agentcore::CFOID("1.3.6.1.2.1.16.1.1.1.4.2"));
     EXPECT_EQ(static_cast<int32_t>(agentcore::CFINTEGER(v)), 204800);
+    EXPECT_NE(sim_.record().find(" Trap community=\"traps\""), std::string::npos) << sim_.record();
 }
 
 TEST_F(HubsimTest, ScenarioErrorsStopTheProgramWithTheLine) {
