@@ -4,35 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "dialog_steps.h"
 #include "fixture.h"
 
 namespace {
 
 using handytest::HandyTest;
 
-// Runs each step on the modal box once the box's loop has nothing to do.
-void whenIdle(std::vector<std::function<void(HWND)>> steps) {
-    auto pending = std::make_shared<std::vector<std::function<void(HWND)>>>(std::move(steps));
-    wintest::onStarved([pending]() {
-        HWND box = wintest::findTopLevel("#32770");
-        if (!box || pending->empty()) return false;
-        auto step = pending->front();
-        pending->erase(pending->begin());
-        step(box);
-        return true;
-    });
-}
-
-std::function<void(HWND)> type(const char* text) {
-    return [text](HWND box) { SetDlgItemText(box, 101, text); };
-}
-
-std::function<void(HWND)> press(int id) {
-    return [id](HWND box) {
-        PostMessage(box, WM_COMMAND, static_cast<WPARAM>(id),
-                    MAKELPARAM(GetDlgItem(box, id), BN_CLICKED));
-    };
-}
+using namespace dialogsteps;
 
 std::vector<std::string>& checked() {
     static std::vector<std::string> c;

@@ -86,28 +86,30 @@ int WIDGPROMPTTEXT(HWND owner, LPCSTR caption, LPCSTR prompt, LPSTR buffer, size
     return runInto(request, buffer, static_cast<size_t>(request.limit) + 1);
 }
 
-int WIDGPROMPTTIME(HINSTANCE, HWND owner, LPSTR buffer, LPCSTR prompt) {
+namespace {
+
+// A prompt for the 8-character forms of the clock and the calendar.
+int promptForm(HWND owner, const char* caption, LPCSTR prompt, LPSTR buffer,
+               bool (*wellFormed)(const std::string&)) {
     if (!buffer) return -1;
     handylib::PromptRequest request;
     request.owner = owner;
-    request.caption = "Time";
+    request.caption = caption;
     request.prompt = prompt ? prompt : "";
-    request.limit = 8;
-    request.text.assign(buffer, strnlen(buffer, 8));
-    request.wellFormed = isClockText;
+    request.limit = kTimeField - 1;
+    request.text.assign(buffer, strnlen(buffer, kTimeField - 1));
+    request.wellFormed = wellFormed;
     return runInto(request, buffer, kTimeField);
 }
 
+}  // namespace
+
+int WIDGPROMPTTIME(HINSTANCE, HWND owner, LPSTR buffer, LPCSTR prompt) {
+    return promptForm(owner, "Time", prompt, buffer, isClockText);
+}
+
 int WIDGPROMPTDATE(HINSTANCE, HWND owner, LPSTR buffer, LPCSTR prompt) {
-    if (!buffer) return -1;
-    handylib::PromptRequest request;
-    request.owner = owner;
-    request.caption = "Date";
-    request.prompt = prompt ? prompt : "";
-    request.limit = 8;
-    request.text.assign(buffer, strnlen(buffer, 8));
-    request.wellFormed = isDateText;
-    return runInto(request, buffer, kTimeField);
+    return promptForm(owner, "Date", prompt, buffer, isDateText);
 }
 
 BOOL WIDGPROMPTVALIDATED(HINSTANCE, LPCSTR name, HWND owner, LPSTR buffer, WORD size,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "devreg.h"
+#include "dialog_steps.h"
 #include "handylib.h"
 #include "snapshot_expect.h"
 #include "widglib.h"
@@ -132,19 +133,11 @@ TEST_F(DeviceTitleTest, RenameTellsTheHolderAndKeepsTheNewName) {
     HWND title = WIDGCREATEDEVICETITLE(0, holder, 3, kReference, 6, 2);
     WIDGTITLESETNAME(title, "hub-7");
     std::string offered;
-    bool typed = false;
-    wintest::onStarved([&]() {
-        HWND box = wintest::findTopLevel("#32770");
-        if (!box) return false;
-        if (!typed) {
-            offered = wintest::childText(box, 101);
-            SetDlgItemText(box, 101, "core-hub");
-            typed = true;
-        } else {
-            PostMessage(box, WM_COMMAND, IDOK, MAKELPARAM(GetDlgItem(box, IDOK), BN_CLICKED));
-        }
-        return true;
-    });
+    dialogsteps::whenIdle({[&](HWND box) {
+                               offered = wintest::childText(box, dialogsteps::kEditField);
+                               dialogsteps::type("core-hub")(box);
+                           },
+                           dialogsteps::press(IDOK)});
     PostMessage(title, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(30, 8));
     wintest::pumpUntilIdle();
     EXPECT_EQ(offered, "hub-7");

@@ -7,36 +7,13 @@
 #include <vector>
 
 #include "handylib.h"
+#include "dialog_steps.h"
 #include "widglib.h"
 #include "wintest.h"
 
 namespace {
 
-constexpr int kEdit = 101;
-
-// Runs each step on the prompt once its modal loop has nothing to do.
-void whenIdle(std::vector<std::function<void(HWND)>> steps) {
-    auto pending = std::make_shared<std::vector<std::function<void(HWND)>>>(std::move(steps));
-    wintest::onStarved([pending]() {
-        HWND box = wintest::findTopLevel("#32770");
-        if (!box || pending->empty()) return false;
-        auto step = pending->front();
-        pending->erase(pending->begin());
-        step(box);
-        return true;
-    });
-}
-
-std::function<void(HWND)> type(const char* text) {
-    return [text](HWND box) { SetDlgItemText(box, kEdit, text); };
-}
-
-std::function<void(HWND)> press(int id) {
-    return [id](HWND box) {
-        PostMessage(box, WM_COMMAND, static_cast<WPARAM>(id),
-                    MAKELPARAM(GetDlgItem(box, id), BN_CLICKED));
-    };
-}
+using namespace dialogsteps;
 
 class PromptTest : public ::testing::Test {
 protected:
@@ -59,7 +36,7 @@ TEST_F(PromptTest, TextPromptShowsItsCaptionAndKeepsWithinTheLimit) {
     WIDGSETPROMPTLIMIT(owner, 15);
     whenIdle({[&](HWND box) {
                   caption = wintest::text(box);
-                  shown = wintest::childText(box, kEdit);
+                  shown = wintest::childText(box, kEditField);
                   type("a-name-longer-than-fifteen")(box);
               },
               press(IDOK)});
