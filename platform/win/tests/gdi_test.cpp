@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
+#include "internal/hooks.h"
+#include "windows.h"
 #include "wingdi.h"
 #include "winprint.h"
 #include "winsnapshot.h"
@@ -348,6 +351,37 @@ TEST(Snapshot, ComparePngCountsPixelsBeyondTheTolerance) {
     EXPECT_NE(size.error.find("sizes differ"), std::string::npos);
     EXPECT_FALSE(hubwin::comparePng(dir + "/missing.png", dir + "/a.png").comparable);
     EXPECT_TRUE(hubwin::writePngDifference(dir + "/c.png", dir + "/a.png", dir + "/diff.png"));
+}
+
+TEST(GdiIcons, IconsFromPngResourcesAndSystemIconsDraw) {
+    std::string dir = tempDir();
+    Canvas source(8, 8);
+    RECT r{2, 2, 6, 6};
+    HBRUSH blue = CreateSolidBrush(kBlue);
+    FillRect(source.dc, &r, blue);
+    DeleteObject(blue);
+    ASSERT_TRUE(hubwin::saveDcPng(source.dc, dir + "/icon.png"));
+    std::ifstream in(dir + "/icon.png", std::ios::binary);
+    std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // As the resource loader builds an icon resource's bytes.
+    HICON icon = hubwin::internal::hooks().buildIcon(png.data(), (DWORD)png.size(), false);
+    ASSERT_NE(icon, 0);
+    EXPECT_EQ(hubwin::internal::hooks().buildIcon("not a png", 9, false), 0);
+    Canvas cv(40, 40);
+    EXPECT_TRUE(DrawIcon(cv.dc, 10, 10, icon));
+    EXPECT_EQ(cv.at(13, 13), kBlue);
+    EXPECT_EQ(cv.at(11, 11), kWhite);
+    EXPECT_EQ(cv.inked(), 16);
+    EXPECT_TRUE(DestroyIcon(icon));
+    EXPECT_FALSE(DrawIcon(cv.dc, 0, 0, icon));
+    // The stop icon is a red disc; system icons outlive DestroyIcon.
+    HICON hand = LoadIcon(0, IDI_HAND);
+    ASSERT_NE(hand, 0);
+    EXPECT_TRUE(DestroyIcon(hand));
+    Canvas sys(32, 32);
+    EXPECT_TRUE(DrawIcon(sys.dc, 0, 0, hand));
+    EXPECT_EQ(GetRValue(sys.at(16, 5)), 217);
+    EXPECT_EQ(GetGValue(sys.at(16, 5)), 0);
 }
 
 // ---- Printing --------------------------------------------------------------

@@ -100,4 +100,31 @@ TEST(ReferencePictures, MessageBoxWindowWithIconTextAndButtons) {
     hubwin::drawMessageBoxes(false);
 }
 
+TEST(MessageBoxWindows, SystemModalBoxesKeepEveryOtherWindowOutUntilAnswered) {
+    wintest::Session session;
+    hubwin::recordMessageBoxes(false);
+    hubwin::drawMessageBoxes(true);
+    HWND owner = CreateWindow("static", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    HWND other = CreateWindow("static", "other", WS_POPUP | WS_VISIBLE, 200, 0, 100, 100, 0, 0, 0, nullptr);
+    bool ownerOff = false, otherOff = false;
+    wintest::onStarved([&]() {
+        HWND box = wintest::findTopLevel("#32770");
+        if (!box) return false;
+        ownerOff = !IsWindowEnabled(owner);
+        otherOff = !IsWindowEnabled(other);
+        PostMessage(box, WM_COMMAND, IDOK, MAKELPARAM(GetDlgItem(box, IDOK), BN_CLICKED));
+        return true;
+    });
+    EXPECT_EQ(MessageBox(owner, "DEVICE READ ONLY", "Device Set Error", MB_OK | MB_SYSTEMMODAL), IDOK);
+    EXPECT_TRUE(ownerOff);
+    EXPECT_TRUE(otherOff);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_TRUE(IsWindowEnabled(other));
+    // An application-modal box keeps only its owner out.
+    EXPECT_EQ(MessageBox(owner, "Could not Poll", nullptr, MB_OK | MB_ICONHAND), IDOK);
+    EXPECT_TRUE(ownerOff);
+    EXPECT_FALSE(otherOff);
+    hubwin::drawMessageBoxes(false);
+}
+
 }  // namespace
