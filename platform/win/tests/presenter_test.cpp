@@ -118,8 +118,33 @@ TEST(Presenter, RealClickReachesTheButtonAndTheScreenShowsTheWindow) {
               0);
     hubwin::PngComparison c = hubwin::comparePng(dir + "/screen.png", dir + "/presented.png", 8, 0.0);
     EXPECT_TRUE(c.matches) << c.error << " " << c.differing << " pixels differ";
-    // And the button is there: its face colour at the centre row's edge.
     EXPECT_EQ(c.width, 240);
+
+    // A pop-up menu shown for real: a click on its second line chooses it.
+    hubwin::recordMenus(false);
+    HMENU popup = CreatePopupMenu();
+    AppendMenu(popup, MF_STRING, 501, "&Status");
+    AppendMenu(popup, MF_STRING, 502, "&Counters");
+    bool clicked = false;
+    wintest::onStarved([&]() {
+        if (clicked) return false;
+        clicked = true;
+        HDC dc = GetDC(0);
+        TEXTMETRIC tm;
+        GetTextMetrics(dc, &tm);
+        ReleaseDC(0, dc);
+        int y = 100 + 1 + (tm.tmHeight + 2) + (tm.tmHeight + 2) / 2;
+        return run(display + "xdotool mousemove 130 " + std::to_string(y) + " click 1") == 0;
+    });
+    gSeen.clear();
+    EXPECT_TRUE(TrackPopupMenu(popup, TPM_LEFTBUTTON, 100, 100, 0, w, nullptr));
+    wintest::pumpUntilIdle();
+    EXPECT_TRUE(clicked);
+    ASSERT_EQ(gSeen.size(), 1u);
+    EXPECT_EQ(gSeen[0].second, 502);
+    EXPECT_EQ(wintest::findTopLevel("#32768"), 0);
+    DestroyMenu(popup);
+    hubwin::recordMenus(true);
     hubwin::stopPresenter();
 }
 
