@@ -329,3 +329,28 @@ TEST_F(Doric, RegisteredWindowsGetTrapNotices) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Doric, RepliesReachTheWindowWhileAModalBoxIsUp) {
+    // The "WAITING" pattern: send, then wait in a modal loop that the reply
+    // ends.
+    const uint8_t port[] = {5, 2};
+    auto values = le(2);
+    bool answeredInsideTheBox = false;
+    wintest::onBox([&](const hubwin::RecordedBox&) {
+        for (int i = 0; i < 50 && rec.messages.empty(); ++i)
+            wintest::pumpUntilIdle();
+        answeredInsideTheBox = !rec.messages.empty();
+        return IDOK;
+    });
+    rec.fixedBlocks[DORICM_DATA] = 4;
+    ASSERT_EQ(DORICSET(0, module, rec.hwnd(), 9155, &address, "private", MAKEINTRESOURCE(412), values.data(), port), 0);
+    EXPECT_TRUE(rec.messages.empty());
+    MessageBox(rec.hwnd(), "WAITING", "Set", MB_OK);
+    EXPECT_TRUE(answeredInsideTheBox);
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(rec.messages[0].msg, static_cast<UINT>(DORICM_DATA));
+}
+
+} // namespace

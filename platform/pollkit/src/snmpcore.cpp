@@ -222,6 +222,8 @@ void runDueCalls() {
 bool openSocket();
 void startNext(const AgentKey& key);
 
+void split(const AgentKey& key, const std::shared_ptr<Operation>& op);
+
 void finish(const AgentKey& key, const std::shared_ptr<Operation>& op, const Outcome& outcome) {
     Core& c = core();
     auto& q = c.agents[key];
@@ -230,11 +232,71 @@ void finish(const AgentKey& key, const std::shared_ptr<Operation>& op, const Out
     c.inFlightById.erase(op->requestId);
     cancelCall(op->timeoutCall);
     updateAwaiting();
+    // An answer too big for the agent: ask for each half and join the
+    // answers, so that the caller never sees it. A set is one change and is
+    // never split.
+    if (outcome.status == 1 && op->request.kind != PduKind::Set && op->request.bindings.size() > 1 && op->complete) {
+        split(key, op);
+        startNext(key);
+        return;
+    }
     Complete complete = std::move(op->complete);
     op->complete = nullptr;
     if (complete)
         complete(outcome);
     startNext(key);
+}
+
+void split(const AgentKey& key, const std::shared_ptr<Operation>& op) {
+    struct Join {
+        Complete complete;
+        std::vector<Binding> parts[2];
+        int pending = 2;
+        bool failed = false;
+        Outcome failure;
+        size_t firstHalf = 0;
+    };
+    auto join = std::make_shared<Join>();
+    join->complete = std::move(op->complete);
+    op->complete = nullptr;
+    auto& bindings = op->request.bindings;
+    join->firstHalf = bindings.size() / 2;
+    trace("an answer too big: asking for %zu and %zu bindings", join->firstHalf, bindings.size() - join->firstHalf);
+    std::shared_ptr<Operation> halves[2];
+    for (int h = 0; h < 2; ++h) {
+        auto part = std::make_shared<Operation>();
+        part->id = op->id; // cancelled with the operation it came from
+        part->request = op->request;
+        auto first = bindings.begin() + static_cast<long>(join->firstHalf);
+        part->request.bindings = h == 0 ? std::vector<Binding>(bindings.begin(), first)
+                                        : std::vector<Binding>(first, bindings.end());
+        part->complete = [join, h](const Outcome& o) {
+            if (o.status != 0) {
+                if (!join->failed) {
+                    join->failed = true;
+                    join->failure = o;
+                    if (h == 1 && o.errorIndex > 0)
+                        join->failure.errorIndex += static_cast<int32_t>(join->firstHalf);
+                }
+            } else {
+                join->parts[h] = o.bindings;
+            }
+            if (--join->pending > 0)
+                return;
+            if (join->failed) {
+                join->complete(join->failure);
+                return;
+            }
+            Outcome whole;
+            whole.bindings = std::move(join->parts[0]);
+            whole.bindings.insert(whole.bindings.end(), join->parts[1].begin(), join->parts[1].end());
+            join->complete(whole);
+        };
+        halves[h] = part;
+    }
+    auto& waiting = core().agents[key].waiting;
+    waiting.push_front(halves[1]);
+    waiting.push_front(halves[0]);
 }
 
 void traceBindings(const char* what, const std::string& ip, uint16_t port, int32_t id,
@@ -243,11 +305,12 @@ void traceBindings(const char* what, const std::string& ip, uint16_t port, int32
         return;
     std::string names;
     for (const auto& b : bindings) {
-        std::vector<uint32_t> arcs = b.oid;
-        std::string t;
-        for (size_t i = 0; i < arcs.size(); ++i)
-            t += (i ? "." : "") + std::to_string(arcs[i]);
-        names += " " + t;
+        names += ' ';
+        for (size_t i = 0; i < b.oid.size(); ++i) {
+            if (i)
+                names += '.';
+            names += std::to_string(b.oid[i]);
+        }
     }
     trace("%s %s:%u id %d status %d%s", what, ip.c_str(), port, id, status, names.c_str());
 }
@@ -578,12 +641,11 @@ void cancel(uint64_t operation) {
             op->complete = nullptr;
             return;
         }
+    // A split operation has its halves under the same id: every one goes.
+    std::vector<AgentKey> freed;
     for (auto& [key, q] : c.agents) {
-        for (auto it = q.waiting.begin(); it != q.waiting.end(); ++it)
-            if ((*it)->id == operation) {
-                q.waiting.erase(it);
-                return;
-            }
+        for (auto it = q.waiting.begin(); it != q.waiting.end();)
+            it = (*it)->id == operation ? q.waiting.erase(it) : it + 1;
         if (q.inFlight && q.inFlight->id == operation) {
             auto op = q.inFlight;
             op->complete = nullptr;
@@ -591,11 +653,11 @@ void cancel(uint64_t operation) {
             c.inFlightById.erase(op->requestId);
             cancelCall(op->timeoutCall);
             updateAwaiting();
-            AgentKey k = key;
-            startNext(k);
-            return;
+            freed.push_back(key);
         }
     }
+    for (const auto& key : freed)
+        startNext(key);
 }
 
 uint64_t callAt(uint32_t dueTick, std::function<void()> fn) {

@@ -371,7 +371,10 @@ public:
     uint16_t port() const { return port_; }
     // Each answer: given the request's id, the datagram to send back.
     std::vector<std::function<std::vector<uint8_t>(int32_t)>> answers;
+    // When set, answers each request instead of `answers`.
+    std::function<std::vector<uint8_t>(ASN1SNMP_MESSAGE&, int32_t)> responder;
     std::vector<std::string> communities;
+    std::vector<int> bindingCounts;
 
 private:
     void serve() {
@@ -386,6 +389,14 @@ private:
             CFINTEGER id;
             m.GET_PDU_REQUEST_ID(id);
             communities.push_back(m.COMMUNITY().TEXT());
+            int16_t count = 0;
+            m.GET_NUM_VARBINDS(count);
+            bindingCounts.push_back(count);
+            if (responder) {
+                auto out = responder(m, id);
+                sendto(fd_, out.data(), out.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
+                continue;
+            }
             for (auto& answer : answers) {
                 auto out = answer(id);
                 sendto(fd_, out.data(), out.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
@@ -407,6 +418,53 @@ std::vector<uint8_t> response(int32_t id, const char* oid, const CFTV& value) {
     m.ENCODE_TO(out.data(), static_cast<uint16_t>(out.size()), used);
     out.resize(used);
     return out;
+}
+
+// An agent that cannot answer more than two bindings at once: it answers
+// tooBig, else each binding with ten times its last arc.
+std::vector<uint8_t> smallAgent(ASN1SNMP_MESSAGE& request, int32_t id) {
+    ASN1SNMP_MESSAGE m;
+    m.CREATE_GET_REQUEST(CFSTRING("public"), CFINTEGER(id));
+    auto* pdu = new ASN1SNMP_GETRESPONSE_PDU(CFINTEGER(id));
+    int16_t count = 0;
+    request.GET_NUM_VARBINDS(count);
+    if (count > 2)
+        pdu->SET_ERROR(1, 0);
+    m.SET_PDU(pdu);
+    request.RESET_LIST_TO_BEGIN();
+    CFOID name;
+    CFTV value;
+    while (request.GET_NEXT_VARBIND(name, value) == 1) {
+        m.ADD_VARBIND(name, CFTV(CFINTEGER(static_cast<int32_t>(name.ARCS()[name.LENGTH() - 1] * 10))));
+        name.CLEAR();
+    }
+    std::vector<uint8_t> out(4096);
+    uint16_t used = 0;
+    m.ENCODE_TO(out.data(), static_cast<uint16_t>(out.size()), used);
+    out.resize(used);
+    return out;
+}
+
+TEST_F(Pollkit, AnAnswerTooBigIsAskedForInHalvesAndJoined) {
+    ScriptedPeer peer;
+    setenv("HUBDESK_PORT_127_0_0_2", std::to_string(peer.port()).c_str(), 1);
+    hubsnmp::reloadSettings();
+    peer.responder = smallAgent;
+    CommClass c = newClass("public", 0x0200007F);
+    NEWREQUEST(c, rec.hwnd(), 1, nullptr, "WIDE", 0, kComplete, kValue, kOther, kEnd);
+    for (uint32_t i = 1; i <= 5; ++i)
+        ADDATTRIBUTE(c, 1, static_cast<uint16_t>(i), "ifType", 0, 0, 1, &i, 0, 0);
+    STARTREQUEST(c, 1, "WIDE", 0);
+    wintest::pumpUntilIdle();
+    std::vector<uint32_t> values;
+    for (const auto& m : rec.messages)
+        if (m.msg == kValue)
+            values.push_back(number(m));
+    EXPECT_EQ(values, (std::vector<uint32_t>{10, 20, 30, 40, 50}));
+    ASSERT_FALSE(rec.messages.empty());
+    EXPECT_EQ(rec.messages.back().msg, kComplete);
+    EXPECT_EQ(peer.bindingCounts, (std::vector<int>{5, 2, 3, 1, 2}));
+    unsetenv("HUBDESK_PORT_127_0_0_2");
 }
 
 TEST_F(Pollkit, BadDatagramsAreDroppedAndAWrongTypeFailsTheRequest) {
