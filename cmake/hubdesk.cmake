@@ -71,3 +71,29 @@ function(hubdesk_benchmark NAME)
     target_link_libraries(${NAME} PRIVATE ${B_LIBS} benchmark::benchmark)
     set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# hubdesk_add_resources(target script.rc): compiles the resource script at
+# build time into the target (a library or a program), whose module then
+# finds them through its instance handle. PNG files and other files the
+# script names are dependencies, as are the files it includes.
+function(hubdesk_add_resources target script)
+    get_filename_component(_script ${script} ABSOLUTE)
+    get_filename_component(_stem ${script} NAME_WE)
+    set(_out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${_stem}_res.cpp)
+    add_custom_command(
+        OUTPUT ${_out}
+        COMMAND hubrc ${_script} ${_out} -I ${CMAKE_CURRENT_SOURCE_DIR} -d ${_out}.d
+        DEPENDS hubrc ${_script}
+        DEPFILE ${_out}.d
+        COMMENT "Compiling resources ${script}"
+        VERBATIM)
+    target_sources(${target} PRIVATE ${_out})
+    target_link_libraries(${target} PRIVATE hubwin)
+endfunction()
+
+# hubdesk_win_module(target): a shared library that LoadLibrary("NAME.DLL")
+# finds: <build>/lib/name.so, the target name lower-cased, no "lib" prefix.
+function(hubdesk_win_module target)
+    string(TOLOWER ${target} _name)
+    set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${_name} SUFFIX ".so")
+endfunction()
