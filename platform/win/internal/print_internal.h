@@ -15,6 +15,7 @@ struct PrintJob {
     bool started = false;
     bool inPage = false;
     int pages = 0;
+    HFONT deviceFont = 0;  // the printer's own default font, freed with the DC
 };
 
 // Ends the document of a printer DC: kept (ok) or thrown away.

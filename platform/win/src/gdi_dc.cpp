@@ -356,8 +356,13 @@ HBITMAP CreateBitmap(int width, int height, UINT, UINT, const void*) {
 BOOL DeleteDC(HDC hdc) {
     Dc* dc = findDc(hdc);
     if (!dc || dc->cached) return FALSE;
-    if (dc->job) finishPrintJob(*dc, false);
+    HFONT deviceFont = 0;
+    if (dc->job) {
+        finishPrintJob(*dc, false);
+        deviceFont = dc->job->deviceFont;
+    }
     destroyDc(hdc);
+    if (deviceFont) DeleteObject(deviceFont);
     return TRUE;
 }
 

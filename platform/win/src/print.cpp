@@ -121,7 +121,14 @@ HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR port, const void*) {
     if (!driver || !*driver || !device || !*device || !port || !*port) return 0;
     HDC hdc = createDc(Dc::Kind::Printer, makeImageSurface(1, 1), {0, 0}, {0, 0, 1, 1},
                        kPrinterDpi);
-    if (Dc* dc = findDc(hdc)) dc->job = std::make_unique<PrintJob>();
+    Dc* dc = findDc(hdc);
+    if (!dc) return 0;
+    dc->job = std::make_unique<PrintJob>();
+    // A printer's default font is its fixed-pitch device font (12-point
+    // Courier), so text laid out in character columns lines up.
+    dc->job->deviceFont = CreateFont(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
+                                     FIXED_PITCH | FF_MODERN, "Courier");
+    SelectObject(hdc, dc->job->deviceFont);
     return hdc;
 }
 

@@ -428,6 +428,9 @@ TEST_F(Printing, EscapesWriteOnePdfPagePerFrame) {
     int lines = GetDeviceCaps(dc, VERTRES) / (tm.tmHeight + tm.tmExternalLeading);
     EXPECT_GT(lines, 40);
     EXPECT_LT(lines, 80);
+    // The device font is fixed-pitch: columns of characters line up.
+    EXPECT_EQ(tm.tmPitchAndFamily & 1, 0);
+    EXPECT_EQ(LOWORD(GetTextExtent(dc, "iiiiii", 6)), LOWORD(GetTextExtent(dc, "WWWWWW", 6)));
     EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
     EXPECT_GT(Escape(dc, SETABORTPROC, 0, (LPCSTR)(void*)testAbortProc, nullptr), 0);
     static const char kDoc[] = "Token Ring Station List";
