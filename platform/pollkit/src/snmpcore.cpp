@@ -36,8 +36,14 @@ constexpr size_t kDatagramMax = 65507;
 constexpr size_t kEncodeArea = 4096;
 constexpr uint16_t kDefaultPort = 161;
 
+struct Delivery;
+struct Batch;
+
 struct Operation {
     uint64_t id = 0;
+    std::shared_ptr<Batch> batch; // the flush it went out with
+    size_t slot = 0;
+    bool settled = false;         // its part of the batch is done
     Prepare prepare;
     Complete complete;
     Request request;
@@ -69,6 +75,14 @@ struct Delivery {
     std::function<void(uint8_t*)> fixup;
 };
 
+// The operations of one flush: their messages are held until every one of
+// them has finished, then posted in the order the operations were issued,
+// so that a window sees the answers of one turn together.
+struct Batch {
+    size_t open = 0;
+    std::vector<std::deque<Delivery>> slots;
+};
+
 struct Core {
     bool settingsRead = false;
     Settings settings;
@@ -88,6 +102,7 @@ struct Core {
     uint32_t timerDue = 0;
     bool timerSet = false;
     std::deque<Delivery> deliveries;
+    std::deque<Delivery>* capture = nullptr; // where deliver() puts messages while an operation completes
     std::vector<std::function<void()>> resetHooks;
     Counters counters;
 };
@@ -95,6 +110,46 @@ struct Core {
 Core& core() {
     static Core c;
     return c;
+}
+
+void releaseBatch(Batch& batch) {
+    Core& c = core();
+    for (auto& slot : batch.slots)
+        for (auto& d : slot) {
+            c.deliveries.push_back(std::move(d));
+            if (c.window)
+                PostMessage(c.window, kDeliverMessage, 0, 0);
+        }
+    batch.slots.clear();
+}
+
+void settle(Operation& op) {
+    if (!op.batch || op.settled)
+        return;
+    op.settled = true;
+    auto batch = op.batch;
+    if (--batch->open == 0)
+        releaseBatch(*batch);
+}
+
+// Runs fn with the messages it delivers kept in the operation's place of
+// its batch.
+template <typename Fn>
+void capturing(Operation& op, Fn fn) {
+    Core& c = core();
+    std::deque<Delivery>* saved = c.capture;
+    c.capture = op.batch && op.slot < op.batch->slots.size() ? &op.batch->slots[op.slot] : nullptr;
+    fn();
+    c.capture = saved;
+}
+
+// The operation's completion, once, then its part of the batch is done.
+void runCompletion(const std::shared_ptr<Operation>& op, const Outcome& outcome) {
+    Complete complete = std::move(op->complete);
+    op->complete = nullptr;
+    if (complete)
+        capturing(*op, [&] { complete(outcome); });
+    settle(*op);
 }
 
 bool due(uint32_t tick, uint32_t at) { return static_cast<int32_t>(tick - at) >= 0; }
@@ -240,10 +295,7 @@ void finish(const AgentKey& key, const std::shared_ptr<Operation>& op, const Out
         startNext(key);
         return;
     }
-    Complete complete = std::move(op->complete);
-    op->complete = nullptr;
-    if (complete)
-        complete(outcome);
+    runCompletion(op, outcome);
     startNext(key);
 }
 
@@ -257,7 +309,12 @@ void split(const AgentKey& key, const std::shared_ptr<Operation>& op) {
         size_t firstHalf = 0;
     };
     auto join = std::make_shared<Join>();
-    join->complete = std::move(op->complete);
+    // The operation's own completion, and then its part of the batch.
+    join->complete = [op, complete = std::move(op->complete)](const Outcome& o) {
+        if (complete)
+            capturing(*op, [&] { complete(o); });
+        settle(*op);
+    };
     op->complete = nullptr;
     auto& bindings = op->request.bindings;
     join->firstHalf = bindings.size() / 2;
@@ -266,6 +323,9 @@ void split(const AgentKey& key, const std::shared_ptr<Operation>& op) {
     for (int h = 0; h < 2; ++h) {
         auto part = std::make_shared<Operation>();
         part->id = op->id; // cancelled with the operation it came from
+        part->batch = op->batch;
+        part->slot = op->slot;
+        part->settled = true; // the operation itself stands for it in the batch
         part->request = op->request;
         auto first = bindings.begin() + static_cast<long>(join->firstHalf);
         part->request.bindings = h == 0 ? std::vector<Binding>(bindings.begin(), first)
@@ -406,9 +466,7 @@ void startNext(const AgentKey& key) {
         if (!encode(*op)) {
             Outcome o;
             o.status = -3;
-            Complete complete = std::move(op->complete);
-            if (complete)
-                complete(o);
+            runCompletion(op, o);
             continue;
         }
         traceBindings(op->request.kind == PduKind::Get       ? "get"
@@ -430,18 +488,31 @@ void flush() {
     std::vector<std::shared_ptr<Operation>> batch;
     batch.swap(c.pending);
     std::vector<AgentKey> touched;
+    auto together = std::make_shared<Batch>();
+    together->open = batch.size();
+    together->slots.resize(batch.size());
+    for (size_t i = 0; i < batch.size(); ++i) {
+        batch[i]->batch = together;
+        batch[i]->slot = i;
+    }
     for (auto& op : batch) {
-        if (!op->prepare)
-            continue; // cancelled
+        if (!op->prepare) {
+            settle(*op); // cancelled
+            continue;
+        }
         Prepare prepare = std::move(op->prepare);
         op->prepare = nullptr;
-        if (!prepare(op->request) || !op->complete)
+        bool go = false;
+        capturing(*op, [&] { go = prepare(op->request); });
+        if (!go || !op->complete) {
+            op->complete = nullptr;
+            settle(*op);
             continue;
+        }
         if (!openSocket()) {
             Outcome o;
             o.status = -4;
-            Complete complete = std::move(op->complete);
-            complete(o);
+            runCompletion(op, o);
             continue;
         }
         AgentKey key{op->request.ipv4, op->request.port ? op->request.port : agentPort(op->request.ipv4)};
@@ -644,11 +715,20 @@ void cancel(uint64_t operation) {
     // A split operation has its halves under the same id: every one goes.
     std::vector<AgentKey> freed;
     for (auto& [key, q] : c.agents) {
-        for (auto it = q.waiting.begin(); it != q.waiting.end();)
-            it = (*it)->id == operation ? q.waiting.erase(it) : it + 1;
+        for (auto it = q.waiting.begin(); it != q.waiting.end();) {
+            if ((*it)->id != operation) {
+                ++it;
+                continue;
+            }
+            auto op = *it;
+            it = q.waiting.erase(it);
+            op->complete = nullptr;
+            settle(*op);
+        }
         if (q.inFlight && q.inFlight->id == operation) {
             auto op = q.inFlight;
             op->complete = nullptr;
+            settle(*op);
             q.inFlight.reset();
             c.inFlightById.erase(op->requestId);
             cancelCall(op->timeoutCall);
@@ -703,16 +783,21 @@ void deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM value, std::vector<uint8
         std::memcpy(d.block.data(), block.data(), block.size());
     }
     d.wanted = std::move(wanted);
+    if (c.capture) {
+        c.capture->push_back(std::move(d));
+        return;
+    }
     c.deliveries.push_back(std::move(d));
     PostMessage(c.window, kDeliverMessage, 0, 0);
 }
 
 void deliver(HWND hwnd, UINT msg, WPARAM wParam, std::vector<uint8_t> block, std::function<bool()> wanted,
              std::function<void(uint8_t*)> fixup) {
-    size_t before = core().deliveries.size();
+    std::deque<Delivery>& into = core().capture ? *core().capture : core().deliveries;
+    size_t before = into.size();
     deliver(hwnd, msg, wParam, 0, std::move(block), std::move(wanted));
-    if (core().deliveries.size() > before)
-        core().deliveries.back().fixup = std::move(fixup);
+    if (into.size() > before)
+        into.back().fixup = std::move(fixup);
 }
 
 const Counters& counters() { return core().counters; }
@@ -732,6 +817,7 @@ void reset() {
     c.calls.clear();
     c.callsByDue.clear();
     c.deliveries.clear();
+    c.capture = nullptr;
     c.flushPosted = false;
     c.timerSet = false;
     c.settingsRead = false;

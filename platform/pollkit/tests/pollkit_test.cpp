@@ -313,6 +313,29 @@ TEST_F(Pollkit, SetsGoOutInOrderWithDoneAndFailedMessages) {
     EXPECT_EQ(static_cast<int32_t>(CFINTEGER(ifType.rows[{1}])), 117);
 }
 
+TEST_F(Pollkit, TheAnswersOfOneTurnArriveTogetherInTheOrderIssued) {
+    // Two classes started in one handler: the window, acting on the first
+    // request's complete, posts itself a message that reads the second's
+    // value; that value must already be there.
+    constexpr UINT kMine = 2122;
+    CommClass a = newClass(), b = newClass();
+    define(a, 1, 0, {{1, "sysName"}});
+    NEWREQUEST(b, rec.hwnd(), 2, nullptr, "UPTIME", 0, kComplete, kValue, kOther, kEnd);
+    ADDATTRIBUTE(b, 2, 7, "sysUpTime", 1, 0, 0, nullptr, 0, 0);
+    rec.onMessage = [&](const Received& m) {
+        if (m.msg == kComplete && m.wParam == 1)
+            PostMessage(rec.hwnd(), kMine, 0, 0);
+    };
+    STARTREQUEST(a, 1, "TEST_REQ", 0);
+    STARTREQUEST(b, 2, "UPTIME", 0);
+    wintest::pumpUntilIdle();
+    std::vector<std::pair<UINT, WPARAM>> seen;
+    for (const auto& m : rec.messages)
+        seen.push_back({m.msg, m.wParam});
+    EXPECT_EQ(seen, (std::vector<std::pair<UINT, WPARAM>>{
+                        {kValue, 1}, {kComplete, 1}, {kValue, 7}, {kComplete, 2}, {kMine, 0}}));
+}
+
 TEST_F(Pollkit, TheInstanceRuleKeepsScalarsAndCutsLongerInstances) {
     CommClass c = newClass();
     uint32_t one = 1;
