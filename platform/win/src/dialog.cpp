@@ -4,6 +4,7 @@
 // honoured from any nested call), modeless dialogs, the keyboard
 // interface and the item helpers.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -177,14 +178,18 @@ LONG callProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) 
     return r;
 }
 
+// A control that may take the focus; the dialog itself may not be shown
+// yet, so the control's own styles count.
+bool usable(HWND c) {
+    DWORD style = controls::styleOf(c);
+    return (style & WS_VISIBLE) && !(style & WS_DISABLED);
+}
+
 HWND firstTabStop(HWND dialog) {
     Window* w = findWindow(dialog);
     if (!w) return 0;
-    // The dialog itself may not be shown yet: the controls' own styles count.
-    for (HWND c : w->children) {
-        DWORD style = controls::styleOf(c);
-        if ((style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED)) return c;
-    }
+    for (HWND c : w->children)
+        if ((controls::styleOf(c) & WS_TABSTOP) && usable(c)) return c;
     return 0;
 }
 
@@ -291,7 +296,7 @@ HWND nextTab(HWND dialog, HWND from, bool previous) {
     if (at >= n) at = previous ? 0 : n - 1;
     for (int k = 1; k <= n; ++k) {
         HWND c = all[static_cast<size_t>(((at + (previous ? -k : k)) % n + n) % n)];
-        if ((controls::styleOf(c) & WS_TABSTOP) && IsWindowVisible(c) && IsWindowEnabled(c)) return c;
+        if ((controls::styleOf(c) & WS_TABSTOP) && usable(c)) return c;
     }
     return 0;
 }
@@ -311,9 +316,46 @@ HWND nextInGroup(HWND dialog, HWND from, bool previous) {
     int at = static_cast<int>(std::find(group.begin(), group.end(), from) - group.begin());
     for (int k = 1; k <= n; ++k) {
         HWND c = group[static_cast<size_t>(((at + (previous ? -k : k)) % n + n) % n)];
-        if (IsWindowVisible(c) && IsWindowEnabled(c)) return c;
+        if (usable(c)) return c;
     }
     return from;
+}
+
+// The control whose text marks ch with "&" (without case), or 0.
+HWND mnemonicTarget(HWND dialog, char ch) {
+    Window* w = findWindow(dialog);
+    if (!w || !ch) return 0;
+    char want = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (HWND c : w->children) {
+        if (!usable(c)) continue;
+        const std::string& text = controls::windowText(c);
+        for (size_t i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != '&') continue;
+            if (text[i + 1] == '&') {
+                ++i;
+                continue;
+            }
+            if (std::tolower(static_cast<unsigned char>(text[i + 1])) == want) return c;
+            break;
+        }
+    }
+    return 0;
+}
+
+// A mnemonic: a button is pressed, a label or a group box gives the focus
+// to the control after it.
+void useMnemonic(HWND dialog, HWND target) {
+    LRESULT code = SendMessage(target, WM_GETDLGCODE, 0, 0);
+    if ((code & DLGC_BUTTON) && !(code & DLGC_STATIC)) {
+        SetFocus(target);
+        SendMessage(target, WM_KEYDOWN, VK_SPACE, 0);
+        SendMessage(target, WM_KEYUP, VK_SPACE, 0);
+        return;
+    }
+    if (HWND next = nextTab(dialog, target, false)) {
+        SetFocus(next);
+        selectAllIfEdit(next);
+    }
 }
 
 void pressButton(HWND dialog, int id) {
@@ -561,6 +603,16 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
         }
         default:
             break;
+        }
+    }
+    if (msg->message == WM_SYSCHAR || (msg->message == WM_CHAR && !(code & DLGC_WANTCHARS))) {
+        if (HWND target = mnemonicTarget(dialog, static_cast<char>(msg->wParam))) {
+            useMnemonic(dialog, target);
+            return TRUE;
+        }
+        if (msg->message == WM_SYSCHAR) {
+            MessageBeep(0);
+            return TRUE;
         }
     }
     TranslateMessage(msg);

@@ -277,6 +277,42 @@ TEST_F(Dialogs, EndDialogWorksFromANestedDialogAndFailuresAnswerMinusOne) {
     EXPECT_EQ(DialogBoxIndirect(0, outer.data(), dead, loggingDialog), -1);
 }
 
+TEST_F(Dialogs, MnemonicsPressButtonsAndMoveTheFocusPastLabels) {
+    DialogTemplateBuilder t(kModal, 0, 0, 160, 80, "Keys", 8, "Arial");
+    t.item(0x82, 4, 4, 40, 8, 100, SS_LEFT, "&Name:");
+    t.item(0x81, 50, 4, 60, 12, 101, WS_BORDER | WS_TABSTOP);
+    t.item(0x80, 4, 20, 60, 10, 102, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, "&Total");
+    t.item(0x80, 4, 32, 60, 10, 103, BS_AUTORADIOBUTTON, "&Delta");
+    t.item(0x80, 100, 50, 50, 14, 200, BS_PUSHBUTTON | WS_TABSTOP, "&Help");
+    HWND dlg = CreateDialogIndirect(0, t.data(), wintest_owner, loggingDialog);
+    ASSERT_NE(dlg, 0);
+    auto press = [&](int vk, char ch, bool alt) {
+        if (alt) hubwin::key(VK_MENU, true, 0);
+        hubwin::key(vk, true, ch);
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+            if (!IsDialogMessage(dlg, &msg)) DispatchMessage(&msg);
+        hubwin::key(vk, false, 0);
+        if (alt) hubwin::key(VK_MENU, false, 0);
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+            if (!IsDialogMessage(dlg, &msg)) DispatchMessage(&msg);
+    };
+    SetFocus(GetDlgItem(dlg, 200));
+    press('D', 'd', true);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 103), 1u);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), 103);
+    // Without Alt a letter works where the focus takes no typing.
+    press('H', 'h', false);
+    EXPECT_EQ(gLog.commands, (std::vector<UINT>{103, 200}));
+    press('N', 'n', true);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), 101);
+    // In the edit the letter is text, not a mnemonic.
+    press('H', 'h', false);
+    EXPECT_EQ(wintest::childText(dlg, 101), "h");
+    EXPECT_EQ(gLog.commands.size(), 2u);
+    DestroyWindow(dlg);
+}
+
 TEST_F(Dialogs, DialogUnitsFollowTheTemplateFont) {
     DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | DS_MODALFRAME, 16, 15, 155, 83, "Units", 8, "Arial");
     t.item(0x82, 8, 8, 40, 8, 100, SS_LEFT, "Label:");
