@@ -12,7 +12,8 @@ const char* const kCounterKeys[C_COUNT] = {
     "macoctets", "macpkts", "purgeevents", "purgepkts", "beaconevents", "beacontime", "beaconpkts",
     "claimevents", "claimpkts", "naunchanges", "lineerrors", "internalerrors", "bursterrors",
     "acerrors", "aborterrors", "lostframes", "congestion", "framecopied", "frequency", "tokenerrors",
-    "softerrors", "ringpolls"};
+    "softerrors", "ringpolls", "tr18", "tr64", "tr128", "tr256", "tr512", "tr1024", "tr2048", "tr4096",
+    "tr8192", "trbig"};
 
 int counterByKey(const std::string& key) {
     for (int i = 0; i < C_COUNT; ++i)
@@ -24,8 +25,10 @@ int counterByKey(const std::string& key) {
 namespace {
 
 // How the packets of an interface fall into the size counters, in tenths
-// of a per cent (64, 65-127, 128-255, 256-511, 512-1023, 1024-1518).
+// of a per cent: Ethernet 64, 65-127, 128-255, 256-511, 512-1023,
+// 1024-1518; token ring 18-63 up to more than 18000.
 constexpr uint32_t kSizeShare[6] = {400, 250, 150, 100, 60, 40};
+constexpr uint32_t kRingSizeShare[10] = {200, 250, 150, 100, 100, 80, 60, 40, 20, 0};
 
 uint64_t share(uint64_t amount, uint64_t part, uint64_t whole) { return whole ? amount * part / whole : 0; }
 
@@ -59,16 +62,19 @@ bool parseScope(const std::string& text, uint32_t& out) {
 
 }  // namespace
 
-void deriveSizeRates(Counters& rate) {
-    for (int c = C_P64; c <= C_P1024; ++c)
+void deriveSizeRates(Counters& rate, bool tokenRing) {
+    int first = tokenRing ? C_TR18 : C_P64, last = tokenRing ? C_TRBIG : C_P1024;
+    const uint32_t* shares = tokenRing ? kRingSizeShare : kSizeShare;
+    for (int c = first; c <= last; ++c)
         if (rate[c])
             return;
+    // The rest of the packets go to the commonest size not given a share.
     uint64_t given = 0;
-    for (int k = 0; k < 5; ++k) {
-        rate[C_P64 + k] = share(rate[C_PKTS], kSizeShare[k], 1000);
-        given += rate[C_P64 + k];
+    for (int c = first; c <= last; ++c) {
+        rate[c] = share(rate[C_PKTS], shares[c - first], 1000);
+        given += rate[c];
     }
-    rate[C_P1024] = rate[C_PKTS] - given;
+    rate[tokenRing ? C_TR64 : C_P64] += rate[C_PKTS] - given;
 }
 
 uint32_t utilization(const Bucket& b, uint32_t intervalSeconds, uint32_t speed) {
@@ -176,7 +182,7 @@ bool Device::loadItem(const ScenarioItem& item, const std::function<bool(const s
             itf.rate[C_OUT_PKTS] = itf.rate[C_PKTS] / 2;
         if (!item.values.count("outoctets"))
             itf.rate[C_OUT_OCTETS] = itf.rate[C_OCTETS] / 2;
-        deriveSizeRates(itf.rate);
+        deriveSizeRates(itf.rate, itf.tokenRing());
         interfaces.push_back(itf);
     } else if (k == "host") {
         Host h;
@@ -225,6 +231,13 @@ bool Device::loadItem(const ScenarioItem& item, const std::function<bool(const s
             return false;
         auto& table = interfaceOfSource(row.source)->tokenRing() ? tokenRingStats : etherStats;
         table[row.index] = row;
+    } else if (k == "pstats") {
+        StatsRow row;
+        if (!source(row) || !needIndex(row.index))
+            return false;
+        if (!interfaceOfSource(row.source)->tokenRing())
+            return r.fail("source must be a token ring interface");
+        tokenRingPStats[row.index] = row;
     } else if (k == "history") {
         HistoryRow row;
         if (!source(row) || !needIndex(row.index) || !r.i32("buckets", 1, 65535, row.requested) ||
@@ -300,6 +313,8 @@ bool Device::load(const Scenario& scenario, const std::function<bool(const std::
     for (auto& [i, row] : etherStats)
         activateStats(row);
     for (auto& [i, row] : tokenRingStats)
+        activateStats(row);
+    for (auto& [i, row] : tokenRingPStats)
         activateStats(row);
     for (auto& [i, row] : history)
         activateHistory(row);

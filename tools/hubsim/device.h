@@ -24,6 +24,8 @@ enum Counter : int {
     C_CLAIM_EVENTS, C_CLAIM_PKTS, C_NAUN_CHANGES, C_LINE_ERRORS, C_INTERNAL_ERRORS, C_BURST_ERRORS,
     C_AC_ERRORS, C_ABORT_ERRORS, C_LOST_FRAMES, C_CONGESTION, C_FRAME_COPIED, C_FREQUENCY, C_TOKEN_ERRORS,
     C_SOFT_ERRORS, C_RING_POLLS,
+    // token ring data frames by size: 18-63, 64-127, ... 8192-18000, more
+    C_TR18, C_TR64, C_TR128, C_TR256, C_TR512, C_TR1024, C_TR2048, C_TR4096, C_TR8192, C_TRBIG,
     C_COUNT
 };
 using Counters = std::array<uint64_t, C_COUNT>;
@@ -263,6 +265,7 @@ public:
 
     std::map<uint32_t, StatsRow> etherStats;
     std::map<uint32_t, StatsRow> tokenRingStats;
+    std::map<uint32_t, StatsRow> tokenRingPStats;
     std::map<uint32_t, HistoryRow> history;
     std::map<uint32_t, AlarmRow> alarms;
     std::map<uint32_t, EventRow> events;
@@ -290,7 +293,7 @@ private:
 
 // Sizes the packet-size counters of a rate from its packets, when the
 // scenario gave none of them.
-void deriveSizeRates(Counters& rate);
+void deriveSizeRates(Counters& rate, bool tokenRing);
 // Per cent of the line in hundredths, as RMON's history gives it.
 uint32_t utilization(const Bucket& bucket, uint32_t intervalSeconds, uint32_t speed);
 

@@ -517,23 +517,27 @@ int16_t rangeParam(int32_t& field, const CFTV& v, int32_t lo, int32_t hi, bool a
 
 class StatsGroup : public ControlGroup<StatsRow> {
 public:
-    // The Ethernet table or the token ring MAC-layer table: the index and
-    // source columns, the counters from `first` on, then owner and status.
-    StatsGroup(const char* base, std::vector<const char*> columns, bool tokenRing, int first)
-        : ControlGroup(base, columns, SCOPE_PROBE, columns.size() - 2, columns.size() - 1),
-          tokenRing_(tokenRing), first_(first) {}
+    enum Kind { ETHERNET, RING_MAC, RING_DATA };
+    // The index and source columns, the drop events, the counters of
+    // `counters`, then owner and status.
+    StatsGroup(const char* base, std::vector<const char*> columns, Kind kind, std::vector<int> counters)
+        : ControlGroup(base, columns, SCOPE_PROBE, columns.size() - 2, columns.size() - 1), kind_(kind),
+          counters_(std::move(counters)) {
+        counters_.insert(counters_.begin(), C_DROPS);
+    }
 
 protected:
-    std::map<uint32_t, StatsRow>& rows() override { return tokenRing_ ? dev_->tokenRingStats : dev_->etherStats; }
+    std::map<uint32_t, StatsRow>& rows() override {
+        return kind_ == ETHERNET ? dev_->etherStats : kind_ == RING_MAC ? dev_->tokenRingStats : dev_->tokenRingPStats;
+    }
     void collect(Snapshot& s) override {
         for (const auto& [index, row] : rows()) {
             Interface* itf = dev_->interfaceOfSource(row.source);
             num(s, 0, one(index), index);
             oidValue(s, 1, one(index), row.source);
-            num(s, 2, one(index), row.status == VALID && itf ? static_cast<int64_t>(itf->total[C_DROPS] - row.base[C_DROPS]) : 0);
-            for (size_t c = 3; c + 2 < cols_.size(); ++c) {
-                int counter = first_ + static_cast<int>(c) - 3;
-                num(s, c, one(index),
+            for (size_t c = 0; c < counters_.size(); ++c) {
+                int counter = counters_[c];
+                num(s, c + 2, one(index),
                     row.status == VALID && itf ? static_cast<int64_t>(itf->total[counter] - row.base[counter]) : 0);
             }
             text(s, cols_.size() - 2, one(index), row.owner);
@@ -543,14 +547,14 @@ protected:
     int16_t param(StatsRow& row, size_t col, const CFTV& v, bool apply) override {
         if (col != 1)
             return rc::NOT_WRITABLE;
-        return sourceParam(*dev_, row, v, apply, tokenRing_ ? 2 : 1);
+        return sourceParam(*dev_, row, v, apply, kind_ == ETHERNET ? 1 : 2);
     }
     bool ready(StatsRow& row) override { return dev_->interfaceOfSource(row.source) != nullptr; }
     void activate(StatsRow& row) override { dev_->activateStats(row); }
 
 private:
-    bool tokenRing_;
-    int first_;
+    Kind kind_;
+    std::vector<int> counters_;
 };
 
 // --- history ----------------------------------------------------------------------------------
@@ -593,11 +597,13 @@ protected:
 
 // The buckets of the history rows on one kind of interface: the index,
 // sample index and interval start columns, then the counters of `counters`,
-// then `extra` (utilization or active stations).
+// then, when `extra`, the utilization (Ethernet) or the active stations.
 class HistoryGroup : public Group {
 public:
-    HistoryGroup(const char* base, std::vector<const char*> columns, bool tokenRing, std::vector<int> counters)
-        : Group(base, std::move(columns), SCOPE_PROBE), tokenRing_(tokenRing), counters_(std::move(counters)) {}
+    HistoryGroup(const char* base, std::vector<const char*> columns, bool tokenRing, std::vector<int> counters,
+                 bool extra = true)
+        : Group(base, std::move(columns), SCOPE_PROBE), tokenRing_(tokenRing), counters_(std::move(counters)),
+          extra_(extra) {}
 
 protected:
     void collect(Snapshot& s) override {
@@ -615,7 +621,8 @@ protected:
                 num(s, 2, i, b.start);
                 for (size_t c = 0; c < counters_.size(); ++c)
                     num(s, c + 3, i, static_cast<int64_t>(b.delta[counters_[c]]));
-                num(s, cols_.size() - 1, i, tokenRing_ ? stations : b.utilization);
+                if (extra_)
+                    num(s, cols_.size() - 1, i, tokenRing_ ? stations : b.utilization);
             }
         }
     }
@@ -623,6 +630,7 @@ protected:
 private:
     bool tokenRing_;
     std::vector<int> counters_;
+    bool extra_;
 };
 
 // --- alarms and events ----------------------------------------------------------------------------
@@ -1403,7 +1411,7 @@ bool Served::openOnce(const std::string& dictionaryPath, std::string& error) {
                                  "etherStatsPkts128to255Octets", "etherStatsPkts256to511Octets",
                                  "etherStatsPkts512to1023Octets", "etherStatsPkts1024to1518Octets", "etherStatsOwner",
                                  "etherStatsStatus"},
-        false, C_OCTETS));
+        StatsGroup::ETHERNET, counterRange(C_OCTETS, C_P1024)));
     g.push_back(std::make_unique<StatsGroup>(
         "tokenRingMLStatsEntry",
         std::vector<const char*>{
@@ -1417,7 +1425,22 @@ bool Served::openOnce(const std::string& dictionaryPath, std::string& error) {
             "tokenRingMLStatsFrameCopiedErrors", "tokenRingMLStatsFrequencyErrors", "tokenRingMLStatsTokenErrors",
             "tokenRingMLStatsSoftErrorReports", "tokenRingMLStatsRingPollEvents", "tokenRingMLStatsOwner",
             "tokenRingMLStatsStatus"},
-        true, C_MAC_OCTETS));
+        StatsGroup::RING_MAC, counterRange(C_MAC_OCTETS, C_RING_POLLS)));
+    std::vector<int> dataCounters = counterRange(C_OCTETS, C_MULTICAST);
+    for (int c : counterRange(C_TR18, C_TRBIG))
+        dataCounters.push_back(c);
+    g.push_back(std::make_unique<StatsGroup>(
+        "tokenRingPStatsEntry",
+        std::vector<const char*>{
+            "tokenRingPStatsIndex", "tokenRingPStatsDataSource", "tokenRingPStatsDropEvents",
+            "tokenRingPStatsDataOctets", "tokenRingPStatsDataPkts", "tokenRingPStatsDataBroadcastPkts",
+            "tokenRingPStatsDataMulticastPkts", "tokenRingPStatsDataPkts18to63Octets",
+            "tokenRingPStatsDataPkts64to127Octets", "tokenRingPStatsDataPkts128to255Octets",
+            "tokenRingPStatsDataPkts256to511Octets", "tokenRingPStatsDataPkts512to1023Octets",
+            "tokenRingPStatsDataPkts1024to2047Octets", "tokenRingPStatsDataPkts2048to4095Octets",
+            "tokenRingPStatsDataPkts4096to8191Octets", "tokenRingPStatsDataPkts8192to18000Octets",
+            "tokenRingPStatsDataPktsGreaterThan18000Octets", "tokenRingPStatsOwner", "tokenRingPStatsStatus"},
+        StatsGroup::RING_DATA, dataCounters));
     g.push_back(std::make_unique<HistoryControlGroup>());
     g.push_back(std::make_unique<HistoryGroup>(
         "etherHistoryEntry",
@@ -1445,6 +1468,20 @@ bool Served::openOnce(const std::string& dictionaryPath, std::string& error) {
             "tokenRingMLHistoryTokenErrors", "tokenRingMLHistorySoftErrorReports",
             "tokenRingMLHistoryRingPollEvents", "tokenRingMLHistoryActiveStations"},
         true, ringCounters));
+    std::vector<int> dataHistory = dataCounters;
+    dataHistory.insert(dataHistory.begin(), C_DROPS);
+    g.push_back(std::make_unique<HistoryGroup>(
+        "tokenRingPHistoryEntry",
+        std::vector<const char*>{
+            "tokenRingPHistoryIndex", "tokenRingPHistorySampleIndex", "tokenRingPHistoryIntervalStart",
+            "tokenRingPHistoryDropEvents", "tokenRingPHistoryDataOctets", "tokenRingPHistoryDataPkts",
+            "tokenRingPHistoryDataBroadcastPkts", "tokenRingPHistoryDataMulticastPkts",
+            "tokenRingPHistoryDataPkts18to63Octets", "tokenRingPHistoryDataPkts64to127Octets",
+            "tokenRingPHistoryDataPkts128to255Octets", "tokenRingPHistoryDataPkts256to511Octets",
+            "tokenRingPHistoryDataPkts512to1023Octets", "tokenRingPHistoryDataPkts1024to2047Octets",
+            "tokenRingPHistoryDataPkts2048to4095Octets", "tokenRingPHistoryDataPkts4096to8191Octets",
+            "tokenRingPHistoryDataPkts8192to18000Octets", "tokenRingPHistoryDataPktsGreaterThan18000Octets"},
+        true, dataHistory, false));
     g.push_back(std::make_unique<AlarmGroup>(sampler));
     g.push_back(std::make_unique<HostControlGroup>());
     g.push_back(std::make_unique<HostGroup>(

@@ -77,7 +77,7 @@ TEST_F(HubsimTest, WalkReachesEveryGroupInOrder) {
         {".1.3.6.1.2.1.16.2.3.1", 2 * 27}, {".1.3.6.1.2.1.16.4.1.1", 6},    {".1.3.6.1.2.1.16.4.2.1", 4 * 10},
         {".1.3.6.1.2.1.16.4.3.1", 4 * 10}, {".1.3.6.1.2.1.16.6.1.1", 6},    {".1.3.6.1.2.1.16.6.2.1", 12 * 6},
         {".1.3.6.1.2.1.16.6.3.1", 12 * 6}, {".1.3.6.1.2.1.16.10.1.1", 10},  {".1.3.6.1.2.1.16.10.2.1", 3 * 22},
-        {".1.3.6.1.2.1.16.10.3.1", 3 * 3}};
+        {".1.3.6.1.2.1.16.10.3.1", 3 * 3},  {".1.3.6.1.2.1.16.1.3.1", 19},   {".1.3.6.1.2.1.16.2.4.1", 2 * 18}};
     for (const Group& g : groups)
         EXPECT_EQ(countLines(all, g.prefix), g.lines) << g.prefix;
     // Counters moved with a minute of the scenario's traffic: 120 packets
@@ -314,6 +314,14 @@ TEST_F(HubsimTest, TokenRingGroupsFollowTheRing) {
     EXPECT_EQ(value(ml + "4.3"), "Counter32: 36000");   // 1200 MAC octets a second
     EXPECT_EQ(value(ml + "25.3"), "Counter32: 30");     // ring polls
     EXPECT_EQ(value(ml + "26.3"), "STRING: \"monitor\"");
+    // Data frames of the ring by size: the sizes add up to the frames.
+    const std::string p = ".1.3.6.1.2.1.16.1.3.1.";
+    EXPECT_EQ(value(p + "5.1"), "Counter32: 1800");
+    uint64_t sizes = 0;
+    for (int c = 8; c <= 17; ++c)
+        sizes += std::stoull(value(p + std::to_string(c) + ".1").substr(sizeof("Counter32: ") - 1));
+    EXPECT_EQ(sizes, 1800u);
+    EXPECT_EQ(value(".1.3.6.1.2.1.16.2.4.1.6.3.1"), "Counter32: 1800");
     // A history row on the token ring interface fills token ring buckets.
     EXPECT_EQ(value(".1.3.6.1.2.1.16.2.3.1.6.3.1"), "Counter32: 900");
     EXPECT_EQ(value(".1.3.6.1.2.1.16.2.3.1.27.3.1"), "INTEGER: 3");
