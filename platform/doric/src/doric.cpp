@@ -23,6 +23,8 @@
 
 using namespace agentcore;
 using doric::RequestTemplate;
+using hubsnmp::isNumber;
+using hubsnmp::numberOf;
 using doric::TemplateEntry;
 
 namespace {
@@ -51,26 +53,6 @@ bool loadTemplate(HINSTANCE module, const char* name, RequestTemplate& out) {
         hubsnmp::trace("template %u of module %u is not usable: %s", LOWORD(reinterpret_cast<uintptr_t>(name)),
                        module, why.c_str());
     return ok;
-}
-
-bool isNumber(const CFTV& v) {
-    int16_t t = v.TYPE();
-    return t == CFVT_INTEGER || t == CFVT_COUNTER || t == CFVT_GAUGE || t == CFVT_TIMETICKS;
-}
-
-uint32_t numberOf(const CFTV& v) {
-    switch (v.TYPE()) {
-    case CFVT_INTEGER:
-        return static_cast<uint32_t>(static_cast<int32_t>(*static_cast<const CFINTEGER*>(v.VALUE())));
-    case CFVT_COUNTER:
-        return *static_cast<const CFCOUNTER*>(v.VALUE());
-    case CFVT_GAUGE:
-        return *static_cast<const CFGAUGE*>(v.VALUE());
-    case CFVT_TIMETICKS:
-        return *static_cast<const CFTIMETICKS*>(v.VALUE());
-    default:
-        return 0;
-    }
 }
 
 const CFSTRING* bytesOf(const CFTV& v) {
@@ -262,7 +244,6 @@ uint16_t request(Op op, HINSTANCE module, HWND notify, const AgentAddress* addre
 struct Notices {
     std::set<HWND> windows;
     int socket = -1;
-    int watch = 0;
 };
 
 Notices& notices() {
@@ -275,7 +256,7 @@ Notices& notices() {
     return n;
 }
 
-void onTrap(const uint8_t* bytes, size_t n, const sockaddr_in& from) {
+void onTrap(const uint8_t* bytes, size_t n, uint32_t fromIp, uint16_t) {
     ASN1SNMP_MESSAGE m;
     int16_t type = 0;
     if (n > 0xFFFF || m.DECODE_FROM(bytes, static_cast<uint16_t>(n)) < 0 || m.GET_PDU_TYPE(type) != 1 ||
@@ -296,7 +277,7 @@ void onTrap(const uint8_t* bytes, size_t n, const sockaddr_in& from) {
                         static_cast<uint8_t>(a)};
         std::memcpy(block + 82, x, 4);
     } else {
-        std::memcpy(block + 82, &from.sin_addr, 4);
+        std::memcpy(block + 82, &fromIp, 4);
     }
     uint16_t code = static_cast<int32_t>(generic) == 6 ? static_cast<uint16_t>(static_cast<int32_t>(specific))
                                                         : static_cast<uint16_t>(0x100 + static_cast<int32_t>(generic));
@@ -309,18 +290,6 @@ void onTrap(const uint8_t* bytes, size_t n, const sockaddr_in& from) {
                          });
 }
 
-void onTrapReadable(int fd, short) {
-    uint8_t buffer[4096];
-    for (;;) {
-        sockaddr_in from = {};
-        socklen_t len = sizeof from;
-        ssize_t n = recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
-        if (n < 0)
-            return;
-        onTrap(buffer, static_cast<size_t>(n), from);
-    }
-}
-
 // The trap port ("TrapPort", 162) is opened with the first registration.
 void openTrapPort() {
     Notices& n = notices();
@@ -329,21 +298,9 @@ void openTrapPort() {
     long port = std::strtol(hubsnmp::settingText("TrapPort", "162").c_str(), nullptr, 10);
     if (port <= 0 || port > 65535)
         port = 162;
-    int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (s < 0)
-        return;
-    int yes = 1;
-    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in local = {};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(static_cast<uint16_t>(port));
-    if (bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+    n.socket = hubsnmp::listenUdp(static_cast<uint16_t>(port), onTrap);
+    if (n.socket < 0)
         hubsnmp::trace("the trap port %ld cannot be opened; registered windows get no notices", port);
-        close(s);
-        return;
-    }
-    n.socket = s;
-    n.watch = hubwin::watchFd(s, POLLIN, onTrapReadable);
 }
 
 } // namespace

@@ -274,18 +274,6 @@ TEST_F(Doric, AWindowRunsACycleOfTemplatesAndReturnsToIdle) {
     EXPECT_EQ(order, (std::vector<WPARAM>{400, 403, 425, 400, 403, 425}));
 }
 
-uint16_t freePort() {
-    int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
 TEST_F(Doric, RegisteredWindowsGetTrapNotices) {
     uint16_t port = freePort();
     setenv("HUBDESK_TRAPPORT", std::to_string(port).c_str(), 1);

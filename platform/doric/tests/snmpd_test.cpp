@@ -21,18 +21,6 @@ using namespace enginetest;
 
 constexpr const char kSnmpd[] = "/usr/sbin/snmpd";
 
-uint16_t freePort() {
-    int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
 std::string run(const std::string& command) {
     std::string out;
     FILE* p = popen(command.c_str(), "r");

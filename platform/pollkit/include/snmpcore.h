@@ -43,6 +43,19 @@ std::string effectiveCommunity(const std::string& community);
 // the first octet is the low byte (the bytes as stored, read little-endian).
 std::string ipText(uint32_t ipv4);
 
+// ---- Values and sockets -----------------------------------------------------
+// Whether a value is one of the numeric types, and its exact 32 bits
+// (INTEGER as its two's complement).
+bool isNumber(const agentcore::CFTV& v);
+uint32_t numberOf(const agentcore::CFTV& v);
+
+// A datagram that came: its bytes and the sender (IPv4 as stored).
+using DatagramHandler = std::function<void(const uint8_t* bytes, size_t size, uint32_t ipv4, uint16_t port)>;
+// A non-blocking UDP socket bound to port (0: any) on every address,
+// read from the message loop; answers the descriptor, or -1, and the
+// loop's watch of it in *watch.
+int listenUdp(uint16_t port, DatagramHandler handler, int* watch = nullptr);
+
 // ---- Requests ---------------------------------------------------------------
 enum class PduKind { Get, GetNext, Set };
 

@@ -18,6 +18,7 @@
 
 using namespace agentcore;
 using hubsnmp::Binding;
+using hubsnmp::numberOf;
 using hubsnmp::MibObject;
 using hubsnmp::Outcome;
 using hubsnmp::Syntax;
@@ -147,21 +148,6 @@ Kind kindOf(const CFTV& v) {
         return Kind::Oid;
     default:
         return Kind::None;
-    }
-}
-
-uint32_t numberOf(const CFTV& v) {
-    switch (v.TYPE()) {
-    case CFVT_INTEGER:
-        return static_cast<uint32_t>(static_cast<int32_t>(*static_cast<const CFINTEGER*>(v.VALUE())));
-    case CFVT_COUNTER:
-        return *static_cast<const CFCOUNTER*>(v.VALUE());
-    case CFVT_GAUGE:
-        return *static_cast<const CFGAUGE*>(v.VALUE());
-    case CFVT_TIMETICKS:
-        return *static_cast<const CFTIMETICKS*>(v.VALUE());
-    default:
-        return 0;
     }
 }
 

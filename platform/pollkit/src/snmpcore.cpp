@@ -538,12 +538,9 @@ bool valuesOf(ASN1SNMP_MESSAGE& m, std::vector<Binding>& out) {
     return true;
 }
 
-void onDatagram(const uint8_t* bytes, size_t n, const sockaddr_in& from) {
+void onDatagram(const uint8_t* bytes, size_t n, uint32_t ip, uint16_t port) {
     Core& c = core();
     ++c.counters.received;
-    uint32_t ip = 0;
-    std::memcpy(&ip, &from.sin_addr, 4);
-    uint16_t port = ntohs(from.sin_port);
     ASN1SNMP_MESSAGE m;
     int16_t type = 0;
     CFINTEGER id;
@@ -579,34 +576,12 @@ void onDatagram(const uint8_t* bytes, size_t n, const sockaddr_in& from) {
     finish(key, op, o);
 }
 
-void onReadable(int fd, short) {
-    uint8_t buffer[kDatagramMax];
-    for (;;) {
-        sockaddr_in from = {};
-        socklen_t len = sizeof from;
-        ssize_t n = recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
-        if (n < 0)
-            return;
-        onDatagram(buffer, static_cast<size_t>(n), from);
-    }
-}
-
 bool openSocket() {
     Core& c = core();
     if (c.socket >= 0)
         return true;
-    int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (s < 0)
-        return false;
-    sockaddr_in local = {};
-    local.sin_family = AF_INET;
-    if (bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-        close(s);
-        return false;
-    }
-    c.socket = s;
-    c.watch = hubwin::watchFd(s, POLLIN, onReadable);
-    return true;
+    c.socket = listenUdp(0, onDatagram, &c.watch);
+    return c.socket >= 0;
 }
 
 void deliverNext() {
@@ -658,6 +633,59 @@ LRESULT CALLBACK engineProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 } // namespace
+
+bool isNumber(const CFTV& v) {
+    int16_t t = v.TYPE();
+    return t == CFVT_INTEGER || t == CFVT_COUNTER || t == CFVT_GAUGE || t == CFVT_TIMETICKS;
+}
+
+uint32_t numberOf(const CFTV& v) {
+    switch (v.TYPE()) {
+    case CFVT_INTEGER:
+        return static_cast<uint32_t>(static_cast<int32_t>(*static_cast<const CFINTEGER*>(v.VALUE())));
+    case CFVT_COUNTER:
+        return *static_cast<const CFCOUNTER*>(v.VALUE());
+    case CFVT_GAUGE:
+        return *static_cast<const CFGAUGE*>(v.VALUE());
+    case CFVT_TIMETICKS:
+        return *static_cast<const CFTIMETICKS*>(v.VALUE());
+    default:
+        return 0;
+    }
+}
+
+int listenUdp(uint16_t port, DatagramHandler handler, int* watch) {
+    int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return -1;
+    if (port) {
+        int yes = 1;
+        setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    }
+    sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(port);
+    if (bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+        close(s);
+        return -1;
+    }
+    int id = hubwin::watchFd(s, POLLIN, [handler](int fd, short) {
+        static uint8_t buffer[kDatagramMax];
+        for (;;) {
+            sockaddr_in from = {};
+            socklen_t len = sizeof from;
+            ssize_t n = recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
+            if (n < 0)
+                return;
+            uint32_t ip = 0;
+            std::memcpy(&ip, &from.sin_addr, 4);
+            handler(buffer, static_cast<size_t>(n), ip, ntohs(from.sin_port));
+        }
+    });
+    if (watch)
+        *watch = id;
+    return s;
+}
 
 const Settings& settings() {
     if (!core().settingsRead)

@@ -7,8 +7,12 @@
 // The agent framework first: the window layer's memory flags are macros.
 #include <agentcore/agent.h>
 
+#include <arpa/inet.h>
 #include <hubwin.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <windows.h>
 #include <wintest.h>
 
@@ -214,6 +218,19 @@ inline void useTestEnvironment(uint16_t agentPort) {
     }
     setenv("HUBDESK_PORT_127_0_0_1", std::to_string(agentPort).c_str(), 1);
     hubsnmp::reloadSettings();
+}
+
+// A UDP port free on loopback at the moment of asking.
+inline uint16_t freePort() {
+    int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    close(s);
+    return ntohs(a.sin_port);
 }
 
 inline uint32_t loopback() { return 0x0100007F; } // 127.0.0.1 as stored
