@@ -10,6 +10,8 @@ void drawMenuBar(HDC hdc, const RECT& bar, HMENU menu);
 // A click on a window's menu bar at a screen point.
 void trackMenuBarAt(HWND hwnd, POINT screen);
 void trackSystemMenu(HWND hwnd);
+// Alt and a letter (0: the first item) on a window's menu bar.
+void trackMenuBarByKey(HWND hwnd, char letter);
 // True when the window's system menu grays or disables the command.
 bool systemCommandGrayed(HWND hwnd, UINT command);
 // Forgets the window's system menu (the window is gone).

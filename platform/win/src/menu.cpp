@@ -3,6 +3,7 @@
 // modal loop (or recorded and answered by script), the system menu, and
 // menus and accelerators built from compiled resources.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -446,6 +447,19 @@ UINT trackInteractively(HMENU h, HWND owner, int x, int y) {
     return t.chosen;
 }
 
+// Where a window's menu bar items are on the screen.
+std::vector<RECT> barItemsOnScreen(const Window& w, const MenuObject& m) {
+    RECT wr = w.rect;
+    RECT in = frameInsets(w.style, w.exStyle, true);
+    int menuH = GetSystemMetrics(SM_CYMENU);
+    RECT bar{wr.left + in.left, wr.top + in.top - menuH, wr.right - in.right, wr.top + in.top - 1};
+    HDC dc = GetDC(0);
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    std::vector<RECT> rects = barLayout(dc, bar, m);
+    ReleaseDC(0, dc);
+    return rects;
+}
+
 }  // namespace
 
 void drawMenuBar(HDC dc, const RECT& bar, HMENU h) {
@@ -466,15 +480,7 @@ void trackMenuBarAt(HWND hwnd, POINT screen) {
     Window* w = findWindow(hwnd);
     MenuObject* m = w ? menuOf(w->menu) : nullptr;
     if (!m) return;
-    RECT wr;
-    GetWindowRect(hwnd, &wr);
-    RECT in = frameInsets(w->style, w->exStyle, true);
-    int menuH = GetSystemMetrics(SM_CYMENU);
-    RECT bar{wr.left + in.left, wr.top + in.top - menuH, wr.right - in.right, wr.top + in.top - 1};
-    HDC dc = GetDC(0);
-    SelectObject(dc, GetStockObject(SYSTEM_FONT));
-    std::vector<RECT> rects = barLayout(dc, bar, *m);
-    ReleaseDC(0, dc);
+    std::vector<RECT> rects = barItemsOnScreen(*w, *m);
     for (size_t i = 0; i < rects.size(); ++i) {
         if (!PtInRect(&rects[i], screen)) continue;
         MenuItem it = m->items[i];
@@ -488,6 +494,30 @@ void trackMenuBarAt(HWND hwnd, POINT screen) {
         }
         return;
     }
+}
+
+void trackMenuBarByKey(HWND hwnd, char letter) {
+    Window* w = findWindow(hwnd);
+    MenuObject* m = w ? menuOf(w->menu) : nullptr;
+    if (!m || m->items.empty()) return;
+    size_t index = 0;
+    if (letter) {
+        char want = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+        index = m->items.size();
+        for (size_t i = 0; i < m->items.size() && index == m->items.size(); ++i) {
+            size_t amp = m->items[i].text.find('&');
+            if (amp != std::string::npos && amp + 1 < m->items[i].text.size() &&
+                std::tolower(static_cast<unsigned char>(m->items[i].text[amp + 1])) == want)
+                index = i;
+        }
+        if (index == m->items.size()) {
+            MessageBeep(0);
+            return;
+        }
+    }
+    // The same as a click on the item, at its place in the bar.
+    std::vector<RECT> rects = barItemsOnScreen(*w, *m);
+    trackMenuBarAt(hwnd, {rects[index].left + 1, rects[index].top + 1});
 }
 
 void trackSystemMenu(HWND hwnd) {

@@ -173,7 +173,10 @@ void handle(XEvent& e) {
     case ButtonPress:
     case ButtonRelease:
         if (e.xbutton.button == 1 || e.xbutton.button == 3) {
-            if (e.type == ButtonPress) XSetInputFocus(p.display, e.xbutton.window, RevertToParent, CurrentTime);
+            if (e.type == ButtonPress) {
+                XRaiseWindow(p.display, e.xbutton.window);
+                XSetInputFocus(p.display, e.xbutton.window, RevertToParent, CurrentTime);
+            }
             hubwin::mouseButton({e.xbutton.x_root, e.xbutton.y_root}, e.xbutton.button == 1,
                                 e.type == ButtonPress);
         }

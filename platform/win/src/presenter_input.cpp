@@ -27,6 +27,8 @@ struct InputState {
     uint32_t lastClickTime = 0;
     POINT lastClickPoint{};
     int cursorCount = 0;
+    HWND moving = 0;    // a window dragged by its caption
+    POINT grab{};       // where in it the caption was taken
 };
 
 InputState& input() {
@@ -168,6 +170,15 @@ void nonClientDown(HWND hwnd, WPARAM hit, LPARAM lParam) {
     case HTSYSMENU:
         trackSystemMenu(hwnd);
         break;
+    case HTCAPTION: {
+        // Dragged by the caption until the button is released.
+        RECT r;
+        GetWindowRect(hwnd, &r);
+        input().moving = hwnd;
+        input().grab = {p.x - r.left, p.y - r.top};
+        BringWindowToTop(hwnd);
+        break;
+    }
     case HTREDUCE:
         SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lParam);
         break;
@@ -216,6 +227,12 @@ bool defProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4 && !systemCommandGrayed(hwnd, SC_CLOSE))
             PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (wParam == VK_F10) trackMenuBarByKey(topLevelOf(hwnd), 0);
+        *result = 0;
+        return true;
+    case WM_SYSCHAR:
+        // Alt and the letter a menu bar item marks opens that item.
+        trackMenuBarByKey(topLevelOf(hwnd), static_cast<char>(wParam));
         *result = 0;
         return true;
     case WM_SYSCOMMAND:
@@ -266,6 +283,15 @@ namespace hubwin {
 
 void mouseMove(POINT screen) {
     input().cursor = screen;
+    if (HWND m = input().moving) {
+        if (!IsWindow(m) || !isDown(VK_LBUTTON)) {
+            input().moving = 0;
+        } else {
+            SetWindowPos(m, 0, screen.x - input().grab.x, screen.y - input().grab.y, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            return;
+        }
+    }
     HWND target = GetCapture();
     LRESULT hit = HTCLIENT;
     if (!target) target = windowAt(screen, &hit);
@@ -280,6 +306,10 @@ void mouseButton(POINT screen, bool left, bool down) {
     InputState& s = input();
     s.cursor = screen;
     setKey(left ? VK_LBUTTON : VK_RBUTTON, down);
+    if (left && !down && s.moving) {
+        s.moving = 0;
+        return;
+    }
     HWND target = GetCapture();
     LRESULT hit = HTCLIENT;
     if (!target) target = windowAt(screen, &hit);

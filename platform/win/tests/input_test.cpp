@@ -87,6 +87,27 @@ TEST_F(Input, GroupBoxesLetClicksThroughAndDisabledWindowsTakeNone) {
     EXPECT_EQ(hubwin::messageBeeps(), beeps + 1);
 }
 
+TEST_F(Input, DraggingTheCaptionMovesTheWindow) {
+    HWND w = CreateWindow("ClickLog", "Drag me", WS_POPUP | WS_CAPTION | WS_VISIBLE, 300, 200, 120, 80, 0, 0, 0,
+                          nullptr);
+    POINT grab{340, 208};  // in the caption
+    hubwin::mouseButton(grab, true, true);
+    wintest::pumpUntilIdle();
+    hubwin::mouseMove({360, 230});
+    hubwin::mouseMove({390, 250});
+    hubwin::mouseButton({390, 250}, true, false);
+    wintest::pumpUntilIdle();
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, 350);
+    EXPECT_EQ(r.top, 242);
+    EXPECT_EQ(r.right - r.left, 120);
+    // After the release the mouse moves nothing.
+    hubwin::mouseMove({10, 10});
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, 350);
+}
+
 TEST_F(Input, KeysGoToTheFocusAndTranslateIntoCharacters) {
     SetFocus(child);
     hubwin::key(VK_SHIFT, true, 0);

@@ -149,6 +149,30 @@ TEST_F(Menus, MenuBarTakesRoomFromTheClientAreaAndAClickOnItTracksThePopup) {
     EXPECT_FALSE(IsMenu(bar));
 }
 
+TEST_F(Menus, AltAndAMarkedLetterOpensTheMenuBarItem) {
+    std::vector<uint8_t> t = menuTemplate();
+    SetMenu(owner, LoadMenuIndirect(t.data()));
+    SetFocus(owner);
+    hubwin::scriptMenuChoice(301);
+    hubwin::key(VK_MENU, true, 0);
+    hubwin::key('F', true, 'f');
+    hubwin::key('F', false, 0);
+    hubwin::key(VK_MENU, false, 0);
+    wintest::pumpUntilIdle();
+    ASSERT_EQ(hubwin::recordedMenus().size(), 1u);
+    EXPECT_EQ(hubwin::recordedMenus()[0].items[0], "&Open...");
+    ASSERT_EQ(gCommands.size(), 1u);
+    EXPECT_EQ(gCommands[0].first, 301u);
+    // "&Help" has no pop-up: Alt+H sends its command at once.
+    hubwin::key(VK_MENU, true, 0);
+    hubwin::key('H', true, 'h');
+    hubwin::key('H', false, 0);
+    hubwin::key(VK_MENU, false, 0);
+    wintest::pumpUntilIdle();
+    ASSERT_EQ(gCommands.size(), 2u);
+    EXPECT_EQ(gCommands[1].first, 320u);
+}
+
 TEST_F(Menus, AcceleratorsSendTheirCommandOnlyForTheirKeys) {
     // "AccMibRec": Alt+X gives 303.
     const uint8_t table[] = {FVIRTKEY | FALT | 0x80, 'X', 0, 303 & 0xFF, 303 >> 8};
