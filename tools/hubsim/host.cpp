@@ -281,7 +281,8 @@ bool Simulator::start(const Options& options, std::string& error) {
         error = path + ": " + error;
         return false;
     }
-    s.served.attach(s.device);
+    if (!s.served.attach(s.device, error))
+        return false;
 
     AGENTCORE_SETTINGS settings;
     settings.readCommunity = "";
@@ -289,10 +290,14 @@ bool Simulator::start(const Options& options, std::string& error) {
     settings.agentAddress = bind;
     settings.trapPort = options.trapPort;
     CONFIGURE(settings);
-    if (MORESOURCE::MAIN_INITIALIZE() < 0 || MORESOURCE::INITIALIZE() < 0) {
+    // The framework's objects are the process's: made once, whatever the
+    // number of simulators a test starts one after the other.
+    static bool frameworkStarted = false;
+    if (!frameworkStarted && (MORESOURCE::MAIN_INITIALIZE() < 0 || MORESOURCE::INITIALIZE() < 0)) {
         error = "the agent framework could not start";
         return false;
     }
+    frameworkStarted = true;
     s.requests = std::make_unique<UDPSOCKET>(options.port, bind);
     if (!s.requests->IS_VALID()) {
         error = std::string("cannot bind ") + options.address + " port " + std::to_string(options.port);

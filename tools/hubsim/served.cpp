@@ -89,6 +89,7 @@ public:
         return registered_;
     }
     const Arcs& base() const { return base_; }
+    const char* name() const { return baseName_; }
 
     // The values of the group now, by their arcs below the base.
     const Snapshot& snapshot() {
@@ -1547,13 +1548,17 @@ bool Served::openOnce(const std::string& dictionaryPath, std::string& error) {
 Arcs Served::ifIndexBase() const { return impl_->ifIndex; }
 Arcs Served::rmonBase() const { return impl_->rmon; }
 
-void Served::attach(Device& device) {
-    for (auto& g : impl_->groups)
-        g->attach(device);
+bool Served::attach(Device& device, std::string& error) {
     if (g_open) {
         oidbook::close(&g_task);
         g_open = false;
     }
+    for (auto& g : impl_->groups)
+        if (!g->attach(device)) {
+            error = std::string("cannot serve ") + g->name() + ": another object holds its place";
+            return false;
+        }
+    return true;
 }
 
 }  // namespace hubsim

@@ -32,8 +32,9 @@ public:
     Arcs ifIndexBase() const;
     // The identifier of the RMON subtree, the enterprise of its traps.
     Arcs rmonBase() const;
-    // Registers every group in the agent's MIB tree and closes the database.
-    void attach(Device& device);
+    // Registers every group in the agent's MIB tree and closes the database;
+    // false with `error` naming a group whose place another object holds.
+    bool attach(Device& device, std::string& error);
     // A whole value of the served MIB, read as the alarms sample it.
     bool sample(const Arcs& name, int64_t& value);
 

@@ -1,0 +1,69 @@
+// The simulator inside the test's process, on the test's manual clock.
+#include <gtest/gtest.h>
+
+#include "agentcore/agent.h"
+#include "client.h"
+#include "clock.h"
+#include "host.h"
+
+namespace hubsim {
+namespace {
+
+using agentcore::CFCOUNTER;
+using agentcore::CFOID;
+using agentcore::CFSTRING;
+using agentcore::CFTV;
+
+uint32_t counter(LoopbackClient& client, const char* oid) {
+    CFOID name(oid);
+    CFTV value;
+    EXPECT_TRUE(client.get(name, value)) << oid << " status " << client.errorStatus;
+    return value.GET_TYPE() == agentcore::CFVT_COUNTER ? static_cast<uint32_t>(CFCOUNTER(value)) : 0xDEADu;
+}
+
+TEST(InProcessTest, TheTestsClockMovesTheCounters) {
+    hubclock::ScopedManualClock clock;
+    Simulator sim;
+    Options o;
+    o.port = 0;
+    std::string error;
+    ASSERT_TRUE(sim.start(o, error)) << error;
+    LoopbackClient client(sim);
+    EXPECT_EQ(counter(client, "1.3.6.1.2.1.16.1.1.1.5.1"), 0u);
+    clock->advance(10000);
+    EXPECT_EQ(counter(client, "1.3.6.1.2.1.16.1.1.1.5.1"), 1200u);
+    // Less than a second more moves nothing.
+    clock->advance(999);
+    EXPECT_EQ(counter(client, "1.3.6.1.2.1.16.1.1.1.5.1"), 1200u);
+    LoopbackClient stranger(sim, "stranger");
+    CFOID name("1.3.6.1.2.1.1.5.0");
+    CFTV value;
+    EXPECT_FALSE(stranger.get(name, value));
+    EXPECT_EQ(stranger.errorStatus, 0) << "no answer at all";
+}
+
+TEST(InProcessTest, EachSimulatorStartsFromItsScenario) {
+    for (int round = 0; round < 2; ++round) {
+        hubclock::ScopedManualClock clock;
+        Simulator sim;
+        Options o;
+        o.port = 0;
+        std::string error;
+        ASSERT_TRUE(sim.start(o, error)) << error;
+        sim.device().sysName = "changed";
+        sim.device().touch();
+        ASSERT_EQ(sim.command("burst 1 pkts 5"), "ok");
+        LoopbackClient client(sim);
+        EXPECT_EQ(counter(client, "1.3.6.1.2.1.16.1.1.1.5.1"), 5u) << "round " << round;
+        CFOID name("1.3.6.1.2.1.1.5");
+        CFTV value;
+        ASSERT_TRUE(client.next(name, value));
+        EXPECT_STREQ(CFSTRING(value).TEXT(), "changed");
+        EXPECT_EQ(sim.command("advance 10"), "error: the clock is not manual");
+        EXPECT_EQ(sim.command("burst 9 pkts 1"), "error: no interface 9 or no counter pkts");
+        EXPECT_EQ(sim.command("fly"), "error: unknown command fly");
+    }
+}
+
+}  // namespace
+}  // namespace hubsim
