@@ -122,6 +122,39 @@ TEST_F(Pollkit, WalkDeliversEachRowAndEndsWithMinusOneLeavingSparseColumnsOut) {
     EXPECT_EQ(static_cast<LONG>(m.back().lParam), POLLKIT_WALK_END);
 }
 
+TEST_F(Pollkit, AWalkStopsAtItsRowLimitAndANewerStartReplacesTheOneInFlight) {
+    setenv("HUBDESK_WALKLIMIT", "2", 1);
+    hubsnmp::reloadSettings();
+    CommClass c = newClass();
+    uint32_t zero = 0;
+    define(c, 5, 0, {{1, "ifDescr"}}, {zero});
+    rec.kinds[1] = 's';
+    rec.onMessage = [&](const Received& m) {
+        if (m.msg == kComplete)
+            STARTREQUEST(c, 5, nullptr, 1);
+    };
+    STARTREQUEST(c, 5, "TEST_REQ", 1);
+    wintest::pumpUntilIdle();
+    unsetenv("HUBDESK_WALKLIMIT");
+    hubsnmp::reloadSettings();
+    auto m = take();
+    ASSERT_EQ(m.size(), 5u) << "two rows, then the end as a walk's normal end";
+    EXPECT_EQ(m.back().msg, kEnd);
+    EXPECT_EQ(static_cast<LONG>(m.back().lParam), POLLKIT_WALK_END);
+
+    // Two starts of a one-shot request in one turn: one poll, one answer.
+    rec.onMessage = nullptr;
+    uint32_t two = 2;
+    SETREQUESTINSTANCE(c, 5, 1, &zero, 0);
+    STARTREQUEST(c, 5, nullptr, 0);
+    SETREQUESTINSTANCE(c, 5, 1, &two, 0);
+    STARTREQUEST(c, 5, nullptr, 0);
+    wintest::pumpUntilIdle();
+    m = take();
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(bytesText(m[0]), "eth1");
+}
+
 TEST_F(Pollkit, AFailedStepKeepsItsPositionAfterExactlyOneFailureAndAllRetries) {
     CommClass c = newClass();
     uint32_t zero = 0;
