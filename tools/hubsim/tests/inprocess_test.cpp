@@ -21,13 +21,19 @@ uint32_t counter(LoopbackClient& client, const char* oid) {
     return value.GET_TYPE() == agentcore::CFVT_COUNTER ? static_cast<uint32_t>(CFCOUNTER(value)) : 0xDEADu;
 }
 
-TEST(InProcessTest, TheTestsClockMovesTheCounters) {
-    hubclock::ScopedManualClock clock;
-    Simulator sim;
+// The default scenario on a free port, on the clock the test installed.
+void startDefault(Simulator& sim) {
     Options o;
     o.port = 0;
     std::string error;
     ASSERT_TRUE(sim.start(o, error)) << error;
+}
+
+TEST(InProcessTest, TheTestsClockMovesTheCounters) {
+    hubclock::ScopedManualClock clock;
+    Simulator sim;
+    startDefault(sim);
+    ASSERT_FALSE(HasFatalFailure());
     LoopbackClient client(sim);
     EXPECT_EQ(counter(client, "1.3.6.1.2.1.16.1.1.1.5.1"), 0u);
     clock->advance(10000);
@@ -46,10 +52,8 @@ TEST(InProcessTest, EachSimulatorStartsFromItsScenario) {
     for (int round = 0; round < 2; ++round) {
         hubclock::ScopedManualClock clock;
         Simulator sim;
-        Options o;
-        o.port = 0;
-        std::string error;
-        ASSERT_TRUE(sim.start(o, error)) << error;
+        startDefault(sim);
+        ASSERT_FALSE(HasFatalFailure());
         sim.device().sysName = "changed";
         sim.device().touch();
         ASSERT_EQ(sim.command("burst 1 pkts 5"), "ok");
