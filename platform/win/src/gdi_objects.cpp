@@ -5,7 +5,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "internal/gdi_internal.h"
 #include "internal/handle_table.h"
@@ -187,7 +190,18 @@ std::string mapFaceName(const std::string& face, BYTE pitchAndFamily) {
 }
 
 std::shared_ptr<FontFace> resolveFont(const LOGFONT& lf, int logPixelsY) {
+    // Fonts are resolved again for every DC that selects them; the few a
+    // program uses are kept.
+    static auto* cache = new std::map<std::string, std::shared_ptr<FontFace>>;
+    std::string key(reinterpret_cast<const char*>(&lf), offsetof(LOGFONT, lfFaceName));
+    key += lower(lf.lfFaceName);
+    key += '@';
+    key += std::to_string(logPixelsY);
+    auto hit = cache->find(key);
+    if (hit != cache->end()) return hit->second;
+    if (cache->size() > 256) cache->clear();
     auto face = std::make_shared<FontFace>();
+    (*cache)[key] = face;
     face->family = mapFaceName(lf.lfFaceName, lf.lfPitchAndFamily);
     face->bold = lf.lfWeight >= FW_SEMIBOLD;
     face->italic = lf.lfItalic != 0;
