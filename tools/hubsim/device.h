@@ -255,6 +255,9 @@ public:
     Limits limits;
     bool hostile = false;
     bool silent = false;
+    // Sets of objects under these names are refused with badValue, for
+    // the managers' failure paths.
+    std::vector<Arcs> refused;
 
     std::vector<Interface> interfaces;
     std::vector<Host> hosts;

@@ -8,6 +8,8 @@
 
 #include <sstream>
 
+#include <oidbook.h>
+
 #include "agentcore/agent.h"
 #include "clock.h"
 #include "served.h"
@@ -387,6 +389,19 @@ std::string Simulator::command(const std::string& line) {
             return std::string("error: ") + verb + " takes on or off";
         (verb == "hostile" ? s.device.hostile : s.device.silent) = mode == "on";
         s.device.touch();
+        return "ok";
+    }
+    if (verb == "refuse") {
+        std::string what;
+        in >> what;
+        Arcs name;
+        if (what == "none") {
+            s.device.refused.clear();
+            return "ok";
+        }
+        if (!oidbook::textToOid(what, name) || name.empty())
+            return "error: refuse takes a dotted identifier or none";
+        s.device.refused.push_back(name);
         return "ok";
     }
     if (verb == "stop") {

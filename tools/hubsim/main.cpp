@@ -8,7 +8,8 @@
 // The port file receives "PORT CONTROLPORT" once both are bound. The
 // control port (loopback only) takes one text command a datagram:
 // "advance MS" (manual clock), "uptime", "burst IFINDEX COUNTER N",
-// "hostile on|off", "silent on|off" and "stop".
+// "hostile on|off", "silent on|off", "refuse OID|none" (sets under OID are
+// refused with badValue) and "stop".
 #include <signal.h>
 
 #include <cstdio>

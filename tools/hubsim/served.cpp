@@ -210,6 +210,11 @@ private:
                 continue;
             if (!cols_[c].writable)
                 return rc::NOT_WRITABLE;
+            Arcs full = base_;
+            full.insert(full.end(), rest.begin(), rest.end());
+            for (const Arcs& r : dev_->refused)
+                if (prefixOf(r, full))
+                    return rc::BAD_VALUE;
             int16_t want = CFVT_INTEGER;
             switch (cols_[c].type) {
             case T_OCTETS:

@@ -201,6 +201,13 @@ TEST_F(HubsimTest, RefusedSetsChangeNothing) {
     EXPECT_EQ(value(".1.3.6.1.2.1.2.2.1.7.1"), "INTEGER: 1");
     EXPECT_EQ(set(".1.3.6.1.2.1.1.5.0 s renamed").find("Error"), std::string::npos);
     EXPECT_EQ(value(".1.3.6.1.2.1.1.5.0"), "STRING: \"renamed\"");
+    // A refusal asked for through the control port.
+    ASSERT_EQ(control("refuse 1.3.6.1.2.1.1.5"), "ok");
+    EXPECT_NE(set(".1.3.6.1.2.1.1.5.0 s again").find("badValue"), std::string::npos);
+    EXPECT_EQ(set(".1.3.6.1.2.1.1.6.0 s closet").find("Error"), std::string::npos);
+    ASSERT_EQ(control("refuse none"), "ok");
+    EXPECT_EQ(set(".1.3.6.1.2.1.1.5.0 s again").find("Error"), std::string::npos);
+    EXPECT_EQ(control("refuse x.y"), "error: refuse takes a dotted identifier or none");
 }
 
 TEST_F(HubsimTest, RecordsEveryPduAndAnswersNoWrongCommunity) {
