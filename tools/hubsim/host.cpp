@@ -20,6 +20,8 @@ using namespace agentcore;
 
 namespace {
 
+constexpr uint64_t kMostAdvanceMs = 86400000;
+
 const char* pduName(int16_t type) {
     switch (type) {
     case TAG_GET_REQUEST: return "GetRequest";
@@ -359,8 +361,10 @@ std::string Simulator::command(const std::string& line) {
     in >> verb;
     if (verb == "advance") {
         uint64_t ms = 0;
-        if (!(in >> ms))
-            return "error: advance takes milliseconds";
+        // A day at most a command, so that one command cannot keep the
+        // device busy for hours catching up.
+        if (!(in >> ms) || ms > kMostAdvanceMs)
+            return std::string("error: advance takes milliseconds, at most ") + std::to_string(kMostAdvanceMs);
         if (!s.options.manualClock)
             return "error: the clock is not manual";
         s.manual.advance(ms);

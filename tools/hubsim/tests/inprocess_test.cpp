@@ -64,6 +64,7 @@ TEST(InProcessTest, EachSimulatorStartsFromItsScenario) {
         ASSERT_TRUE(client.next(name, value));
         EXPECT_STREQ(CFSTRING(value).TEXT(), "changed");
         EXPECT_EQ(sim.command("advance 10"), "error: the clock is not manual");
+        EXPECT_EQ(sim.command("advance 86400001"), "error: advance takes milliseconds, at most 86400000");
         EXPECT_EQ(sim.command("burst 9 pkts 1"), "error: no interface 9 or no counter pkts");
         EXPECT_EQ(sim.command("fly"), "error: unknown command fly");
     }
