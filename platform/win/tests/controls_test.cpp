@@ -251,6 +251,11 @@ TEST_F(Controls, ListBoxKeepsOrderSelectionAndNotifies) {
     SendMessage(lb, LB_INSERTSTRING, 1, (LPARAM)"bravo");
     EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 2);
     EXPECT_EQ(SendMessage(lb, LB_GETTEXT, 5, (LPARAM)buf), LB_ERR);
+    EXPECT_EQ(SendMessage(lb, LB_GETTEXTLEN, 1, 0), 5);
+    // Item data is a 32-bit value and comes back as the program left it.
+    EXPECT_EQ(SendMessage(lb, LB_SETITEMDATA, 0, (LPARAM)(LONG)-7), LB_OKAY);
+    EXPECT_EQ(SendMessage(lb, LB_GETITEMDATA, 0, 0), -7);
+    EXPECT_EQ(SendMessage(lb, LB_GETITEMDATA, 9, 0), LB_ERR);
     // Programs selecting do not notify; the user's click does.
     EXPECT_TRUE(gCommands.empty());
     TEXTMETRIC tm;

@@ -221,8 +221,7 @@ LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
                         s->lines.items[static_cast<size_t>(index)].text.size() + 1);
         return static_cast<LRESULT>(s->lines.items[static_cast<size_t>(index)].text.size());
     case CB_GETLBTEXTLEN:
-        if (index < 0 || index >= count) return CB_ERR;
-        return static_cast<LRESULT>(s->lines.items[static_cast<size_t>(index)].text.size());
+        return s->lines.textLength(index);
     case CB_FINDSTRING:
     case CB_FINDSTRINGEXACT:
         return s->lines.find(index, reinterpret_cast<const char*>(lParam), msg == CB_FINDSTRINGEXACT);
@@ -232,12 +231,9 @@ LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return hit;
     }
     case CB_GETITEMDATA:
-        if (index < 0 || index >= count) return CB_ERR;
-        return static_cast<LRESULT>(static_cast<LONG>(s->lines.items[static_cast<size_t>(index)].data));
+        return s->lines.data(index);
     case CB_SETITEMDATA:
-        if (index < 0 || index >= count) return CB_ERR;
-        s->lines.items[static_cast<size_t>(index)].data = static_cast<DWORD>(lParam);
-        return CB_OKAY;
+        return s->lines.setData(index, lParam);
     case CB_SHOWDROPDOWN:
         if (wParam) openList(hwnd, *s);
         else closeList(hwnd, *s, -1);

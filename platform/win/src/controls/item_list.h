@@ -26,6 +26,19 @@ struct ItemList {
     // Where the line went, -1 for a bad index, -2 when the list is full;
     // *selected follows its line.
     int insert(int index, ListItem item, bool sorted, int* selected);
+    // Text length, item data and setting it; -1 for a bad index (LB_ERR
+    // and CB_ERR alike).
+    LRESULT textLength(int index) const {
+        return has(index) ? static_cast<LRESULT>(items[static_cast<size_t>(index)].text.size()) : -1;
+    }
+    LRESULT data(int index) const {
+        return has(index) ? static_cast<LRESULT>(static_cast<LONG>(items[static_cast<size_t>(index)].data)) : -1;
+    }
+    LRESULT setData(int index, LPARAM value) {
+        if (!has(index)) return -1;
+        items[static_cast<size_t>(index)].data = static_cast<DWORD>(value);
+        return 0;
+    }
     // Removes a line; *selected becomes -1 when it was that line.
     bool erase(int index, int* selected);
 };

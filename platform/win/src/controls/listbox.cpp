@@ -305,8 +305,7 @@ LRESULT CALLBACK listBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         return static_cast<LRESULT>(it.text.size());
     }
     case LB_GETTEXTLEN:
-        if (index < 0 || index >= count) return LB_ERR;
-        return static_cast<LRESULT>(s->list.items[static_cast<size_t>(index)].text.size());
+        return s->list.textLength(index);
     case LB_GETCOUNT:
         return count;
     case LB_GETTOPINDEX:
@@ -343,12 +342,9 @@ LRESULT CALLBACK listBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     case LB_GETHORIZONTALEXTENT:
         return s->extent;
     case LB_GETITEMDATA:
-        if (index < 0 || index >= count) return LB_ERR;
-        return static_cast<LRESULT>(static_cast<LONG>(s->list.items[static_cast<size_t>(index)].data));
+        return s->list.data(index);
     case LB_SETITEMDATA:
-        if (index < 0 || index >= count) return LB_ERR;
-        s->list.items[static_cast<size_t>(index)].data = static_cast<DWORD>(lParam);
-        return LB_OKAY;
+        return s->list.setData(index, lParam);
     case LB_GETITEMRECT: {
         if (index < 0 || index >= count || !lParam) return LB_ERR;
         Layout l = layoutOf(hwnd, *s);
