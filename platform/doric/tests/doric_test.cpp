@@ -206,6 +206,20 @@ TEST_F(Doric, SetsSendEachSyntaxAndEchoTheValues) {
     CFSTRING tag(boardTags.rows[{3}]);
     EXPECT_EQ(tag.LENGTH(), 6);
 
+    // A one-byte integer goes out as a number, an address in its octets.
+    seenBoard.rows[{7}] = CFTV(CFINTEGER(0));
+    redundAddr.rows[{7, 1}] = CFTV(CFIPADDRESS("0.0.0.0"));
+    const uint8_t both[] = {7, 1};
+    const uint8_t small[] = {0xC8, 192, 168, 1, 20};
+    rec.fixedBlocks[DORICM_DATA] = sizeof small;
+    ASSERT_EQ(DORICSET(0, module, rec.hwnd(), 32, &address, "private", MAKEINTRESOURCE(702), small, both), 0);
+    wintest::pumpUntilIdle();
+    m = take();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].msg, static_cast<UINT>(DORICM_DATA));
+    EXPECT_EQ(static_cast<int32_t>(CFINTEGER(seenBoard.rows[{7}])), 200) << "zero-extended, not sign-extended";
+    EXPECT_EQ(static_cast<uint32_t>(CFIPADDRESS(redundAddr.rows[{7, 1}])), 0xC0A80114u);
+
     // Refused by the agent: the set's failure.
     ASSERT_EQ(DORICSET(0, module, rec.hwnd(), 32, &address, "public", MAKEINTRESOURCE(412), state, port), 0);
     wintest::pumpUntilIdle();

@@ -386,6 +386,22 @@ TEST_F(Pollkit, TheInstanceRuleKeepsScalarsAndCutsLongerInstances) {
     EXPECT_EQ(bytesText(m[1]), "lo");
 }
 
+TEST_F(Pollkit, OneAttributesInstanceAndAClassMadeFromTheStoredAddress) {
+    CommClass c = NEWCOMMCLS(1, loopback(), "public", nullptr);
+    ASSERT_NE(c, 0u);
+    EXPECT_EQ(NEWCOMMCLS(1, 0, "public", nullptr), 0u) << "no address, no class";
+    uint32_t one = 1, three = 3;
+    define(c, 8, 0, {{1, "ifDescr"}, {2, "ifDescr"}}, {one});
+    rec.kinds[1] = rec.kinds[2] = 's';
+    SETATTRIBUTEINSTANCE(c, 8, 2, 1, &three, 0);
+    STARTREQUEST(c, 8, "TEST_REQ", 0);
+    wintest::pumpUntilIdle();
+    auto m = take();
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(bytesText(m[0]), "eth0");
+    EXPECT_EQ(bytesText(m[1]), "lo");
+}
+
 TEST_F(Pollkit, AnUnknownNameEndsTheRequestWithItsOwnStatus) {
     CommClass c = newClass();
     define(c, 4, 0, {{1, "sysName"}, {2, "noSuchThingAtAll"}});
