@@ -56,6 +56,75 @@ TEST_F(MibNames, TakesLeavesPathsAndQualifiedLeaves) {
     }
 }
 
+// Every standard object that a window of the named-request generation asks
+// for by name.
+const char* const kStandardNamesInUse[] = {
+    "alarmFallingEventIndex", "alarmFallingThreshold", "alarmIndex", "alarmInterval", "alarmOwner",
+    "alarmRisingEventIndex", "alarmRisingThreshold", "alarmSampleType", "alarmStartupAlarm", "alarmStatus",
+    "alarmValue", "alarmVariable", "dot1dBaseNumPorts", "dot1dBaseType", "dot1dStpPortEnable",
+    "dot1dStpPortState", "dot1dTpPortInDiscards", "dot1dTpPortInFrames", "dot1dTpPortOutFrames",
+    "etherHistoryBroadcastPkts", "etherHistoryCRCAlignErrors", "etherHistoryCollisions",
+    "etherHistoryDropEvents", "etherHistoryFragments", "etherHistoryIndex", "etherHistoryIntervalStart",
+    "etherHistoryJabbers", "etherHistoryMulticastPkts", "etherHistoryOctets", "etherHistoryOversizePkts",
+    "etherHistoryPkts", "etherHistorySampleIndex", "etherHistoryUndersizePkts", "etherHistoryUtilization",
+    "etherStatsBroadcastPkts", "etherStatsCRCAlignErrors", "etherStatsCollisions", "etherStatsDataSource",
+    "etherStatsDropEvents", "etherStatsFragments", "etherStatsIndex", "etherStatsJabbers",
+    "etherStatsMulticastPkts", "etherStatsOctets", "etherStatsOversizePkts", "etherStatsOwner",
+    "etherStatsPkts", "etherStatsPkts1024to1518Octets", "etherStatsPkts128to255Octets",
+    "etherStatsPkts256to511Octets", "etherStatsPkts512to1023Octets", "etherStatsPkts64Octets",
+    "etherStatsPkts65to127Octets", "etherStatsUndersizePkts", "eventCommunity", "eventDescription",
+    "eventIndex", "eventLastTimeSent", "eventOwner", "eventStatus", "eventType",
+    "historyControlBucketsGranted", "historyControlBucketsRequested", "historyControlDataSource",
+    "historyControlIndex", "historyControlInterval", "historyControlOwner", "historyControlStatus",
+    "hostAddress", "hostControlDataSource", "hostControlIndex", "hostControlLastDeleteTime",
+    "hostControlOwner", "hostControlStatus", "hostControlTableSize", "hostCreationOrder", "hostEntry",
+    "hostInOctets", "hostInPkts", "hostIndex", "hostOutBroadcastPkts", "hostOutErrors",
+    "hostOutMulticastPkts", "hostOutOctets", "hostOutPkts", "hostTable", "hostTimeAddress",
+    "hostTimeCreationOrder", "hostTimeInOctets", "hostTimeInPkts", "hostTimeIndex",
+    "hostTimeOutBroadcastPkts", "hostTimeOutErrors", "hostTimeOutMulticastPkts", "hostTimeOutOctets",
+    "hostTimeOutPkts", "hostTopN", "hostTopNAddress", "hostTopNControlIndex", "hostTopNDuration",
+    "hostTopNGrantedSize", "hostTopNHostIndex", "hostTopNIndex", "hostTopNOwner", "hostTopNRate",
+    "hostTopNRateBase", "hostTopNReport", "hostTopNRequestedSize", "hostTopNStartTime", "hostTopNStatus",
+    "hostTopNTimeRemaining", "hosts", "ifDescr", "ifInErrors", "ifIndex", "ifNumber", "ifOutErrors",
+    "ifPhysAddress", "ifSpeed", "ifType", "logDescription", "logEventIndex", "logIndex", "logTime",
+    "matrixControlDataSource", "matrixControlIndex", "matrixControlLastDeleteTime", "matrixControlOwner",
+    "matrixControlStatus", "matrixControlTableSize", "matrixDSDestAddress", "matrixDSEntry", "matrixDSErrors",
+    "matrixDSIndex", "matrixDSOctets", "matrixDSPkts", "matrixDSSourceAddress", "matrixDSTable",
+    "matrixSDDestAddress", "matrixSDEntry", "matrixSDErrors", "matrixSDIndex", "matrixSDOctets",
+    "matrixSDPkts", "matrixSDSourceAddress", "matrixSDTable", "ringStationACErrors", "ringStationAbortErrors",
+    "ringStationCongestionErrors", "ringStationControlActiveMonitor", "ringStationControlActiveStations",
+    "ringStationControlBeaconNAUN", "ringStationControlBeaconSender", "ringStationControlIfIndex",
+    "ringStationControlOrderChanges", "ringStationControlOwner", "ringStationControlRingState",
+    "ringStationControlStatus", "ringStationControlTableSize", "ringStationDuplicateAddresses",
+    "ringStationEntry", "ringStationFrameCopiedErrors", "ringStationFrequencyErrors",
+    "ringStationInBeaconErrors", "ringStationInBurstErrors", "ringStationInLineErrors",
+    "ringStationInsertions", "ringStationInternalErrors", "ringStationLastEnterTime",
+    "ringStationLastExitTime", "ringStationLastNAUN", "ringStationLostFrameErrors", "ringStationMacAddress",
+    "ringStationOrderIfIndex", "ringStationOrderMacAddress", "ringStationOrderOrderIndex",
+    "ringStationOutBeaconErrors", "ringStationOutBurstErrors", "ringStationOutLineErrors",
+    "ringStationStationStatus", "ringStationTable", "ringStationTokenErrors", "sysDescr", "sysLocation",
+    "sysName", "sysUpTime", "tokenRingMLHistoryDropEvents", "tokenRingMLHistoryIndex",
+    "tokenRingMLHistoryIntervalStart", "tokenRingMLHistorySampleIndex", "tokenRingMLStatsACErrors",
+    "tokenRingMLStatsAbortErrors", "tokenRingMLStatsBeaconEvents", "tokenRingMLStatsBeaconPkts",
+    "tokenRingMLStatsBeaconTime", "tokenRingMLStatsBurstErrors", "tokenRingMLStatsClaimTokenPkts",
+    "tokenRingMLStatsCongestionErrors", "tokenRingMLStatsDataSource", "tokenRingMLStatsDropEvents",
+    "tokenRingMLStatsFrameCopiedErrors", "tokenRingMLStatsFrequencyErrors", "tokenRingMLStatsIndex",
+    "tokenRingMLStatsInternalErrors", "tokenRingMLStatsLineErrors", "tokenRingMLStatsLostFrameErrors",
+    "tokenRingMLStatsMacOctets", "tokenRingMLStatsMacPkts", "tokenRingMLStatsNAUNChanges",
+    "tokenRingMLStatsOwner", "tokenRingMLStatsRingPollEvents", "tokenRingMLStatsRingPurgeEvents",
+    "tokenRingMLStatsRingPurgePkts", "tokenRingMLStatsSoftErrorReports", "tokenRingMLStatsTokenErrors",
+};
+
+TEST_F(MibNames, EveryStandardNameTheWindowsUseResolves) {
+    std::vector<std::string> missing;
+    for (const char* name : kStandardNamesInUse) {
+        MibObject o;
+        if (!resolveName(name, o) || o.oid.size() < 8)
+            missing.push_back(name);
+    }
+    EXPECT_TRUE(missing.empty()) << missing.size() << " missing, the first: " << (missing.empty() ? "" : missing[0]);
+}
+
 TEST_F(MibNames, RefusesUnknownNamesAndGroupsThatDoNotHoldTheLeaf) {
     for (const char* name : {"noSuchObjectAnywhere", "ethernetP.portName", "system.ifDescr", "", "commonP.",
                              ".sysName", "rmon..hostAddress"}) {
