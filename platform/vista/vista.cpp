@@ -35,7 +35,10 @@ DB_ADDR makeAddr(int file, sqlite3_int64 slot) {
 int addrFile(DB_ADDR a) { return static_cast<int>(a >> 24); }
 sqlite3_int64 addrSlot(DB_ADDR a) { return a & kSlotMask; }
 
+// One transaction, so that no other process ever sees the tables without
+// the format mark.
 const char* const kSchema =
+    "BEGIN IMMEDIATE;"
     "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value);"
     "CREATE TABLE IF NOT EXISTS rec_mib_info("
     " slot INTEGER PRIMARY KEY AUTOINCREMENT, image BLOB NOT NULL,"
@@ -48,7 +51,8 @@ const char* const kSchema =
     " member INTEGER NOT NULL, owner INTEGER NOT NULL, seq INTEGER NOT NULL,"
     " PRIMARY KEY(set_no, member));"
     "CREATE INDEX IF NOT EXISTS set_member_owner ON set_member(set_no, owner, seq);"
-    "INSERT OR IGNORE INTO meta(key, value) VALUES('format', 'hubdesk-mib-1');";
+    "INSERT OR IGNORE INTO meta(key, value) VALUES('format', 'hubdesk-mib-1');"
+    "COMMIT;";
 
 // Process-wide lock of one database file: one open file description per
 // file and process holds an open-file-description lock, so readers and an
@@ -72,6 +76,22 @@ std::map<std::string, FileLock>& fileLocks() {
     }
     return locks;
 }
+// How long an open waits for another process's open or checkpoint, and
+// how long a shared reader waits on a lock once open.
+constexpr int kOpenWaitMs = 2000;
+constexpr int kReadWaitMs = 250;
+
+// True when the file already holds our tables.
+bool hasSchema(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'meta'", -1, &st,
+                           nullptr) != SQLITE_OK)
+        return false;
+    bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    return found;
+}
+
 // A byte far from the ones SQLite locks.
 constexpr off_t kLockByte = 0x7FFF0000;
 
@@ -307,8 +327,11 @@ int open(const char* path, OpenMode mode, VistaTask* task) {
     int rc = sqlite3_open_v2(path, &t->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(t->db, 0);
-        // A short wait only: the message loop must never hang on a lock.
-        sqlite3_busy_timeout(t->db, mode == OpenMode::Exclusive ? 2000 : 0);
+        // Opening may meet another process that is opening or checkpointing
+        // the same file at that moment: wait for it a little, whatever the
+        // mode. Afterwards only a short wait: the message loop must never
+        // hang on a lock.
+        sqlite3_busy_timeout(t->db, kOpenWaitMs);
         // A write-ahead journal with every commit synced: a commit is on
         // disk when d_trend returns, an interrupted transaction leaves no
         // trace, and each commit costs one sync instead of the four of a
@@ -318,7 +341,9 @@ int open(const char* path, OpenMode mode, VistaTask* task) {
                           "PRAGMA foreign_keys=OFF;",
                           nullptr, nullptr, nullptr);
     }
-    if (rc == SQLITE_OK)
+    // The schema is written once, by the open that finds none; later opens
+    // only read, so readers never queue behind one another for it.
+    if (rc == SQLITE_OK && !hasSchema(t->db))
         rc = sqlite3_exec(t->db, kSchema, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         Stmt s(t->db, "SELECT value FROM meta WHERE key = 'format'");
@@ -331,6 +356,7 @@ int open(const char* path, OpenMode mode, VistaTask* task) {
         close(task);
         return status;
     }
+    sqlite3_busy_timeout(t->db, mode == OpenMode::Exclusive ? kOpenWaitMs : kReadWaitMs);
     return S_OKAY;
 }
 

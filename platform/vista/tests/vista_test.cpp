@@ -255,6 +255,37 @@ TEST_F(VistaTest, ExclusiveOpenShutsOutOtherProcessesButNotThisOne) {
     EXPECT_EQ(childOpen(vista::OpenMode::Exclusive), 7);
 }
 
+TEST_F(VistaTest, ManyProcessesOpenOneDatabaseTogether) {
+    add(makeImage({1, 3, 6, 1}, "internet"));
+    vista::close(&task_);
+    // Several programs reading the one MIB database start at the same
+    // moment (a console, simulators, tests): every shared open must work.
+    constexpr int kChildren = 8;
+    pid_t pids[kChildren];
+    for (pid_t& pid : pids) {
+        pid = fork();
+        if (pid == 0) {
+            for (int i = 0; i < 40; ++i) {
+                VistaTask t;
+                if (vista::open(path_.c_str(), vista::OpenMode::Shared, &t) != vista::S_OKAY)
+                    _exit(1);
+                Image key = makeImage({}, "internet");
+                int found = d_keyfind(vista::NAME, key.data() + vista::kNameOffset, &t, 0);
+                vista::close(&t);
+                if (found != vista::S_OKAY)
+                    _exit(2);
+            }
+            _exit(0);
+        }
+    }
+    for (pid_t pid : pids) {
+        int status = -1;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    ASSERT_EQ(vista::open(path_.c_str(), vista::OpenMode::Exclusive, &task_), vista::S_OKAY);
+}
+
 TEST_F(VistaTest, ForeignFileIsRefused) {
     std::string other = dir_ + "/OLD.d01";
     std::ofstream(other) << "this is not a database of ours, just some bytes of text";
