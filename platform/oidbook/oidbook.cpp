@@ -364,6 +364,35 @@ bool findByOid(const std::vector<uint32_t>& oid, Node& out) {
     return withDatabase([&](VistaTask* t) { return lookupOid(t, oid, out); });
 }
 
+bool children(const std::vector<uint32_t>& parent, std::vector<Node>& out) {
+    out.clear();
+    if (parent.empty() || parent.size() > kMaxArcs)
+        return false;
+    return withDatabase([&](VistaTask* t) {
+        MibInfo info;
+        info.setOid(parent);
+        unsigned char buf[vista::kMibInfoSize];
+        info.pack(buf);
+        if (d_keyfind(vista::OID_CODE, buf, t, 0) != 0 || d_setor(vista::SIBLINGS, t, 0) != 0)
+            return false;
+        for (int s = d_findfm(vista::SIBLINGS, t, 0); s == 0; s = d_findnm(vista::SIBLINGS, t, 0)) {
+            if (d_recread(buf, t, 0) != 0)
+                return false;
+            MibInfo member;
+            member.unpack(buf);
+            Node node;
+            node.oid = member.arcs();
+            node.name = member.name;
+            node.type = member.types;
+            node.flags = member.flags;
+            if (!node.oid.empty())
+                out.push_back(std::move(node));
+        }
+        std::sort(out.begin(), out.end(), [](const Node& a, const Node& b) { return a.oid.back() < b.oid.back(); });
+        return true;
+    });
+}
+
 bool nameToOid(const std::string& text, std::vector<uint32_t>& out) {
     out.clear();
     if (text.empty())

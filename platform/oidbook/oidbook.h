@@ -93,6 +93,9 @@ std::string defaultDictionaryPath();
 // Database lookups (see the note at the top for which database).
 bool findByName(const std::string& name, Node& out);
 bool findByOid(const std::vector<uint32_t>& oid, Node& out);
+// The children of a node, from its SIBLINGS set, ordered by their last
+// arc (without descriptions). False when the node is not in the database.
+bool children(const std::vector<uint32_t>& parent, std::vector<Node>& out);
 // A name, a name followed by ".n.n", or a dotted numeric text.
 bool nameToOid(const std::string& text, std::vector<uint32_t>& out);
 // The longest known prefix's name and the arcs after it ("" for an exact
