@@ -1,8 +1,9 @@
 // The MIB utility's tree window: the tree control with "Expand" and
 // "Collapse" below it. It never keeps the database open between messages:
 // the utility opens it exclusively for a compile or a cut before it says
-// so with OIDBOOK_RUNBEGINS, and until OIDBOOK_RUNENDS the window reads
-// nothing and takes no input.
+// so with OIDBOOK_RUNBEGINS, and until OIDBOOK_RUNENDS the window takes no
+// input and reads only when the program asks it to (a reload or a node to
+// show), through the program's own open task.
 #include "oidtree.h"
 
 #include <cstring>
@@ -87,7 +88,9 @@ LRESULT CALLBACK TreeWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             layout(hwnd, w);
         return 0;
     case WM_COMMAND:
-        if (!w || w->running)
+        // While a run goes on the children are disabled, so what comes is
+        // the program's own selection (OIDBOOK_SHOWNAME).
+        if (!w)
             return 0;
         if (wParam == kTreeId && HIWORD(lParam) == OTCN_SELCHANGE)
             reportSelection(hwnd, w);
@@ -95,7 +98,7 @@ LRESULT CALLBACK TreeWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             SendMessage(w->tree, OTC_EXPAND, wParam == kExpandId ? 1 : 0, 0);
         return 0;
     case OIDBOOK_SHOWNAME:
-        if (!w || w->running || !lParam)
+        if (!w || !lParam)
             return 0;
         return SendMessage(w->tree, OTC_SELECTNAME, 0, lParam);
     case OIDBOOK_RUNBEGINS:

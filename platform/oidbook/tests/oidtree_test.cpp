@@ -147,13 +147,14 @@ TEST_F(OidTreeTest, ListsChildrenByTheirLastArcAndReportsTheSelectedNode) {
     EXPECT_EQ(received()[4].value & oidbook::kFlagRead, oidbook::kFlagRead);
 }
 
-TEST_F(OidTreeTest, ReadsNothingDuringARunAndReloadKeepsWhatWasOpen) {
+TEST_F(OidTreeTest, TakesNoInputDuringARunAndReloadKeepsWhatWasOpen) {
     SendMessage(tree_, OIDBOOK_SETPATH, 0, reinterpret_cast<LPARAM>(dict_.c_str()));
     SendMessage(tree_, OIDBOOK_RUNBEGINS, 0, 0);
-    EXPECT_EQ(SendMessage(tree_, OIDBOOK_SHOWNAME, 0, reinterpret_cast<LPARAM>("three")), 0);
-    EXPECT_TRUE(received().empty());
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(tree_, 1)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(tree_, 2)));
+    EXPECT_EQ(wintest::click(tree_, 5, 290), 0) << "Expand takes no click";
     SendMessage(tree_, OIDBOOK_RUNENDS, 0, 0);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(tree_, 2)));
     ASSERT_EQ(SendMessage(tree_, OIDBOOK_SHOWNAME, 0, reinterpret_cast<LPARAM>("three")), 1);
     size_t before = lines().size();
 
