@@ -1,6 +1,7 @@
 // The device registry in the platform's ini file (see devreg.h).
 #include "devreg.h"
 
+#include <sys/stat.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -52,6 +53,23 @@ bool parseMac(const std::string& text, uint8_t out[6]) {
     }
     return true;
 }
+
+std::string resolvedPath() {
+    std::string path = iniPath();
+    if (path.find('/') != std::string::npos)
+        return path;
+    // A bare name lives in the windows directory, as the profile calls put it.
+    const char* dir = std::getenv("HUBDESK_WINDIR");
+    if (dir && *dir)
+        return std::string(dir) + "/" + path;
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg)
+        return std::string(xdg) + "/hubdesk/" + path;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.config/hubdesk/" + path;
+}
+
+void keepPrivate() { chmod(resolvedPath().c_str(), S_IRUSR | S_IWUSR); }
 
 } // namespace
 
@@ -123,6 +141,8 @@ bool save(const Device& d) {
     for (const auto& [index, community] : d.communities)
         if (index >= 1 && index <= kMaxCommunityIndex)
             ok = ok && write(section, ("Community." + std::to_string(index)).c_str(), community.c_str());
+    // The file now holds communities: only its owner may read it.
+    keepPrivate();
     return ok;
 }
 

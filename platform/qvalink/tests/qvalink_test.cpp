@@ -74,7 +74,11 @@ devreg::Device hub() {
 
 TEST_F(Qvalink, TheRegistryKeepsDevicesInThePlatformsIniFile) {
     ASSERT_TRUE(devreg::save(hub()));
-    EXPECT_TRUE(std::filesystem::exists(dir_ + "/OV.INI"));
+    ASSERT_TRUE(std::filesystem::exists(dir_ + "/OV.INI"));
+    auto perms = std::filesystem::status(dir_ + "/OV.INI").permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none)
+        << "communities are for the owner's eyes only";
     devreg::Device byId, byRef;
     ASSERT_TRUE(devreg::findById(0x0302010A, byId));
     ASSERT_TRUE(devreg::findByReference(12, byRef));
