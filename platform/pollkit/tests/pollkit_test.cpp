@@ -412,6 +412,24 @@ TEST_F(Pollkit, AnUnknownNameEndsTheRequestWithItsOwnStatus) {
     EXPECT_EQ(static_cast<LONG>(rec.messages[0].lParam), POLLKIT_UNKNOWN_NAME);
 }
 
+TEST_F(Pollkit, TheTraceShowsEveryPduAndEveryMessageButNoCommunity) {
+    setenv("HUBDESK_TRACE", "1", 1);
+    hubsnmp::reloadSettings();
+    CommClass c = newClass("public");
+    define(c, 1, 0, {{1, "sysUpTime"}});
+    ::testing::internal::CaptureStderr();
+    STARTREQUEST(c, 1, "TEST_REQ", 0);
+    wintest::pumpUntilIdle();
+    std::string trace = ::testing::internal::GetCapturedStderr();
+    unsetenv("HUBDESK_TRACE");
+    hubsnmp::reloadSettings();
+    EXPECT_NE(trace.find("get 127.0.0.1:" + std::to_string(agent.port())), std::string::npos) << trace;
+    EXPECT_NE(trace.find("answer 127.0.0.1"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("message 2027"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("message 2024"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("public"), std::string::npos) << "communities stay out of the trace";
+}
+
 TEST_F(Pollkit, TheDatabaseCallsOnlyCount) {
     int before = pollkit::databaseUsers();
     STOPDB();
