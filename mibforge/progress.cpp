@@ -26,11 +26,11 @@ std::string printable(const std::string& text) {
     return out;
 }
 
+// The text is painted when the message pump next finds the queue empty:
+// painting every count at once would cost more than the compile.
 void setText(HWND parent, int id, const std::string& text) {
-    if (HWND w = GetDlgItem(parent, id)) {
+    if (HWND w = GetDlgItem(parent, id))
         SetWindowText(w, text.c_str());
-        UpdateWindow(w);
-    }
 }
 
 LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -173,24 +173,19 @@ void ProgressPanel::refresh(int mode, const Progress& p) {
         if (filled != barFilled_) {
             barFilled_ = filled;
             InvalidateRect(window_, &bar_, FALSE);
-            UpdateWindow(window_);
         }
     }
 }
 
 void ProgressPanel::setStatus(const std::string& text) {
-    if (HWND line = mainChild(kIdStatusLine)) {
+    if (HWND line = mainChild(kIdStatusLine))
         SetWindowText(line, text.c_str());
-        UpdateWindow(line);
-    }
 }
 
 void ProgressPanel::setField(Field field, const std::string& text) {
     int id = field == Field::Name ? kIdNameField : field == Field::Identifier ? kIdIdentifierField : kIdSyntaxField;
-    if (HWND w = mainChild(id)) {
+    if (HWND w = mainChild(id))
         SetWindowText(w, text.c_str());
-        UpdateWindow(w);
-    }
 }
 
 void ProgressPanel::nodeFlags(uint16_t bits) {
@@ -201,14 +196,10 @@ void ProgressPanel::nodeFlags(uint16_t bits) {
                          : (bits & oidbook::kFlagObsolete)   ? "Obsolete"
                          : (bits & oidbook::kFlagDeprecated) ? "Deprecated"
                                                              : "Optional";
-    if (HWND w = mainChild(kIdAccessField)) {
+    if (HWND w = mainChild(kIdAccessField))
         SetWindowText(w, access[bits & 3]);
-        UpdateWindow(w);
-    }
-    if (HWND w = mainChild(kIdStatusField)) {
+    if (HWND w = mainChild(kIdStatusField))
         SetWindowText(w, status);
-        UpdateWindow(w);
-    }
 }
 
 void ProgressPanel::pump() { messagePump(); }

@@ -391,6 +391,51 @@ TEST_F(ProgramTest, FailuresEndWithANonzeroStatus) {
     EXPECT_EQ(wintest::lastBox()->caption, "Warning");
 }
 
+TEST_F(ProgramTest, FailedCompileSetUpsGiveTheirPoolMarksBack) {
+    std::string wide = dir_ + "/WIDE.MIB";
+    std::ofstream(wide) << wideModule();
+    std::string error;
+    ASSERT_TRUE(mibforge::createDatabase(dict_, &error)) << error;
+    steps_.push_back([this] { fs::rename(dict_, dict_ + ".away"); });
+    // More failed set-ups than the pool has marks.
+    for (int i = 0; i < mibforge::pool::kMaxMarks + 1; ++i)
+        addMib(wide);
+    int blocks = -1, blocksAfter = -2;
+    steps_.push_back([&] {
+        fs::rename(dict_ + ".away", dict_);
+        blocks = mibforge::pool::blockCount();
+    });
+    addMib(wide);
+    steps_.push_back([&] { blocksAfter = mibforge::pool::blockCount(); });
+    ASSERT_EQ(run(dict_), 0);
+    int refused = 0;
+    for (const auto& a : asked_)
+        refused += a.title == mibforge::stringText(11);
+    EXPECT_EQ(refused, mibforge::pool::kMaxMarks + 1);
+    EXPECT_EQ(blocksAfter, blocks) << "the compile's memory was released by its mark";
+    oidbook::Node node;
+    oidbook::setDatabasePath(dict_);
+    EXPECT_TRUE(oidbook::findByName("s60", node));
+}
+
+TEST_F(ProgramTest, ATreeThatCannotReadTheDatabaseAfterACompileEndsTheProgramWithAFailure) {
+    std::string wide = dir_ + "/WIDE.MIB";
+    std::ofstream(wide) << wideModule();
+    std::string error;
+    ASSERT_TRUE(mibforge::createDatabase(dict_, &error)) << error;
+    // At the pass-1 question the dictionary goes away: the compile still
+    // stores through its open task, the tree's reload then fails.
+    answers_.push_back([this] {
+        fs::remove(dict_);
+        post(mibforge::kBtnOk);
+    });
+    addMib(wide);
+    EXPECT_EQ(run(dict_), 1);
+    EXPECT_TRUE(asked(mibforge::stringText(20)));
+    ASSERT_FALSE(asked_.empty());
+    EXPECT_EQ(asked_.back().text, mibforge::stringText(21));
+}
+
 TEST_F(ProgramTest, ACommandLineNameWithoutAFolderIsOpenedFromTheDataDirectory) {
     std::string error;
     ASSERT_TRUE(mibforge::createDatabase(dict_, &error)) << error;
@@ -420,6 +465,73 @@ TEST_F(ProgramTest, AMissingFileAnsweredNoLeavesTheMenusAsTheyWere) {
     EXPECT_TRUE(openEnabled);
     EXPECT_TRUE(addGrayed);
     EXPECT_FALSE(fs::exists(dict_));
+}
+
+TEST_F(ProgramTest, ThePanelShowsTheShareStoredInTextAndBar) {
+    std::string error;
+    ASSERT_TRUE(mibforge::createDatabase(dict_, &error)) << error;
+    struct Case {
+        uint32_t total, current;
+        const char* text;
+        int per1000; // of the bar's width
+    } const cases[] = {
+        {1000, 700, "70% Complete", 700},
+        {1000, 1000, "100% Complete", 1000},
+        {0, 5, "0% Complete", 0},
+        {4000000000u, 3000000000u, "75% Complete", 750},
+    };
+    std::vector<std::pair<std::string, int>> seen;
+    int width = 0;
+    steps_.push_back([&] {
+        width = app().panel->barWidth();
+        for (const auto& c : cases) {
+            mibforge::Progress p;
+            p.storing = true;
+            p.total = c.total;
+            p.current = c.current;
+            app().panel->refresh(mibforge::kRefreshCount, p);
+            seen.emplace_back(panelField(mibforge::kIdPercentText), app().panel->barFilled());
+        }
+    });
+    ASSERT_EQ(run(dict_), 0);
+    ASSERT_GT(width, 0);
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].first, cases[i].text) << i;
+        EXPECT_EQ(seen[i].second, static_cast<int>(static_cast<int64_t>(width) * cases[i].per1000 / 1000)) << i;
+    }
+}
+
+TEST_F(ProgramTest, CancelWithNothingRunningEndsTheProgram) {
+    std::string error;
+    ASSERT_TRUE(mibforge::createDatabase(dict_, &error)) << error;
+    bool laterStepRan = false;
+    steps_.push_back([] { post(mibforge::kBtnCancel); });
+    steps_.push_back([&] { laterStepRan = true; });
+    EXPECT_EQ(run(dict_), 0);
+    EXPECT_FALSE(laterStepRan);
+}
+
+TEST_F(ProgramTest, TheSameFileViewedTwiceClosesAndAnEmptyIdentifierCutsNothing) {
+    std::string error;
+    ASSERT_TRUE(mibforge::createDatabase(dict_, &error)) << error;
+    std::string before = dump();
+    bool shownFirst = false, shownSecond = true;
+    steps_.push_back([] { post(mibforge::kCmdViewHistory); });
+    steps_.push_back([&] {
+        shownFirst = app().viewer->visible();
+        post(mibforge::kCmdViewHistory);
+    });
+    steps_.push_back([&] {
+        shownSecond = app().viewer->visible();
+        SetWindowText(mibforge::mainChild(mibforge::kIdIdentifierField), "");
+        post(mibforge::kCmdCut);
+    });
+    ASSERT_EQ(run(dict_), 0);
+    EXPECT_TRUE(shownFirst);
+    EXPECT_FALSE(shownSecond);
+    EXPECT_TRUE(asked_.empty()) << "no confirmation for an empty identifier";
+    EXPECT_EQ(dump(), before);
 }
 
 } // namespace
