@@ -9,7 +9,6 @@
 #include <oidbook.h>
 
 #include <algorithm>
-#include <cctype>
 
 namespace mibforge {
 namespace {
@@ -17,14 +16,6 @@ namespace {
 const char kPanelClass[] = "MibForgePanel";
 const char* const kButtonTexts[4] = {"Prompt", "Log", "OK", "Cancel"};
 constexpr int kAnswers[4] = {kAnswerPrompt, kAnswerLog, kAnswerOk, kAnswerCancel};
-
-std::string printable(const std::string& text) {
-    std::string out = text;
-    for (char& ch : out)
-        if (!std::isprint(static_cast<unsigned char>(ch)))
-            ch = ' ';
-    return out;
-}
 
 // The text is painted when the message pump next finds the queue empty:
 // painting every count at once would cost more than the compile.
@@ -236,7 +227,9 @@ int ProgressPanel::ask(const std::string& title, const std::string& text, int st
         return style & 0x0F ? kAnswerCancel : kAnswerOk;
     waiting_ = true;
     SetWindowText(mainChild(kIdTitleLine), title.c_str());
-    SetWindowText(mainChild(kIdMessageLine), printable(text).c_str());
+    // The compiler's messages come with every unprintable character
+    // already made a blank.
+    SetWindowText(mainChild(kIdMessageLine), text.c_str());
     setButtons(style);
     MSG msg;
     while (!answerReady_) {

@@ -26,6 +26,9 @@
 namespace oidbook {
 // Creates the control (registered under the instance on first use).
 HWND createTreeControl(HWND parent, int id, int x, int y, int width, int height, HINSTANCE instance);
+// Registers a class of these windows under the instance unless it is
+// already: 4 extra bytes, arrow cursor, white background.
+bool registerTreeClass(HINSTANCE instance, const char* className, WNDPROC proc);
 } // namespace oidbook
 
 // ---- The tree window -------------------------------------------------------

@@ -228,18 +228,22 @@ LRESULT CALLBACK TreeControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
 
 } // namespace
 
-HWND createTreeControl(HWND parent, int id, int x, int y, int width, int height, HINSTANCE instance) {
+bool registerTreeClass(HINSTANCE instance, const char* className, WNDPROC proc) {
     WNDCLASS wc{};
-    if (!GetClassInfo(instance, kClassName, &wc)) {
-        wc.lpfnWndProc = TreeControlProc;
-        wc.cbWndExtra = 4;
-        wc.hInstance = instance;
-        wc.hCursor = LoadCursor(0, IDC_ARROW);
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-        wc.lpszClassName = kClassName;
-        if (!RegisterClass(&wc))
-            return 0;
-    }
+    if (GetClassInfo(instance, className, &wc))
+        return true;
+    wc.lpfnWndProc = proc;
+    wc.cbWndExtra = 4;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursor(0, IDC_ARROW);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = className;
+    return RegisterClass(&wc) != 0;
+}
+
+HWND createTreeControl(HWND parent, int id, int x, int y, int width, int height, HINSTANCE instance) {
+    if (!registerTreeClass(instance, kClassName, TreeControlProc))
+        return 0;
     return CreateWindow(kClassName, "", WS_CHILD | WS_VISIBLE, x, y, width, height, parent,
                         static_cast<HMENU>(id), instance, nullptr);
 }

@@ -131,17 +131,8 @@ LRESULT CALLBACK TreeWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
 
 HWND OIDBOOKNEWTREEWINDOW(HWND parent, HINSTANCE instance, int id, int x, int y, int width, int height,
                           const char* root, int buttonHeight) {
-    WNDCLASS wc{};
-    if (!GetClassInfo(instance, kClassName, &wc)) {
-        wc.lpfnWndProc = TreeWindowProc;
-        wc.cbWndExtra = 4;
-        wc.hInstance = instance;
-        wc.hCursor = LoadCursor(0, IDC_ARROW);
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-        wc.lpszClassName = kClassName;
-        if (!RegisterClass(&wc))
-            return 0;
-    }
+    if (!oidbook::registerTreeClass(instance, kClassName, TreeWindowProc))
+        return 0;
     auto* state = new TreeWindow;
     state->root = root && *root ? root : "internet";
     state->buttonHeight = buttonHeight > 0 ? buttonHeight : 20;
