@@ -573,8 +573,7 @@ uint16_t NEWREQUEST(CommClass cls, HWND receiver, uint16_t id, uint16_t* existed
     r.period = period;
     r.msgs[kComplete] = msgComplete;
     r.msgs[kValue] = msgValue;
-    r.msgs[kOther] = msgOther; // never sent: no window acts on it
-    r.msgs[kOther] = 0;
+    (void)msgOther; // never sent: no window acts on it
     r.msgs[kEnd] = msgEnd;
     r.generation = state().nextGeneration++;
     c->requests.emplace(id, std::move(r));
