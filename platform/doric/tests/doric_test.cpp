@@ -356,3 +356,31 @@ TEST_F(Doric, RepliesReachTheWindowWhileAModalBoxIsUp) {
 }
 
 } // namespace
+
+namespace {
+
+BOOL CALLBACK waitingProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
+
+TEST_F(Doric, TheReplyEndsAModalWaitingDialog) {
+    // The set is sent first and only then the dialog opens; the reply, which
+    // arrives while the dialog's own loop runs, ends it.
+    const uint8_t port[] = {5, 2};
+    auto values = le(1);
+    HWND waiting = 0;
+    ASSERT_EQ(DORICSET(0, module, rec.hwnd(), 9155, &address, "private", MAKEINTRESOURCE(412), values.data(), port), 0);
+    // A message posted now is taken by the dialog's own loop: the dialog is
+    // up by then.
+    PostMessage(rec.hwnd(), WM_USER + 77, 0, 0);
+    rec.onMessage = [&](const Received& m) {
+        if (m.msg == WM_USER + 77)
+            waiting = GetActiveWindow();
+        if (m.msg == DORICM_DATA && waiting)
+            EndDialog(waiting, 7);
+    };
+    int result = DialogBox(module, "WAITING", rec.hwnd(), waitingProc);
+    EXPECT_EQ(result, 7) << "the dialog was ended by the reply";
+    ASSERT_FALSE(rec.messages.empty());
+    EXPECT_EQ(rec.messages.back().msg, static_cast<UINT>(DORICM_DATA));
+}
+
+} // namespace
