@@ -1,0 +1,111 @@
+// The console's start, its message loop and its end.
+#include <pollkit.h>
+#include <rostra.h>
+
+#include "rmon.h"
+
+namespace rmon {
+
+HINSTANCE g_instance = 0;
+HWND g_activeDialog = 0;
+int g_interfacesWindows = 0;
+
+namespace {
+
+struct ClassRow {
+    const char* name;
+    int extraBytes;
+    WNDPROC proc;
+};
+
+// Windows of groups still to come have their class already, so that the
+// order of registration stays that of the whole console.
+LRESULT CALLBACK laterWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+const ClassRow kClasses[] = {
+    {"RMONInterfaces", 30, RMONINTERFACESWNDPROC},
+    // Two bytes beyond the 24 of its layout: the outage flag.
+    {"RMONStatistics", 26, RMONSTATSWNDPROC},
+    {"RMONHost", 16, laterWindowProc},
+    {"RMONHistoryList", 28, laterWindowProc},
+    {"RMONHistory", 36, laterWindowProc},
+    {"RMONTopN", 16, laterWindowProc},
+    {"RMONTopNListCreateTopNList", 36, laterWindowProc},
+    {"RMONHostList", 20, laterWindowProc},
+    {"RMONMatrix", 16, laterWindowProc},
+    {"RMONAlarmEventList", 44, laterWindowProc},
+    {"RMONEventLog", 18, laterWindowProc},
+    {"RMONStatsList", 14, RMONSTATSLISTWNDPROC},
+    {"RMONTRStatistics", 16, laterWindowProc},
+    {"RMON Token Ring", 34, laterWindowProc},
+    {"RMON Token Ring Station Stats", 26, laterWindowProc},
+    {"RMONTRHistory", 32, laterWindowProc},
+};
+
+// Exit codes: a run that ends through its window gives the quit code; a
+// console that could not start says so to whoever started it.
+constexpr int kBadCommandLine = 1;
+constexpr int kCannotStart = 2;
+
+} // namespace
+
+bool RegisterClasses(HINSTANCE instance) {
+    bool first = true;
+    for (const ClassRow& row : kClasses) {
+        WNDCLASS wc = {};
+        wc.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
+        wc.lpfnWndProc = row.proc;
+        wc.cbWndExtra = row.extraBytes;
+        wc.hInstance = instance;
+        wc.hCursor = LoadCursor(0, IDC_ARROW);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        wc.lpszClassName = row.name;
+        ATOM atom = RegisterClass(&wc);
+        if (!atom && !first)
+            return false;
+        first = false;
+    }
+    return true;
+}
+
+int RunConsole(HINSTANCE instance, LPCSTR commandLine) {
+    g_instance = instance;
+    ROSTRASTART();
+    STARTDB();
+    auto finish = [](int code) {
+        STOPDB();
+        ROSTRASTOP();
+        return code;
+    };
+    WNDCLASS known = {};
+    if (!GetClassInfo(instance, "RMONInterfaces", &known) && !RegisterClasses(instance))
+        return finish(kCannotStart);
+    HWND first = CreateInterfacesWindow(0, instance, 0, 0, commandLine);
+    if (!first)
+        return finish(kBadCommandLine);
+    // The window may already have closed itself (no comm class).
+    if (IsWindow(first)) {
+        ShowWindow(first, SW_SHOW);
+        StartPictureTour(first);
+    }
+    MSG msg;
+    int code = 0;
+    // GetMessage waits in poll() on the engine's sockets and the next
+    // timer; there is no busy loop.
+    for (;;) {
+        BOOL got = GetMessage(&msg, 0, 0, 0);
+        if (got <= 0) {
+            code = got == 0 ? int(msg.wParam) : kCannotStart;
+            break;
+        }
+        if (g_activeDialog && IsWindow(g_activeDialog) && IsDialogMessage(g_activeDialog, &msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return finish(code);
+}
+
+} // namespace rmon

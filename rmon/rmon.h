@@ -1,0 +1,146 @@
+// The RMON console: what its windows share. The device record is the one
+// block of data the interfaces window hands to every window it opens; the
+// texts and the few settings are static helpers.
+#pragma once
+
+#include <pollkit.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "windows.h"
+
+namespace rmon {
+
+// ---- Program-wide state ------------------------------------------------
+extern HINSTANCE g_instance;
+// The modeless dialog that gets its keyboard messages from the loop.
+extern HWND g_activeDialog;
+// Interfaces windows alive; the last one to go ends the program.
+extern int g_interfacesWindows;
+
+// Registers the console's window classes in table order; false when one
+// after the first fails.
+bool RegisterClasses(HINSTANCE instance);
+// The whole program: start, the first window from the command line, the
+// message loop, the end. Answers the exit code.
+int RunConsole(HINSTANCE instance, LPCSTR commandLine);
+
+// The picture mode (HUBDESK_RMON_PICTURES): nothing when the setting is
+// not given.
+void StartPictureTour(HWND interfaces);
+
+// ---- Strings of the console's table ------------------------------------
+constexpr WORD kStrSetFailed = 1006;        // "Set Failed."
+constexpr WORD kStrReceptionFailure = 1007; // "Reception Failure."
+constexpr WORD kStrLowMemory = 1022;
+
+// ---- Engine messages shared by every window ------------------------------
+constexpr UINT kMsgOther = 2025;
+constexpr UINT kMsgEnd = 2026;
+constexpr UINT kMsgValue = 2027;
+constexpr UINT kMsgSetFailed = 2029;
+
+// True for the end status of a walk that ran past its table.
+inline bool isNormalEnd(LONG status) { return status == -1 || status == 10; }
+
+// ---- The device record ---------------------------------------------------
+constexpr int kSlots = 7; // interfaces with ifIndex 1 to 7 keep their data
+constexpr size_t kAddressText = 16;
+constexpr size_t kCommunityText = 64;
+constexpr size_t kDescrText = 128;
+constexpr uint32_t kCompTypeArcs = 86;
+
+#pragma pack(push, 1)
+struct InterfaceSlot {
+    int32_t ifIndex;
+    char descr[kDescrText];
+    uint16_t ifType;
+    uint8_t spare[24];
+};
+static_assert(sizeof(InterfaceSlot) == 158, "interface slots are 158 bytes apart");
+
+struct ComponentRecord {
+    HGLOBAL handle; // row buffer only
+    int32_t id;
+    int32_t adminStatus;
+    uint32_t typeCount;
+    uint32_t typeArcs[kCompTypeArcs];
+    int32_t type; // the last arc of the type identifier
+    char roCommunity[32];
+    char rwCommunity[64];
+    uint8_t spare[458 - 2 - 4 - 4 - 4 - 4 * kCompTypeArcs - 4 - 32 - 64];
+};
+static_assert(sizeof(ComponentRecord) == 458, "component records are 458 bytes");
+
+struct DeviceRecord {
+    HGLOBAL handle;
+    char address[kAddressText];
+    char community[kCommunityText];
+    AgentAddress agent;
+    int32_t selectedIf;
+    InterfaceSlot slots[kSlots]; // [0] is ifIndex 1
+    ComponentRecord probe;
+    ComponentRecord collector;
+    ComponentRecord unused;
+    uint8_t spare[2990 - 2 - 16 - 64 - 10 - 4 - 7 * 158 - 3 * 458];
+};
+static_assert(sizeof(DeviceRecord) == 2990, "the device record is 2990 bytes");
+#pragma pack(pop)
+
+// The slot of an interface, or null for an ifIndex outside 1 to 7.
+const InterfaceSlot* SlotOf(const DeviceRecord* record, int32_t ifIndex);
+// The probe's and the collector's community: read-write, else read-only,
+// else the record's own (the first that is not empty); at most 63
+// characters and a NUL into `out`.
+void ProbeCommunity(const DeviceRecord* record, char* out);
+void CollectorCommunity(const DeviceRecord* record, char* out);
+
+// ---- Text helpers --------------------------------------------------------
+void FormatTimeTicks(uint32_t ticks, char* out, size_t size);
+void FormatDateTime(uint32_t seconds, char* out, size_t size);
+void RateBaseText(uint16_t value, char* out, size_t size);
+void EntryStatusText(uint16_t value, char* out, size_t size);
+void EventTypeText(uint16_t value, char* out, size_t size);
+void RingStateText(uint16_t value, char* out, size_t size);
+void StationStatusText(uint16_t value, char* out, size_t size);
+// The name of a MIB-II ifType 1 to 32; null otherwise.
+LPCSTR IfTypeName(uint16_t ifType);
+// 0 and the vendor's name (at most 8 characters) for a known prefix; -1.
+int VendorName(const uint8_t* mac, char* out, size_t size);
+// A physical address of `count` bytes as "00-00-..", at most six bytes
+// (17 characters): an empty text for count 0.
+void FormatPhysAddress(const uint8_t* bytes, size_t count, char* out, size_t size);
+// Shows a window just created, or tells the opener there is none.
+void ShowNewWindow(HWND opener, HWND window);
+// The management station's address from the platform's ini file.
+void GetManagerAddress(char* out, WORD size);
+// The owner prefix of the rows the console creates.
+extern const char kOwnerPrefix[];
+
+// A copy of a value message's text, cut to the field and NUL-ended.
+void CopyStringValue(LPARAM value, char* out, size_t size);
+// The 32-bit number of a value message.
+uint32_t NumberValue(LPARAM value);
+// The double of a composite's value message.
+double CompositeValue(LPARAM value);
+// A percentage from a composite: 0 to 100, 0 for anything that is not a
+// number.
+uint32_t PercentOf(double value);
+// A count from a composite: 0 for a negative value or one that is not a
+// number, at most 4294967295.
+uint32_t CountOf(double value);
+
+// ---- Windows -------------------------------------------------------------
+HWND CreateInterfacesWindow(HWND parent, HINSTANCE instance, int x, int y, LPCSTR commandLine);
+HWND CreateStatsListWindow(HWND parent, HINSTANCE instance, int32_t ifIndex, int x, int y,
+                           DeviceRecord* record);
+// ifIndex names the interface of the caption; 0 takes the entry index.
+HWND CreateStatisticsWindow(HWND parent, HINSTANCE instance, int32_t entry, int x, int y,
+                            DeviceRecord* record, int32_t ifIndex = 0);
+
+LRESULT CALLBACK RMONINTERFACESWNDPROC(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK RMONSTATSLISTWNDPROC(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK RMONSTATSWNDPROC(HWND, UINT, WPARAM, LPARAM);
+
+} // namespace rmon

@@ -1,0 +1,461 @@
+// The console against the simulated hub: the command line, the interfaces
+// window with its chassis components and collector, a change of agent,
+// the statistics list and the Ethernet statistics window; an agent that
+// stops answering, one that answers with hostile values, and Debian's
+// snmpd.
+#include "testagent.h"
+
+#include <agentctl.h>
+#include <fixture.h>
+#include <pollkit.h>
+#include <snmpcore.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "rmon.h"
+
+namespace {
+
+constexpr int kList = 3, kStatistics = 6, kHistory = 7, kHosts = 8, kOn = 20, kOff = 21, kRingStation = 30;
+constexpr uint32_t kPollMs = 2000;
+
+const char kAdminOfCollector[] = "1.3.6.1.4.1.64999.2.1.1.3.3";
+
+void registerOnce() {
+    static bool done = false;
+    if (!done) {
+        rmon::g_instance = GetModuleHandle(nullptr);
+        ASSERT_TRUE(rmon::RegisterClasses(rmon::g_instance));
+        done = true;
+    }
+}
+
+std::vector<std::string> listLines(HWND hwnd, int id) {
+    std::vector<std::string> lines;
+    LRESULT n = SendDlgItemMessage(hwnd, id, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        char line[400] = {};
+        SendDlgItemMessage(hwnd, id, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line));
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+size_t boxesSaying(const std::string& text) {
+    size_t n = 0;
+    for (const auto& b : wintest::boxes())
+        n += b.text == text;
+    return n;
+}
+
+class Console : public ::testing::Test {
+protected:
+    void SetUp() override { registerOnce(); }
+
+    bool startHub(hubsim::HubsimProcess& hub, const hubsim::FixtureOptions& options = {}) {
+        std::string error;
+        if (!hub.start(options, error)) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        enginetest::useTestEnvironment(hub.port());
+        return true;
+    }
+
+    HWND open(const char* line) {
+        HWND w = rmon::CreateInterfacesWindow(0, rmon::g_instance, 0, 0, line);
+        if (w)
+            ShowWindow(w, SW_SHOW);
+        wintest::pumpUntilIdle();
+        return w;
+    }
+
+    void select(HWND w, int line) { SendDlgItemMessage(w, kList, LB_SETCURSEL, WPARAM(line), 0); }
+
+    wintest::Session session;
+};
+
+TEST_F(Console, CommandLinesWithoutTheExactFormOpenNoWindow) {
+    hubsim::HubsimProcess hub;
+    ASSERT_TRUE(startHub(hub));
+    const char* const refused[] = {
+        "127.0.0.1 public ov", "127.0.0.1 public OV ", "127.0.0.1 public", "127.0.0.1  public OV",
+        "",                    "127.0.0.300 public OV", "hub-7 public OV",  "127.0.0.1 public OV OV",
+    };
+    for (const char* line : refused) {
+        EXPECT_EQ(rmon::CreateInterfacesWindow(0, rmon::g_instance, 0, 0, line), 0) << '"' << line << '"';
+        wintest::pumpUntilIdle();
+    }
+    EXPECT_EQ(rmon::CreateInterfacesWindow(0, rmon::g_instance, 0, 0, nullptr), 0);
+    EXPECT_TRUE(wintest::topLevelWindows().empty());
+    EXPECT_TRUE(wintest::boxes().empty());
+    EXPECT_EQ(hub.record().find("GET"), std::string::npos) << "no request for a refused line";
+    // The whole program ends at once, with the database start undone and a
+    // code that says it did not run.
+    EXPECT_EQ(rmon::RunConsole(rmon::g_instance, "127.0.0.1 public ov"), 1);
+    EXPECT_EQ(pollkit::databaseUsers(), 0);
+}
+
+TEST_F(Console, ListsInterfacesAndFindsProbeAndCollector) {
+    hubsim::HubsimProcess hub;
+    ASSERT_TRUE(startHub(hub));
+    HWND w = open("127.0.0.1 public OV");
+    ASSERT_NE(w, 0);
+    EXPECT_EQ(wintest::text(w), "Velmora Remote-MONitor");
+    EXPECT_EQ(listLines(w, kList),
+              (std::vector<std::string>{"1\t00-00-81-10-00-01\tEthernet segment 1\tethernet-csmacd",
+                                        "2\t00-00-81-10-00-02\tEthernet segment 2\tethernet-csmacd",
+                                        "3\t00-00-81-10-00-03\tToken ring 1\t802.5tokenRing"}));
+    EXPECT_EQ(SendDlgItemMessage(w, kList, LB_GETCURSEL, 0, 0), 0);
+    for (int id : {kStatistics, kHistory, kHosts, kRingStation, kOn, kOff})
+        EXPECT_TRUE(wintest::enabled(wintest::child(w, id))) << id;
+    EXPECT_TRUE(wintest::visible(wintest::child(w, kRingStation)));
+    EXPECT_TRUE(IsDlgButtonChecked(w, kOn));
+    EXPECT_TRUE(wintest::boxes().empty());
+    EXPECT_NE(hub.record().find("public"), std::string::npos);
+    DestroyWindow(w);
+    wintest::pumpUntilIdle();
+    EXPECT_TRUE(wintest::quitSeen()) << "the last interfaces window ends the program";
+}
+
+TEST_F(Console, AnEmptyCommunityGoesOutAsTheDefault) {
+    hubsim::FixtureOptions options;
+    options.scenarioText = "community name=tovask access=write\n"
+                           "interface index=1 descr=\"Only\" type=6 mac=00-00-81-00-00-09\n";
+    hubsim::HubsimProcess hub;
+    ASSERT_TRUE(startHub(hub, options));
+    HWND w = open("127.0.0.1  OV");
+    ASSERT_NE(w, 0);
+    EXPECT_EQ(listLines(w, kList).size(), 1u);
+    EXPECT_EQ(hub.record().find("public"), std::string::npos);
+    DestroyWindow(w);
+}
+
+TEST_F(Console, CollectorOffAndOnAndARefusedSet) {
+    hubsim::HubsimProcess hub;
+    ASSERT_TRUE(startHub(hub));
+    HWND w = open("127.0.0.1 private OV");
+    ASSERT_NE(w, 0);
+    wintest::command(w, kOff);
+    wintest::pumpUntilIdle();
+    EXPECT_TRUE(IsDlgButtonChecked(w, kOff));
+    EXPECT_FALSE(wintest::enabled(wintest::child(w, kHosts)));
+    EXPECT_EQ(hub.value(kAdminOfCollector), "INTEGER: 7");
+    wintest::command(w, kOn);
+    wintest::pumpUntilIdle();
+    EXPECT_TRUE(IsDlgButtonChecked(w, kOn));
+    EXPECT_TRUE(wintest::enabled(wintest::child(w, kHosts)));
+    EXPECT_EQ(hub.value(kAdminOfCollector), "INTEGER: 3");
+    EXPECT_TRUE(wintest::boxes().empty());
+    DestroyWindow(w);
+    wintest::pumpUntilIdle();
+
+    // With the read-only community the agent refuses: one box, and the
+    // buttons are as they were, ready for another try.
+    HWND r = open("127.0.0.1 public OV");
+    ASSERT_NE(r, 0);
+    wintest::command(r, kOff);
+    wintest::advance(30000);
+    EXPECT_EQ(boxesSaying("Set Failed."), 1u);
+    EXPECT_TRUE(IsDlgButtonChecked(r, kOn));
+    EXPECT_TRUE(wintest::enabled(wintest::child(r, kOn)));
+    EXPECT_TRUE(wintest::enabled(wintest::child(r, kOff)));
+    EXPECT_TRUE(wintest::enabled(wintest::child(r, kHosts)));
+    DestroyWindow(r);
+}
+
+TEST_F(Console, ButtonsFollowTheInterfaceType) {
+    hubsim::HubsimProcess hub;
+    ASSERT_TRUE(startHub(hub));
+    HWND w = open("127.0.0.1 public OV");
+    ASSERT_NE(w, 0);
+    struct Case {
+        int line, button;
+        const char* box; // null: a window of the console (or its stand-in box)
+    } const cases[] = {
+        {2, kHistory, "RMON TOKEN RING HISTORY NOT SUPPORTED"},
+        {0, kRingStation, "RING STATION ONLY SUPPORTED ON TOKEN RING INTERFACES"},
+        {0, kHistory, "Can't create another window."},
+    };
+    for (const Case& c : cases) {
+        wintest::clearBoxes();
+        select(w, c.line);
+        wintest::command(w, c.button);
+        wintest::pumpUntilIdle();
+        ASSERT_EQ(wintest::boxes().size(), 1u) << c.box;
+        EXPECT_EQ(wintest::boxes()[0].text, c.box);
+        EXPECT_FALSE(wintest::boxes()[0].hasCaption);
+    }
+    // Without a selection a button does nothing.
+    wintest::clearBoxes();
+    select(w, -1);
+    wintest::command(w, kHistory);
+    EXPECT_TRUE(wintest::boxes().empty());
+    DestroyWindow(w);
+}
+
+TEST_F(Console, FollowsAChangeOfAgentAndRefusesABadAddress) {
+    hubsim::HubsimProcess first, second;
+    ASSERT_TRUE(startHub(first));
+    hubsim::FixtureOptions options;
+    options.address = "127.0.0.2";
+    options.scenarioText = "community name=public access=read\n"
+                           "interface index=4 descr=\"Second hub\" type=7 mac=00-00-0C-00-00-04\n";
+    std::string error;
+    ASSERT_TRUE(second.start(options, error)) << error;
+    setenv("HUBDESK_PORT_127_0_0_2", std::to_string(second.port()).c_str(), 1);
+    hubsnmp::reloadSettings();
+    HWND w = open("127.0.0.1 public OV");
+    ASSERT_NE(w, 0);
+    ASSERT_EQ(listLines(w, kList).size(), 3u);
+    HWND control = wintest::child(w, 10);
+
+    OIDBOOKSETADDRESS(control, "127.0.0.256");
+    wintest::pumpUntilIdle();
+    ASSERT_EQ(wintest::boxes().size(), 1u);
+    EXPECT_NE(wintest::boxes()[0].text.find("n.n.n.n"), std::string::npos);
+    EXPECT_EQ(listLines(w, kList).size(), 3u) << "a bad address changes nothing";
+
+    OIDBOOKSETADDRESS(control, "127.0.0.2");
+    wintest::pumpUntilIdle();
+    EXPECT_EQ(listLines(w, kList),
+              (std::vector<std::string>{"4\t00-00-0C-00-00-04\tSecond hub\t802.3csmacd"}));
+    EXPECT_FALSE(wintest::visible(wintest::child(w, kOn))) << "the second hub has no collector";
+    EXPECT_FALSE(wintest::visible(wintest::child(w, kRingStation)));
+    EXPECT_NE(second.record().find("public"), std::string::npos);
+    DestroyWindow(w);
+}
+
+// Opens the statistics list of the first interface and the statistics of
+// its first entry.
+HWND openStatistics(HWND w, HWND& list) {
+    wintest::command(w, kStatistics);
+    wintest::pumpUntilIdle();
+    list = wintest::findTopLevel("RMONStatsList");
+    if (!list)
+        return 0;
+    wintest::command(list, 6);
+    wintest::pumpUntilIdle();
+    return wintest::findTopLevel("RMONStatistics");
+}
+
+TEST_F(Console, StatisticsListAndEthernetStatistics) {
+    hubsim::HubsimProcess hub;
+    hubsim::FixtureOptions options;
+    std::ifstream in(std::string(std::getenv("HUBDESK_SOURCE_DIR")) + "/tools/hubsim/default.scenario");
+    options.scenarioText.assign(std::istreambuf_iterator<char>(in), {});
+    options.scenarioText += "stats index=7 source=1 owner=second\n";
+    ASSERT_TRUE(startHub(hub, options));
+    HWND w = open("127.0.0.1 public OV");
+    ASSERT_NE(w, 0);
+    HWND list = 0;
+    wintest::command(w, kStatistics);
+    wintest::pumpUntilIdle();
+    list = wintest::findTopLevel("RMONStatsList");
+    ASSERT_NE(list, 0);
+    EXPECT_EQ(listLines(list, 3), (std::vector<std::string>{"1\tmonitor", "7\tsecond"}))
+        << "only the entries on ifIndex.1";
+    EXPECT_EQ(wintest::childText(list, 8), "1 - Ethernet segment 1");
+    EXPECT_TRUE(wintest::enabled(wintest::child(list, 6)));
+
+    wintest::command(list, 6);
+    wintest::pumpUntilIdle();
+    HWND stats = wintest::findTopLevel("RMONStatistics");
+    ASSERT_NE(stats, 0);
+    EXPECT_EQ(wintest::childText(stats, 4), "1 - Ethernet segment 1");
+    EXPECT_EQ(wintest::childText(stats, 71), "0") << "the first peak poll is not shown";
+    EXPECT_EQ(wintest::childText(stats, 110), "0") << "nor the first load";
+    std::string packets = wintest::childText(stats, 8);
+    for (int i = 0; i < 3; ++i) {
+        hub.advanceMs(kPollMs);
+        wintest::advance(kPollMs);
+    }
+    EXPECT_NE(wintest::childText(stats, 8), packets) << "totals move";
+    EXPECT_TRUE(std::regex_match(wintest::childText(stats, 110), std::regex(R"( *\d{1,3}\.\d\d)")))
+        << wintest::childText(stats, 110);
+    EXPECT_NE(wintest::childText(stats, 69), "0") << "a packet peak from the second peak poll on";
+    EXPECT_TRUE(std::regex_match(wintest::childText(stats, 70),
+                                 std::regex(R"(\d\d/\d\d/\d\d at \d\d:\d\d:\d\d)")))
+        << wintest::childText(stats, 70);
+    uint32_t unicast = std::stoul(wintest::childText(stats, 21));
+    EXPECT_LE(unicast, 100u);
+
+    // Delta: the changes of one poll; a quiet hub gives 0, never garbage.
+    wintest::command(stats, 66);
+    EXPECT_EQ(wintest::childText(stats, 108), "Delta Count");
+    wintest::advance(kPollMs);
+    wintest::advance(kPollMs);
+    EXPECT_EQ(wintest::childText(stats, 8), "0");
+    EXPECT_EQ(wintest::childText(stats, 15), "0");
+    EXPECT_EQ(wintest::childText(stats, 48), "0");
+    wintest::command(stats, 65);
+    EXPECT_EQ(wintest::childText(stats, 108), "Total Count");
+    EXPECT_TRUE(wintest::boxes().empty());
+
+    DestroyWindow(w);
+    wintest::pumpUntilIdle();
+    EXPECT_TRUE(wintest::exists(stats)) << "opened windows live on until the program ends";
+    DestroyWindow(stats);
+    DestroyWindow(list);
+}
+
+TEST_F(Console, StatisticsTellAnOutageOnce) {
+    hubsim::HubsimProcess hub;
+    ASSERT_TRUE(startHub(hub));
+    // One attempt per poll, so that each silent poll fails at once.
+    setenv("HUBDESK_RETRIES", "0", 1);
+    hubsnmp::reloadSettings();
+    HWND w = open("127.0.0.1 public OV");
+    ASSERT_NE(w, 0);
+    HWND list = 0;
+    HWND stats = openStatistics(w, list);
+    ASSERT_NE(stats, 0);
+    hub.control("silent on");
+    for (int i = 0; i < 3; ++i)
+        wintest::advance(kPollMs + 1);
+    EXPECT_EQ(boxesSaying("Reception Failure."), 1u) << "one box, however many polls fail";
+    hub.control("silent off");
+    wintest::advance(kPollMs + 1);
+    wintest::clearBoxes();
+    hub.control("silent on");
+    for (int i = 0; i < 2; ++i)
+        wintest::advance(kPollMs + 1);
+    EXPECT_EQ(boxesSaying("Reception Failure."), 1u) << "a new outage after a success is told again";
+    DestroyWindow(stats);
+    DestroyWindow(list);
+    DestroyWindow(w);
+}
+
+TEST_F(Console, HostileValuesAreCutAndSkipped) {
+    hubsim::FixtureOptions options;
+    options.hostile = true;
+    hubsim::HubsimProcess hub;
+    ASSERT_TRUE(startHub(hub, options));
+    HWND w = open("127.0.0.1 public OV");
+    ASSERT_NE(w, 0);
+    for (const std::string& line : listLines(w, kList))
+        EXPECT_LT(line.size(), 200u) << line;
+    HWND list = 0;
+    HWND stats = openStatistics(w, list);
+    for (int i = 0; i < 3; ++i) {
+        hub.advanceMs(kPollMs);
+        wintest::advance(kPollMs);
+    }
+    if (stats)
+        for (int id : {15, 18, 21, 27, 48})
+            EXPECT_LE(std::stoul(wintest::childText(stats, id)), 100u) << id;
+    DestroyWindow(w);
+    if (stats)
+        DestroyWindow(stats);
+    if (list)
+        DestroyWindow(list);
+}
+
+// ---- Debian's snmpd ------------------------------------------------------
+
+uint16_t freeUdpPort() {
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+TEST_F(Console, ListsTheInterfacesOfDebiansSnmpd) {
+    const char* snmpd = "/usr/sbin/snmpd";
+    if (access(snmpd, X_OK) != 0)
+        GTEST_SKIP() << "snmpd is not installed";
+    char tmpl[] = "/tmp/rmon_snmpd_XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    std::ofstream(dir + "/snmpd.conf") << "rocommunity rmontest 127.0.0.1\n";
+    uint16_t port = freeUdpPort();
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::string listen = "udp:127.0.0.1:" + std::to_string(port);
+        execl(snmpd, "snmpd", "-f", "-Lf", "/dev/null", "-C", "-c", (dir + "/snmpd.conf").c_str(), "-p",
+              (dir + "/snmpd.pid").c_str(), "-M", "/nonexistent", "-m", "", listen.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // Ready when it answers.
+    std::string probe = "snmpget -v1 -c rmontest -t 0.2 -r 0 -On 127.0.0.1:" + std::to_string(port) +
+                        " 1.3.6.1.2.1.1.3.0 2>&1";
+    bool ready = false;
+    for (int i = 0; i < 50 && !ready; ++i) {
+        ready = hubsim::runCommand(probe).find("Timeticks") != std::string::npos;
+        if (!ready)
+            usleep(100000);
+    }
+    if (ready) {
+        enginetest::useTestEnvironment(port);
+        HWND w = open("127.0.0.1 rmontest OV");
+        ASSERT_NE(w, 0);
+        std::vector<std::string> lines = listLines(w, kList);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].rfind("1\t", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find("softwareLoopBack"), std::string::npos) << lines[0];
+        EXPECT_FALSE(wintest::visible(wintest::child(w, kOn))) << "snmpd has no chassis components";
+        EXPECT_TRUE(wintest::enabled(wintest::child(w, kStatistics)));
+        EXPECT_TRUE(wintest::boxes().empty());
+        DestroyWindow(w);
+        wintest::pumpUntilIdle();
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(ready) << "snmpd did not answer on port " << port;
+}
+
+// ---- The platform host ---------------------------------------------------
+
+TEST(PlatformHost, StartsTheConsoleAndPassesItsExitCode) {
+    char tmpl[] = "/tmp/rmon_host_XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    std::string bin = std::getenv("HUBDESK_BINDIR");
+    std::string env = "HUBDESK_WINDIR=" + dir + " ASAN_OPTIONS=detect_leaks=0 ";
+    struct Case {
+        std::string arguments;
+        int code;
+    } const cases[] = {
+        {"rmon 127.0.0.300 public", 1},
+        {"rmon", 2},
+        {"open x", 2},
+    };
+    for (const Case& c : cases) {
+        int status = std::system((env + bin + "/hubdesk " + c.arguments + " >/dev/null 2>&1").c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.code) << c.arguments;
+    }
+    // The host owns the platform's file and names it in WIN.INI.
+    char named[256] = {};
+    setenv("HUBDESK_WINDIR", dir.c_str(), 1);
+    GetProfileString("OpenView", "ovinistring", "", named, sizeof named);
+    EXPECT_EQ(std::string(named), dir + "/OV.INI");
+    char ip[32] = {};
+    GetPrivateProfileString("OpenView", "ip_address", "", ip, sizeof ip, named);
+    EXPECT_STREQ(ip, "0.0.0.0");
+    char owner[64];
+    rmon::GetManagerAddress(owner, sizeof owner);
+    EXPECT_STREQ(owner, "0.0.0.0");
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
