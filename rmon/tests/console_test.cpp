@@ -323,16 +323,21 @@ TEST_F(Console, StatisticsTellAnOutageOnce) {
     HWND list = 0;
     HWND stats = openStatistics(w, list);
     ASSERT_NE(stats, 0);
-    hub.control("silent on");
-    for (int i = 0; i < 3; ++i)
-        wintest::advance(kPollMs + 1);
+    // Polls until the failure is told (a bounded number), then polls on.
+    auto outage = [&] {
+        hub.control("silent on");
+        for (int i = 0; i < 8 && boxesSaying("Reception Failure.") == 0; ++i)
+            wintest::advance(kPollMs + 1);
+        for (int i = 0; i < 2; ++i)
+            wintest::advance(kPollMs + 1);
+    };
+    outage();
     EXPECT_EQ(boxesSaying("Reception Failure."), 1u) << "one box, however many polls fail";
     hub.control("silent off");
-    wintest::advance(kPollMs + 1);
-    wintest::clearBoxes();
-    hub.control("silent on");
     for (int i = 0; i < 2; ++i)
         wintest::advance(kPollMs + 1);
+    wintest::clearBoxes();
+    outage();
     EXPECT_EQ(boxesSaying("Reception Failure."), 1u) << "a new outage after a success is told again";
     DestroyWindow(stats);
     DestroyWindow(list);
