@@ -7,6 +7,7 @@
 #include "session.h"
 
 #include <oidtree.h>
+#include <pollkit.h>
 #include <profile.h>
 
 #include "winsnapshot.h"
@@ -500,6 +501,79 @@ TEST_F(ProgramTest, ThePanelShowsTheShareStoredInTextAndBar) {
         EXPECT_EQ(seen[i].first, cases[i].text) << i;
         EXPECT_EQ(seen[i].second, static_cast<int>(static_cast<int64_t>(width) * cases[i].per1000 / 1000)) << i;
     }
+}
+
+TEST_F(ProgramTest, TheDetailsSayAccessAndStatusOfTheSelectedNode) {
+    std::string error;
+    ASSERT_TRUE(mibforge::createDatabase(dict_, &error)) << error;
+    struct Case {
+        LONG flags;
+        const char* access;
+        const char* status;
+    } const cases[] = {
+        {0x0001 | 0x0004, "Read Only", "Mandatory"},
+        {0x0002, "Write Only", "Optional"},
+        {0x0003 | 0x0008, "Read/Write", "Obsolete"},
+        {0x0001 | 0x0200, "Read Only", "Deprecated"},
+        {0x0100 | 0x0040, "None", "Optional"},
+    };
+    std::vector<std::pair<std::string, std::string>> seen;
+    steps_.push_back([&] {
+        for (const auto& c : cases) {
+            SendMessage(app().main, OIDBOOK_FLAGS, 0, static_cast<LPARAM>(c.flags));
+            seen.emplace_back(field(mibforge::kIdAccessField), field(mibforge::kIdStatusField));
+        }
+    });
+    ASSERT_EQ(run(dict_), 0);
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].first, cases[i].access) << i;
+        EXPECT_EQ(seen[i].second, cases[i].status) << i;
+    }
+}
+
+TEST_F(ProgramTest, AMaximizedViewerFillsTheWindowAndRestoresBesideTheTree) {
+    std::string error;
+    ASSERT_TRUE(mibforge::createDatabase(dict_, &error)) << error;
+    bool treeHidden = false, filled = false, treeBack = false, detailsStayHidden = false, besideTree = false;
+    int usersBefore = 0, usersMaximized = 0;
+    steps_.push_back([] { post(mibforge::kCmdViewHistory); });
+    steps_.push_back([&] {
+        HWND viewer = app().viewer->window();
+        usersBefore = pollkit::databaseUsers();
+        SendMessage(viewer, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        usersMaximized = pollkit::databaseUsers();
+        RECT client;
+        GetClientRect(app().main, &client);
+        treeHidden = !IsWindowVisible(tree());
+        RECT w;
+        GetWindowRect(viewer, &w);
+        filled = w.right - w.left == client.right && w.bottom - w.top == client.bottom;
+        SendMessage(viewer, WM_SYSCOMMAND, SC_RESTORE, 0);
+        treeBack = IsWindowVisible(tree()) && IsWindowVisible(mibforge::mainChild(mibforge::kIdTitleLine));
+        detailsStayHidden = !IsWindowVisible(mibforge::mainChild(mibforge::kIdDetailsBox));
+        RECT t;
+        GetWindowRect(tree(), &t);
+        GetWindowRect(viewer, &w);
+        besideTree = w.left >= t.right;
+    });
+    ASSERT_EQ(run(dict_), 0);
+    EXPECT_TRUE(treeHidden);
+    EXPECT_TRUE(filled);
+    EXPECT_EQ(usersMaximized, usersBefore - 1) << "the details' database use ends while maximized";
+    EXPECT_TRUE(treeBack);
+    EXPECT_TRUE(detailsStayHidden);
+    EXPECT_TRUE(besideTree);
+}
+
+TEST_F(ProgramTest, AltXEndsTheProgram) {
+    std::string error;
+    ASSERT_TRUE(mibforge::createDatabase(dict_, &error)) << error;
+    bool laterStepRan = false;
+    steps_.push_back([] { PostMessage(app().main, WM_SYSKEYDOWN, 'X', static_cast<LPARAM>(1) << 29); });
+    steps_.push_back([&] { laterStepRan = true; });
+    EXPECT_EQ(run(dict_), 0);
+    EXPECT_FALSE(laterStepRan);
 }
 
 TEST_F(ProgramTest, CancelWithNothingRunningEndsTheProgram) {
