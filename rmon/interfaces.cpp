@@ -662,20 +662,13 @@ LRESULT CALLBACK RMONINTERFACESWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARA
         return 0;
     case WM_SHOWWINDOW:
         if (wParam)
-            for (int id = 0; id <= 10; ++id)
-                if (HWND c = GetDlgItem(hwnd, id))
-                    ShowWindow(c, SW_SHOWNA);
+            ShowChildren(hwnd, 0, 10);
         // On and Off stand only for a collector that the chassis walk found.
         if (HANDYGETWINDOWBYTE(hwnd, kCollFound))
-            for (int id = 20; id <= 22; ++id)
-                if (HWND c = GetDlgItem(hwnd, id))
-                    ShowWindow(c, SW_SHOWNA);
+            ShowChildren(hwnd, 20, 22);
         return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_DESTROY:
-        if (CommClass cls = classOf(hwnd)) {
-            SetWindowLong(hwnd, kCommClass, 0);
-            DELETECOMMCLS(cls);
-        }
+        CloseClass(hwnd, kCommClass);
         freeBlocks(hwnd);
         HANDYCLOSEHELP(hwnd, "rmon");
         if (--g_interfacesWindows == 0)

@@ -131,6 +131,17 @@ uint32_t PercentOf(double value);
 // number, at most 4294967295.
 uint32_t CountOf(double value);
 
+// ---- What the windows share ---------------------------------------------
+// The window's comm class in its long at classOffset, for the probe's
+// community and the banner's address; a box and false when none.
+bool OpenProbeClass(HWND hwnd, HWND banner, const DeviceRecord* record, int classOffset);
+// Deletes the comm class in the window's long, once.
+void CloseClass(HWND hwnd, int classOffset);
+// "n - description" of an interface into child `id`.
+void SetInterfaceText(HWND hwnd, int id, const DeviceRecord* record, int32_t ifIndex);
+// Shows children first to last without activating them.
+void ShowChildren(HWND hwnd, int first, int last);
+
 // ---- Windows -------------------------------------------------------------
 HWND CreateInterfacesWindow(HWND parent, HINSTANCE instance, int x, int y, LPCSTR commandLine);
 HWND CreateStatsListWindow(HWND parent, HINSTANCE instance, int32_t ifIndex, int x, int y,

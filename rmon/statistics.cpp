@@ -499,24 +499,12 @@ HWND CreateStatisticsWindow(HWND parent, HINSTANCE instance, int32_t entry, int 
         DestroyWindow(hwnd);
         return 0;
     }
-    int32_t shownIf = ifIndex ? ifIndex : entry;
-    const InterfaceSlot* slot = SlotOf(record, shownIf);
-    char text[160];
-    std::snprintf(text, sizeof text, "%u - %s", unsigned(shownIf), slot ? slot->descr : "");
-    SetDlgItemText(hwnd, kIfText, text);
+    SetInterfaceText(hwnd, kIfText, record, ifIndex ? ifIndex : entry);
     CheckRadioButton(hwnd, kTotal, kDelta, kTotal);
-
-    char community[kCommunityText];
-    ProbeCommunity(record, community);
-    AgentAddress agent = {};
-    TITLEGETADDRESS(GetDlgItem(hwnd, kBanner), &agent);
-    CommClass cls = NEWCOMMCLSSTRUCT(instance, community, &agent);
-    if (!cls) {
-        MessageBox(hwnd, "Can't Create Comm Class", nullptr, MB_OK);
+    if (!OpenProbeClass(hwnd, GetDlgItem(hwnd, kBanner), record, kCommClass)) {
         DestroyWindow(hwnd);
         return 0;
     }
-    SetWindowLong(hwnd, kCommClass, LONG(cls));
     SetWindowWord(hwnd, kOfPackets, 1);
     SetWindowWord(hwnd, kFirstPeak, 1);
     SetWindowWord(hwnd, kFirstLoad, 1);
@@ -584,15 +572,10 @@ LRESULT CALLBACK RMONSTATSWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_SHOWWINDOW:
         if (wParam)
-            for (int id = 0; id <= 112; ++id)
-                if (HWND c = GetDlgItem(hwnd, id))
-                    ShowWindow(c, SW_SHOWNA);
+            ShowChildren(hwnd, 0, 112);
         return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_DESTROY:
-        if (CommClass cls = classOf(hwnd)) {
-            SetWindowLong(hwnd, kCommClass, 0);
-            DELETECOMMCLS(cls);
-        }
+        CloseClass(hwnd, kCommClass);
         if (HGLOBAL block = static_cast<HGLOBAL>(GetWindowWord(hwnd, kPeakHandle))) {
             SetWindowPtr(hwnd, kPeaks, nullptr);
             SetWindowWord(hwnd, kPeakHandle, 0);

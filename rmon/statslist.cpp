@@ -179,10 +179,7 @@ bool createChildren(HWND hwnd, DeviceRecord* record, int32_t ifIndex) {
     SendDlgItemMessage(hwnd, kList, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(tabs));
     SendDlgItemMessage(hwnd, kList, LB_SETHORIZONTALEXTENT, 400, 0);
     SendDlgItemMessage(hwnd, kList, WM_SETFONT, WPARAM(WIDGGETFONT()), 0);
-    const InterfaceSlot* slot = SlotOf(record, ifIndex);
-    char text[160];
-    std::snprintf(text, sizeof text, "%u - %s", unsigned(ifIndex), slot ? slot->descr : "");
-    SetDlgItemText(hwnd, kIfText, text);
+    SetInterfaceText(hwnd, kIfText, record, ifIndex);
     return true;
 }
 
@@ -202,17 +199,10 @@ HWND CreateStatsListWindow(HWND parent, HINSTANCE instance, int32_t ifIndex, int
         DestroyWindow(hwnd);
         return 0;
     }
-    char community[kCommunityText];
-    ProbeCommunity(record, community);
-    AgentAddress agent = {};
-    TITLEGETADDRESS(GetDlgItem(hwnd, kBanner), &agent);
-    CommClass cls = NEWCOMMCLSSTRUCT(instance, community, &agent);
-    if (!cls) {
-        MessageBox(hwnd, "Can't Create Comm Class", nullptr, MB_OK);
+    if (!OpenProbeClass(hwnd, GetDlgItem(hwnd, kBanner), record, kCommClass)) {
         DestroyWindow(hwnd);
         return 0;
     }
-    SetWindowLong(hwnd, kCommClass, LONG(cls));
     HGLOBAL row = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(Row));
     if (!row) {
         FAULTSHOWID(instance, kStrLowMemory, hwnd);
@@ -221,7 +211,7 @@ HWND CreateStatsListWindow(HWND parent, HINSTANCE instance, int32_t ifIndex, int
     }
     SetWindowWord(hwnd, kRowHandle, WORD(row));
     uint32_t zero = 0;
-    StartPollRequest(cls, hwnd, walkOf(hwnd), 1, &zero, 1, nullptr);
+    StartPollRequest(classOf(hwnd), hwnd, walkOf(hwnd), 1, &zero, 1, nullptr);
     return hwnd;
 }
 
@@ -246,15 +236,10 @@ LRESULT CALLBACK RMONSTATSLISTWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
         return 0;
     case WM_SHOWWINDOW:
         if (wParam)
-            for (int id = 0; id <= 8; ++id)
-                if (HWND c = GetDlgItem(hwnd, id))
-                    ShowWindow(c, SW_SHOWNA);
+            ShowChildren(hwnd, 0, 8);
         return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_DESTROY:
-        if (CommClass cls = classOf(hwnd)) {
-            SetWindowLong(hwnd, kCommClass, 0);
-            DELETECOMMCLS(cls);
-        }
+        CloseClass(hwnd, kCommClass);
         if (HGLOBAL row = rowHandle(hwnd)) {
             SetWindowWord(hwnd, kRowHandle, 0);
             GlobalFree(row);

@@ -22,6 +22,8 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -239,6 +241,56 @@ TEST_F(Console, FollowsAChangeOfAgentAndRefusesABadAddress) {
     DestroyWindow(w);
 }
 
+// The communities of the requests the hub received for objects under
+// `prefix`.
+std::set<std::string> communitiesFor(const std::string& record, const std::string& prefix) {
+    std::set<std::string> found;
+    std::istringstream in(record);
+    for (std::string line; std::getline(in, line);) {
+        size_t at = line.find(" community=\"");
+        if (at == std::string::npos || line.find(" " + prefix) == std::string::npos)
+            continue;
+        size_t from = at + 12;
+        found.insert(line.substr(from, line.find('"', from) - from));
+    }
+    return found;
+}
+
+TEST_F(Console, ProbeWindowsTakeTheProbesCommunity) {
+    const std::string common = "community name=cmdline access=read\n"
+                               "community name=probe-ro access=read\n"
+                               "community name=probe-rw access=write\n"
+                               "interface index=1 descr=\"Segment\" type=6 mac=00-00-81-00-00-01\n"
+                               "stats index=1 source=1 owner=monitor\n";
+    struct Case {
+        const char* component;
+        const char* community;
+    } const cases[] = {
+        {"component id=2 type=6 admin=3 ro=probe-ro rw=probe-rw\n", "probe-rw"},
+        {"component id=2 type=6 admin=3 ro=probe-ro\n", "probe-ro"},
+        {"", "cmdline"},
+    };
+    for (const Case& c : cases) {
+        hubsim::FixtureOptions options;
+        options.scenarioText = common + c.component;
+        hubsim::HubsimProcess hub;
+        ASSERT_TRUE(startHub(hub, options));
+        HWND w = open("127.0.0.1 cmdline OV");
+        ASSERT_NE(w, 0);
+        wintest::command(w, kStatistics);
+        wintest::pumpUntilIdle();
+        HWND list = wintest::findTopLevel("RMONStatsList");
+        ASSERT_NE(list, 0);
+        EXPECT_EQ(listLines(list, 3), (std::vector<std::string>{"1\tmonitor"})) << c.community;
+        EXPECT_EQ(communitiesFor(hub.record(), "1.3.6.1.2.1.16.1.1.1"), (std::set<std::string>{c.community}));
+        EXPECT_EQ(communitiesFor(hub.record(), "1.3.6.1.2.1.2.2.1"), (std::set<std::string>{"cmdline"}));
+        DestroyWindow(list);
+        DestroyWindow(w);
+        wintest::pumpUntilIdle();
+        wintest::clearBoxes();
+    }
+}
+
 // Opens the statistics list of the first interface and the statistics of
 // its first entry.
 HWND openStatistics(HWND w, HWND& list) {
@@ -312,6 +364,23 @@ TEST_F(Console, StatisticsListAndEthernetStatistics) {
     DestroyWindow(list);
 }
 
+TEST_F(Console, ATokenRingInterfaceListsTheRingStatistics) {
+    hubsim::HubsimProcess hub;
+    ASSERT_TRUE(startHub(hub));
+    HWND w = open("127.0.0.1 public OV");
+    ASSERT_NE(w, 0);
+    select(w, 2);
+    wintest::command(w, kStatistics);
+    wintest::pumpUntilIdle();
+    HWND list = wintest::findTopLevel("RMONStatsList");
+    ASSERT_NE(list, 0);
+    EXPECT_EQ(listLines(list, 3), (std::vector<std::string>{"3\tmonitor"}));
+    EXPECT_EQ(communitiesFor(hub.record(), "1.3.6.1.2.1.16.1.1.1").size(), 0u) << "not the Ethernet table";
+    EXPECT_EQ(communitiesFor(hub.record(), "1.3.6.1.2.1.16.1.2.1"), (std::set<std::string>{"private"}));
+    DestroyWindow(list);
+    DestroyWindow(w);
+}
+
 TEST_F(Console, StatisticsTellAnOutageOnce) {
     hubsim::HubsimProcess hub;
     ASSERT_TRUE(startHub(hub));
@@ -351,22 +420,35 @@ TEST_F(Console, HostileValuesAreCutAndSkipped) {
     ASSERT_TRUE(startHub(hub, options));
     HWND w = open("127.0.0.1 public OV");
     ASSERT_NE(w, 0);
-    for (const std::string& line : listLines(w, kList))
+    std::vector<std::string> lines = listLines(w, kList);
+    for (const std::string& line : lines)
         EXPECT_LT(line.size(), 200u) << line;
+    ASSERT_EQ(lines.size(), 5u) << "the looping table ends at a row already seen";
+    EXPECT_EQ(lines[0], "1\t\tEthernet segment 1\tethernet-csmacd") << "an address of no byte";
+    EXPECT_EQ(lines[1].substr(0, 20), "2\t00-00-81-10-00-02\t") << "eight bytes cut to six";
+    // Interfaces without a slot are of no known type.
+    for (int line : {3, 4}) {
+        wintest::clearBoxes();
+        select(w, line);
+        wintest::command(w, kStatistics);
+        ASSERT_EQ(wintest::boxes().size(), 1u) << lines[size_t(line)];
+        EXPECT_EQ(wintest::boxes()[0].text, "TOKEN RING RMON STATISTICS NOT SUPPORTED AT THIS TIME");
+    }
+    wintest::clearBoxes();
+    select(w, 0);
     HWND list = 0;
     HWND stats = openStatistics(w, list);
+    ASSERT_NE(stats, 0);
     for (int i = 0; i < 3; ++i) {
         hub.advanceMs(kPollMs);
         wintest::advance(kPollMs);
     }
-    if (stats)
-        for (int id : {15, 18, 21, 27, 48})
-            EXPECT_LE(std::stoul(wintest::childText(stats, id)), 100u) << id;
+    for (int id : {15, 18, 21, 27, 48})
+        EXPECT_LE(std::stoul(wintest::childText(stats, id)), 100u) << id;
+    EXPECT_EQ(listLines(list, 3).size(), 1u) << "an owner of 200 characters, cut";
     DestroyWindow(w);
-    if (stats)
-        DestroyWindow(stats);
-    if (list)
-        DestroyWindow(list);
+    DestroyWindow(stats);
+    DestroyWindow(list);
 }
 
 // ---- Debian's snmpd ------------------------------------------------------
