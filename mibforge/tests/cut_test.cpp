@@ -122,6 +122,29 @@ TEST_F(CutTest, AFailedOrCancelledCutLeavesTheDatabaseAsItWas) {
     }
 }
 
+TEST_F(CutTest, ACutTakesTheDescriptionsOfTheBranchWithIt) {
+    ASSERT_TRUE(compile(mibtest::module("described OBJECT-TYPE SYNTAX INTEGER ACCESS read-only STATUS mandatory\n"
+                                        "  DESCRIPTION \"" + std::string(150, 'd') + "\"\n"
+                                        "  ::= { s30 2 }\n"
+                                        "kept OBJECT-TYPE SYNTAX INTEGER ACCESS read-only STATUS mandatory\n"
+                                        "  DESCRIPTION \"stays\" ::= { other 1 }\n")))
+        << askedTexts();
+    auto segments = [this] {
+        VistaTask task;
+        EXPECT_EQ(oidbook::open(dict_, vista::OpenMode::Shared, false, &task), 0);
+        int n = 0;
+        for (int s = d_recfrst(vista::MIB_DESCRIPTION, &task, 0); s == 0; s = d_recnext(vista::MIB_DESCRIPTION, &task, 0))
+            ++n;
+        oidbook::close(&task);
+        return n;
+    };
+    ASSERT_EQ(segments(), 4) << "three segments of 65 characters and one";
+    StatusPanel panel;
+    ASSERT_EQ(cut(kWide, panel), 1);
+    EXPECT_EQ(segments(), 1);
+    EXPECT_TRUE(has("kept"));
+}
+
 TEST_F(CutTest, ANodeNotInTheDatabaseCutsNothing) {
     StatusPanel panel;
     std::string before = dump();
