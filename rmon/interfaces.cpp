@@ -501,7 +501,9 @@ bool createChildren(HWND hwnd) {
         if (!c.cls)
             WIDGSETTEXTCOLOR(child, RGB(0, 0, 0x80));
     }
-    static const int tabs[] = {20, 90, 220};
+    // The type column stands under its heading: at 220 it would fall
+    // beyond the list's right edge in this font.
+    static const int tabs[] = {20, 90, 160};
     SendDlgItemMessage(hwnd, kList, LB_SETTABSTOPS, 3, reinterpret_cast<LPARAM>(tabs));
     SendDlgItemMessage(hwnd, kList, WM_SETFONT, WPARAM(WIDGGETFONT()), 0);
     return true;
