@@ -397,14 +397,13 @@ TEST_F(Console, StatisticsTellAnOutageOnce) {
         hub.control("silent on");
         for (int i = 0; i < 8 && boxesSaying("Reception Failure.") == 0; ++i)
             wintest::advance(kPollMs + 1);
-        for (int i = 0; i < 2; ++i)
-            wintest::advance(kPollMs + 1);
+        wintest::advance(kPollMs + 1);
+        wintest::advance(kPollMs + 1);
     };
     outage();
     EXPECT_EQ(boxesSaying("Reception Failure."), 1u) << "one box, however many polls fail";
     hub.control("silent off");
-    for (int i = 0; i < 2; ++i)
-        wintest::advance(kPollMs + 1);
+    wintest::advance(kPollMs + 1);
     wintest::clearBoxes();
     outage();
     EXPECT_EQ(boxesSaying("Reception Failure."), 1u) << "a new outage after a success is told again";
