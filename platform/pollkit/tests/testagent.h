@@ -17,6 +17,7 @@
 #include <wintest.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -208,9 +209,13 @@ inline void useTestEnvironment(uint16_t agentPort) {
         dir = mkdtemp(tmpl);
         // A copy of the default MIB database of our own, so that other
         // tests reading the build's copy meet no open of ours.
+        // Only the dictionary and the data file: the journal files beside
+        // them come and go with other processes' opens.
         const char* bin = std::getenv("HUBDESK_BINARY_DIR");
-        std::filesystem::copy(std::string(bin ? bin : ".") + "/mibdb", dir + "/mibdb",
-                              std::filesystem::copy_options::recursive);
+        std::string from = std::string(bin ? bin : ".") + "/mibdb/";
+        std::filesystem::create_directory(dir + "/mibdb");
+        for (const char* name : {"DBMIB.DBD", "DBMIB.d01"})
+            std::filesystem::copy_file(from + name, dir + "/mibdb/" + name);
         std::ofstream ini(dir + "/WIN.INI");
         ini << "[Openview]\nDefaultDataPath=" << dir << "/mibdb\n";
         setenv("HUBDESK_WINDIR", dir.c_str(), 1);
