@@ -51,6 +51,9 @@ struct RecordedBox {
 // box's default button (IDOK for an OK or OK/Cancel box).
 void recordMessageBoxes(bool on);
 bool recordingMessageBoxes();
+// True only when boxes are recorded because a test asked for it; a program
+// that asked nothing shows its boxes on a display when it has one.
+bool recordingRequested();
 const std::vector<RecordedBox>& recordedBoxes();
 void clearRecordedBoxes();
 void scriptMessageBoxAnswer(int answer);

@@ -81,6 +81,7 @@ void MessageBeep(UINT) { ++boxes().beeps; }
 namespace hubwin {
 
 void recordMessageBoxes(bool on) { boxes().mode = on ? Recording::On : Recording::Off; }
+bool recordingRequested() { return boxes().mode == Recording::On; }
 bool recordingMessageBoxes() {
     BoxState& s = boxes();
     return s.mode == Recording::On || (s.mode == Recording::Auto && !hooks().showMessageBox);

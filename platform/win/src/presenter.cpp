@@ -157,7 +157,7 @@ void onVisibility(HWND top, bool visible) {
     if (!p.display && visible && !p.autoTried) {
         p.autoTried = true;
         const char* d = std::getenv("DISPLAY");
-        if (d && *d && !recordingMessageBoxes()) startPresenter(d);
+        if (d && *d && !recordingRequested()) startPresenter(d);
     }
     if (p.display) show(top, visible);
 }
@@ -238,7 +238,7 @@ bool startPresenter(const char* name) {
     setScreenSize(DisplayWidth(p.display, screen), DisplayHeight(p.display, screen));
     p.gc = XCreateGC(p.display, DefaultRootWindow(p.display), 0, nullptr);
     p.watch = watchFd(ConnectionNumber(p.display), POLLIN, readEvents);
-    drawMessageBoxes(!recordingMessageBoxes());
+    drawMessageBoxes(!recordingRequested());
     for (HWND top : topLevelWindows())
         if (IsWindowVisible(top)) show(top, true);
     return true;
