@@ -1,0 +1,224 @@
+// The control-row machinery: the free-index candidate, what a probe's end
+// says about the index, and the sets of one step against the simulated
+// hub, read back from its PDU record and from the agent's table.
+#include "testagent.h"
+
+#include <fixture.h>
+#include <pollkit.h>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ctlrow.h"
+#include "pollreq.h"
+#include "rmon.h"
+
+namespace {
+
+constexpr UINT kDone = 3001, kFailed = 3002, kProbeComplete = 3003, kProbeEnd = 3004;
+const char kStatus[] = "historyControlStatus";
+const char kColumns[] = "1.3.6.1.2.1.16.2.1.1.";
+
+// What the receiving window saw.
+struct Seen {
+    rmon::RowSetSequence* sequence = nullptr;
+    std::vector<rmon::RowSetSequence::Outcome> outcomes;
+    std::vector<LONG> probeEnds;
+    int probeCompletes = 0;
+};
+Seen* g_seen = nullptr;
+
+LRESULT CALLBACK ReceiverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (g_seen) {
+        auto outcome = rmon::RowSetSequence::Outcome::Pending;
+        if (msg == kDone)
+            outcome = g_seen->sequence->onDone();
+        else if (msg == kFailed)
+            outcome = g_seen->sequence->onFailed(static_cast<LONG>(lParam));
+        else if (msg == kProbeComplete)
+            ++g_seen->probeCompletes;
+        else if (msg == kProbeEnd)
+            g_seen->probeEnds.push_back(static_cast<LONG>(lParam));
+        if (outcome != rmon::RowSetSequence::Outcome::Pending)
+            g_seen->outcomes.push_back(outcome);
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST(FreeIndex, EndsAtTheLowestIndexNoRowHolds) {
+    struct Case {
+        std::vector<uint32_t> rows;
+        uint16_t candidate;
+    };
+    const Case cases[] = {{{1, 2, 4}, 3}, {{2, 3}, 1}, {{}, 1}, {{1, 2, 3}, 4}, {{1, 1, 2}, 3}};
+    rmon::FreeIndex free;
+    for (const Case& c : cases) {
+        free.restart(); // each walk starts again at 1, whatever the last one found
+        for (uint32_t row : c.rows)
+            free.row(row);
+        EXPECT_EQ(free.candidate(), c.candidate) << c.rows.size() << " rows";
+    }
+}
+
+TEST(ProbeEnd, OnlyTheAgentsNoSuchNameFreesTheIndex) {
+    EXPECT_EQ(rmon::ClassifyProbeEnd(2), rmon::ProbeEnd::Free);
+    for (int32_t status : {POLLKIT_NO_RESPONSE, POLLKIT_BAD_REPLY, POLLKIT_CANNOT_SEND, POLLKIT_WALK_END, 0, 5, 10})
+        EXPECT_EQ(rmon::ClassifyProbeEnd(status), rmon::ProbeEnd::Unknown) << status;
+}
+
+TEST(OwnerText, IsThePrefixAndTheStationsAddressCutToTheField) {
+    char owner[64];
+    rmon::MakeOwnerText(owner, sizeof owner);
+    EXPECT_EQ(std::string(owner).rfind(rmon::kOwnerPrefix, 0), 0u);
+    char shortOwner[6];
+    rmon::MakeOwnerText(shortOwner, sizeof shortOwner);
+    EXPECT_EQ(std::string(shortOwner), std::string(rmon::kOwnerPrefix).substr(0, 5));
+}
+
+// The SET requests of the record, as "OID=VALUE" of their one binding.
+std::vector<std::string> setsIn(const std::string& record) {
+    std::vector<std::string> sets;
+    std::istringstream in(record);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(" received ") == std::string::npos || line.find(" SetRequest ") == std::string::npos)
+            continue;
+        size_t at = line.find(kColumns);
+        if (at != std::string::npos)
+            sets.push_back(line.substr(at + sizeof kColumns - 1));
+    }
+    return sets;
+}
+
+class ControlRow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static bool registered = false;
+        if (!registered) {
+            WNDCLASS wc = {};
+            wc.lpfnWndProc = ReceiverProc;
+            wc.hInstance = GetModuleHandle(nullptr);
+            wc.lpszClassName = "CtlRowReceiver";
+            ASSERT_NE(RegisterClass(&wc), 0);
+            registered = true;
+        }
+        std::string error;
+        ASSERT_TRUE(hub.start({}, error)) << error;
+        enginetest::useTestEnvironment(hub.port());
+        STARTDB();
+        AgentAddress agent = {{0}, {127, 0, 0, 1}};
+        cls = NEWCOMMCLSSTRUCT(GetModuleHandle(nullptr), "private", &agent);
+        receiver = CreateWindow("CtlRowReceiver", "", 0, 0, 0, 10, 10, 0, 0, GetModuleHandle(nullptr), nullptr);
+        seen.sequence = &sequence;
+        g_seen = &seen;
+    }
+    void TearDown() override {
+        g_seen = nullptr;
+        DestroyWindow(receiver);
+        DELETECOMMCLS(cls);
+        STOPDB();
+        wintest::pumpUntilIdle();
+    }
+
+    // The history row of the console's create: createRequest, data source,
+    // buckets, interval, owner, valid.
+    void beginCreate(uint32_t index) {
+        static const uint32_t source[] = {1, 3, 6, 1, 2, 1, 2, 2, 1, 1, 1};
+        sequence.begin(cls, receiver, kStatus, index, kDone, kFailed, true);
+        sequence.addStatus(rmon::kStatusCreateRequest);
+        sequence.addOid("historyControlDataSource", source, 11);
+        sequence.addNumber("historyControlBucketsRequested", 40);
+        sequence.addNumber("historyControlInterval", 900);
+        sequence.addText("historyControlOwner", "VELMO KESTRIN - 10.0.0.9");
+        sequence.addStatus(rmon::kStatusValid);
+    }
+    rmon::RowSetSequence::Outcome run() {
+        auto first = sequence.start();
+        if (first != rmon::RowSetSequence::Outcome::Pending)
+            return first;
+        wintest::pumpUntilIdle();
+        EXPECT_EQ(seen.outcomes.size(), 1u) << "one outcome per step";
+        return seen.outcomes.empty() ? first : seen.outcomes.back();
+    }
+
+    wintest::Session session;
+    hubsim::HubsimProcess hub;
+    CommClass cls = 0;
+    HWND receiver = 0;
+    rmon::RowSetSequence sequence;
+    Seen seen;
+};
+
+TEST_F(ControlRow, CreateSetsEachObjectInOrderAndTheRowBecomesValid) {
+    beginCreate(9);
+    EXPECT_EQ(run(), rmon::RowSetSequence::Outcome::Done);
+    const auto sets = setsIn(hub.record());
+    ASSERT_EQ(sets.size(), 6u) << hub.record();
+    const char* const order[] = {"7.9", "2.9", "3.9", "5.9", "6.9", "7.9"};
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(sets[i].rfind(order[i], 0), 0u) << sets[i];
+    EXPECT_NE(hub.value("1.3.6.1.2.1.16.2.1.1.7.9").find("1"), std::string::npos);
+    EXPECT_NE(hub.value("1.3.6.1.2.1.16.2.1.1.5.9").find("900"), std::string::npos);
+    EXPECT_NE(hub.value("1.3.6.1.2.1.16.2.1.1.6.9").find("VELMO KESTRIN - 10.0.0.9"), std::string::npos);
+    EXPECT_FALSE(sequence.busy());
+}
+
+TEST_F(ControlRow, ARefusedParameterWithdrawsTheCreatedRowInsteadOfMakingItValid) {
+    ASSERT_NE(hub.control("refuse 1.3.6.1.2.1.16.2.1.1.5").find("ok"), std::string::npos);
+    beginCreate(9);
+    EXPECT_EQ(run(), rmon::RowSetSequence::Outcome::Failed);
+    EXPECT_NE(sequence.failureStatus(), 0);
+    const auto sets = setsIn(hub.record());
+    ASSERT_EQ(sets.size(), 5u) << hub.record();
+    EXPECT_EQ(sets[3].rfind("5.9", 0), 0u) << "the refused interval";
+    EXPECT_EQ(sets[4].rfind("7.9", 0), 0u) << "then the withdrawal, never the owner nor valid";
+    EXPECT_EQ(sets[4], "7.9=INTEGER:4");
+    const std::string status = hub.get("1.3.6.1.2.1.16.2.1.1.7.9");
+    EXPECT_NE(status.find("noSuchName"), std::string::npos) << "no row is left: " << status;
+}
+
+TEST_F(ControlRow, ARefusedCreateRequestSendsNothingMore) {
+    ASSERT_NE(hub.control("refuse 1.3.6.1.2.1.16.2.1.1.7").find("ok"), std::string::npos);
+    beginCreate(9);
+    EXPECT_EQ(run(), rmon::RowSetSequence::Outcome::Failed);
+    EXPECT_EQ(setsIn(hub.record()).size(), 1u) << hub.record();
+}
+
+TEST_F(ControlRow, ARefusedModifyStopsAndLeavesTheRowUnderCreation) {
+    beginCreate(9);
+    ASSERT_EQ(run(), rmon::RowSetSequence::Outcome::Done);
+    seen.outcomes.clear();
+    ASSERT_NE(hub.control("refuse 1.3.6.1.2.1.16.2.1.1.3").find("ok"), std::string::npos);
+    sequence.begin(cls, receiver, kStatus, 9, kDone, kFailed, false);
+    sequence.addStatus(rmon::kStatusUnderCreation);
+    sequence.addNumber("historyControlBucketsRequested", 60);
+    sequence.addNumber("historyControlInterval", 30);
+    sequence.addStatus(rmon::kStatusValid);
+    EXPECT_EQ(run(), rmon::RowSetSequence::Outcome::Failed);
+    EXPECT_EQ(setsIn(hub.record()).size(), 6u + 2u) << "underCreation and the refused buckets only";
+    EXPECT_NE(hub.value("1.3.6.1.2.1.16.2.1.1.5.9").find("900"), std::string::npos);
+    EXPECT_NE(hub.value("1.3.6.1.2.1.16.2.1.1.7.9").find("3"), std::string::npos) << "still underCreation";
+}
+
+TEST_F(ControlRow, AProbeOfAFreeIndexEndsWithNoSuchNameAndOfATakenOneCompletes) {
+    static const PollAttribute attributes[] = {{1, "historyControlIndex", nullptr, 0, 0}};
+    static const PollRequestDef probe = {3010, "RMON_HISTCR", 0, kProbeComplete, 2027, 2025, kProbeEnd,
+                                         attributes, 1};
+    const uint32_t freeIndex = 12;
+    ASSERT_NE(StartPollRequest(cls, receiver, probe, 1, &freeIndex, 0, nullptr), 0);
+    wintest::pumpUntilIdle();
+    ASSERT_EQ(seen.probeEnds.size(), 1u);
+    EXPECT_EQ(rmon::ClassifyProbeEnd(seen.probeEnds[0]), rmon::ProbeEnd::Free) << seen.probeEnds[0];
+    EXPECT_EQ(seen.probeCompletes, 0);
+
+    beginCreate(12);
+    ASSERT_EQ(run(), rmon::RowSetSequence::Outcome::Done);
+    ASSERT_NE(StartPollRequest(cls, receiver, probe, 1, &freeIndex, 0, nullptr), 0);
+    wintest::pumpUntilIdle();
+    EXPECT_EQ(seen.probeCompletes, 1) << "the agent answered: the index is taken";
+}
+
+} // namespace
