@@ -38,7 +38,8 @@ const ClassRow kClasses[] = {
     {"RMONAlarmEventList", 44, laterWindowProc},
     {"RMONEventLog", 18, laterWindowProc},
     {"RMONStatsList", 14, RMONSTATSLISTWNDPROC},
-    {"RMONTRStatistics", 16, laterWindowProc},
+    // Two bytes beyond the 16 of its layout: the outage flag.
+    {"RMONTRStatistics", 18, RMONTRSTATSWNDPROC},
     {"RMON Token Ring", 34, laterWindowProc},
     {"RMON Token Ring Station Stats", 26, laterWindowProc},
     {"RMONTRHistory", 32, laterWindowProc},

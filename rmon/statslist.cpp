@@ -139,8 +139,9 @@ void onView(HWND hwnd) {
     char line[160] = {};
     SendDlgItemMessage(hwnd, kList, LB_GETTEXT, WPARAM(at), reinterpret_cast<LPARAM>(line));
     int32_t entry = HANDYTEXTTOLONG(line);
-    HWND window = isRing(hwnd) ? 0
-                               : CreateStatisticsWindow(0, g_instance, entry, 10, 60, recordOf(hwnd), ifIndexOf(hwnd));
+    HWND window = isRing(hwnd)
+                      ? CreateTokenRingStatisticsWindow(0, g_instance, entry, 10, 60, recordOf(hwnd), ifIndexOf(hwnd))
+                      : CreateStatisticsWindow(0, g_instance, entry, 10, 60, recordOf(hwnd), ifIndexOf(hwnd));
     HANDYNEWCHILDWINDOW(hwnd, window);
     ShowNewWindow(hwnd, window);
 }
