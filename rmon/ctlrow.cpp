@@ -82,8 +82,10 @@ RowSetSequence::Outcome RowSetSequence::next() {
 
 RowSetSequence::Outcome RowSetSequence::fail(LONG status) {
     failure_ = status;
-    // The createRequest itself was refused: there is no row to withdraw.
-    if (create_ && at_ > 0) {
+    // A refused createRequest leaves no row to withdraw.
+    const Item& refused = items_[at_];
+    const bool claim = refused.object == statusObject_ && refused.kind == 0 && refused.number == kStatusCreateRequest;
+    if (create_ && !claim) {
         state_ = State::Withdrawing;
         Item withdraw{statusObject_, 0, kStatusInvalid, {}, {}};
         if (issue(withdraw))

@@ -422,7 +422,7 @@ void onButton(HWND hwnd, int id) {
         break;
     case kHistory:
         if (ethernet)
-            open(hwnd, 0);
+            open(hwnd, CreateHistoryListWindow(0, g_instance, ifIndex, 10, 60, r));
         else
             say(hwnd, ring ? "RMON TOKEN RING HISTORY NOT SUPPORTED"
                            : "RMON HISTORY STATISTICS NOT SUPPORTED ON THIS MEDIA");

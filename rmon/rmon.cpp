@@ -29,7 +29,7 @@ const ClassRow kClasses[] = {
     // Two bytes beyond the 24 of its layout: the outage flag.
     {"RMONStatistics", 26, RMONSTATSWNDPROC},
     {"RMONHost", 16, laterWindowProc},
-    {"RMONHistoryList", 28, laterWindowProc},
+    {"RMONHistoryList", 28, RMONHISTORYLISTWNDPROC},
     {"RMONHistory", 36, laterWindowProc},
     {"RMONTopN", 16, laterWindowProc},
     {"RMONTopNListCreateTopNList", 36, laterWindowProc},

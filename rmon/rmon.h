@@ -152,6 +152,9 @@ HWND CreateStatisticsWindow(HWND parent, HINSTANCE instance, int32_t entry, int 
 HWND CreateTokenRingStatisticsWindow(HWND parent, HINSTANCE instance, int32_t entry, int x, int y,
                                      DeviceRecord* record, int32_t ifIndex = 0);
 
+HWND CreateHistoryListWindow(HWND parent, HINSTANCE instance, int32_t ifIndex, int x, int y, DeviceRecord* record);
+
+LRESULT CALLBACK RMONHISTORYLISTWNDPROC(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK RMONINTERFACESWNDPROC(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK RMONSTATSLISTWNDPROC(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK RMONSTATSWNDPROC(HWND, UINT, WPARAM, LPARAM);

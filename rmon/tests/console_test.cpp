@@ -190,7 +190,7 @@ TEST_F(Console, ButtonsFollowTheInterfaceType) {
     } const cases[] = {
         {2, kHistory, "RMON TOKEN RING HISTORY NOT SUPPORTED"},
         {0, kRingStation, "RING STATION ONLY SUPPORTED ON TOKEN RING INTERFACES"},
-        {0, kHistory, "Can't create another window."},
+        {0, kHosts, "Can't create another window."},
     };
     for (const Case& c : cases) {
         wintest::clearBoxes();

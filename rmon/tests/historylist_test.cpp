@@ -1,0 +1,237 @@
+// The history list window against the simulated hub: its rows, and the
+// create, modify and delete of a row through the control entry dialog,
+// checked in the hub's PDU record and in its table.
+#include "testagent.h"
+
+#include <fixture.h>
+#include <pollkit.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "rmon.h"
+
+namespace {
+
+constexpr int kIfList = 3, kIfHistory = 7;
+constexpr int kList = 1, kCreate = 9, kDelete = 10, kModify = 11, kRefresh = 12;
+const char kColumns[] = "1.3.6.1.2.1.16.2.1.1.";
+
+std::vector<std::string> listLines(HWND hwnd, int id) {
+    std::vector<std::string> lines;
+    LRESULT n = SendDlgItemMessage(hwnd, id, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        char line[400] = {};
+        SendDlgItemMessage(hwnd, id, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line));
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The history control sets of the record, "COLUMN.INDEX=VALUE" each.
+std::vector<std::string> setsIn(const std::string& record) {
+    std::vector<std::string> sets;
+    std::istringstream in(record);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(" received ") == std::string::npos || line.find(" SetRequest ") == std::string::npos)
+            continue;
+        size_t at = line.find(kColumns);
+        if (at != std::string::npos)
+            sets.push_back(line.substr(at + sizeof kColumns - 1));
+    }
+    return sets;
+}
+
+HWND dialogOpen() {
+    for (HWND w : wintest::topLevelWindows())
+        if (wintest::text(w) == "RMON History Control Entry" && wintest::visible(w))
+            return w;
+    return 0;
+}
+
+class HistoryList : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static bool done = false;
+        if (!done) {
+            rmon::g_instance = GetModuleHandle(nullptr);
+            ASSERT_TRUE(rmon::RegisterClasses(rmon::g_instance));
+            done = true;
+        }
+        std::string error;
+        ASSERT_TRUE(hub.start({}, error)) << error;
+        enginetest::useTestEnvironment(hub.port());
+        interfaces = rmon::CreateInterfacesWindow(0, rmon::g_instance, 0, 0, "127.0.0.1 public OV");
+        ASSERT_NE(interfaces, 0);
+        ShowWindow(interfaces, SW_SHOW);
+        wintest::pumpUntilIdle();
+        SendDlgItemMessage(interfaces, kIfList, LB_SETCURSEL, 0, 0);
+        wintest::command(interfaces, kIfHistory);
+        wintest::pumpUntilIdle();
+        list = wintest::findTopLevel("RMONHistoryList");
+        ASSERT_NE(list, 0);
+        wintest::clearBoxes();
+    }
+    void TearDown() override {
+        if (list && wintest::exists(list))
+            DestroyWindow(list);
+        if (interfaces)
+            DestroyWindow(interfaces);
+        wintest::pumpUntilIdle();
+    }
+
+    // The dialog's answer: the fields to type (item, number), then OK or
+    // Cancel.
+    void answerDialog(std::vector<std::pair<int, UINT>> fields, int button) {
+        wintest::onStarved([this, fields, button] {
+            HWND dlg = dialogOpen();
+            if (!dlg)
+                return false;
+            ++dialogs;
+            for (const auto& [item, value] : fields)
+                SetDlgItemInt(dlg, item, value, FALSE);
+            wintest::command(dlg, button);
+            return true;
+        });
+    }
+    // A modal dialog spends the pump's patience for answers: pump again
+    // until the sets it started are answered.
+    void settle() {
+        for (int i = 0; i < 4; ++i)
+            wintest::pumpUntilIdle();
+    }
+    size_t setsBefore() { return setsIn(hub.record()).size(); }
+    std::vector<std::string> newSets(size_t before) {
+        auto all = setsIn(hub.record());
+        return {all.begin() + long(before), all.end()};
+    }
+
+    wintest::Session session;
+    hubsim::HubsimProcess hub;
+    HWND interfaces = 0, list = 0;
+    int dialogs = 0;
+};
+
+TEST_F(HistoryList, ListsTheRowsOfItsInterfaceAndEnablesItsButtons) {
+    EXPECT_EQ(wintest::text(list), "RMON History List");
+    EXPECT_EQ(listLines(list, kList), (std::vector<std::string>{"1\t00:00:30\t00:25:00\tmonitor",
+                                                                "2\t00:30:00\t1 day 01:00:00\tmonitor"}));
+    for (int id : {kCreate, kDelete, kModify, kRefresh})
+        EXPECT_TRUE(wintest::enabled(wintest::child(list, id))) << id;
+    EXPECT_TRUE(wintest::boxes().empty());
+}
+
+TEST_F(HistoryList, CreateClaimsTheFreeIndexThenSetsTheRowAndMakesItValid) {
+    // Row 3 samples another interface: it is not listed but its index is taken.
+    answerDialog({{101, 1}, {102, 0}, {103, 0}, {104, 2}, {105, 0}, {106, 0}}, 110);
+    const size_t before = setsBefore();
+    wintest::command(list, kCreate);
+    settle();
+    EXPECT_EQ(dialogs, 1);
+    const auto sets = newSets(before);
+    ASSERT_EQ(sets.size(), 6u) << hub.record();
+    EXPECT_EQ(sets[0], "7.4=INTEGER:2");
+    EXPECT_EQ(sets[1].rfind("2.4=", 0), 0u);
+    EXPECT_NE(sets[1].find("1.3.6.1.2.1.2.2.1.1.1"), std::string::npos) << sets[1];
+    EXPECT_EQ(sets[2], "3.4=INTEGER:120");
+    EXPECT_EQ(sets[3], "5.4=INTEGER:60");
+    EXPECT_EQ(sets[4].rfind("6.4=", 0), 0u);
+    EXPECT_NE(sets[4].find("VELMO KESTRIN - "), std::string::npos) << sets[4];
+    EXPECT_EQ(sets[5], "7.4=INTEGER:1");
+    const auto lines = listLines(list, kList);
+    ASSERT_EQ(lines.size(), 3u);
+    // The hub grants 50 of the 120 buckets: the duration shown is what
+    // the agent keeps, and the user is told once.
+    EXPECT_EQ(lines[2].rfind("4\t00:01:00\t00:50:00\tVELMO KESTRIN - ", 0), 0u) << lines[2];
+    ASSERT_EQ(wintest::boxes().size(), 1u);
+    EXPECT_EQ(wintest::boxes()[0].text, "Duration truncated due to limited resources.");
+    EXPECT_TRUE(wintest::enabled(wintest::child(list, kCreate)));
+}
+
+TEST_F(HistoryList, CancelledDialogsWithdrawACreateAndLeaveAModifiedRowAlone) {
+    answerDialog({}, 111);
+    size_t before = setsBefore();
+    wintest::command(list, kCreate);
+    settle();
+    EXPECT_EQ(newSets(before), (std::vector<std::string>{"7.4=INTEGER:2", "7.4=INTEGER:4"}));
+    EXPECT_EQ(listLines(list, kList).size(), 2u);
+
+    before = setsBefore();
+    SendDlgItemMessage(list, kList, LB_SETCURSEL, 1, 0);
+    wintest::command(list, kModify);
+    settle();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_TRUE(newSets(before).empty()) << "a cancelled change sends nothing";
+    EXPECT_NE(hub.value("1.3.6.1.2.1.16.2.1.1.7.2").find("1"), std::string::npos);
+    EXPECT_TRUE(wintest::boxes().empty());
+}
+
+TEST_F(HistoryList, ModifySetsTheEditableObjectsBetweenUnderCreationAndValid) {
+    answerDialog({{101, 10}, {102, 0}, {103, 1}, {104, 0}, {105, 0}, {106, 0}}, 110);
+    const size_t before = setsBefore();
+    SendDlgItemMessage(list, kList, LB_SETCURSEL, 1, 0);
+    wintest::command(list, kModify);
+    settle();
+    const auto sets = newSets(before);
+    ASSERT_EQ(sets.size(), 5u) << hub.record();
+    EXPECT_EQ(sets[0], "7.2=INTEGER:3");
+    EXPECT_EQ(sets[1], "3.2=INTEGER:144");
+    EXPECT_EQ(sets[2], "5.2=INTEGER:600");
+    EXPECT_EQ(sets[3].rfind("6.2=", 0), 0u);
+    EXPECT_EQ(sets[4], "7.2=INTEGER:1");
+    EXPECT_EQ(listLines(list, kList)[1].rfind("2\t00:10:00\t", 0), 0u) << listLines(list, kList)[1];
+}
+
+TEST_F(HistoryList, DeleteAsksFirstAndSendsInvalidOnlyOnOk) {
+    struct Case {
+        int answer;
+        std::vector<std::string> sets;
+        size_t linesAfter;
+    } const cases[] = {{IDCANCEL, {}, 2}, {IDOK, {"7.1=INTEGER:4"}, 1}};
+    for (const Case& c : cases) {
+        wintest::clearBoxes();
+        wintest::answerNextBox(c.answer);
+        const size_t before = setsBefore();
+        SendDlgItemMessage(list, kList, LB_SETCURSEL, 0, 0);
+        wintest::command(list, kDelete);
+        wintest::pumpUntilIdle();
+        ASSERT_EQ(wintest::boxes().size(), 1u);
+        EXPECT_EQ(wintest::boxes()[0].text, "Delete index 1?");
+        EXPECT_EQ(newSets(before), c.sets);
+        EXPECT_EQ(listLines(list, kList).size(), c.linesAfter);
+    }
+}
+
+TEST_F(HistoryList, ARefusedParameterShowsOneBoxWithdrawsTheRowAndLeavesTheWindowUsable) {
+    ASSERT_NE(hub.control("refuse 1.3.6.1.2.1.16.2.1.1.5").find("ok"), std::string::npos);
+    answerDialog({}, 110);
+    const size_t before = setsBefore();
+    wintest::command(list, kCreate);
+    settle();
+    const auto sets = newSets(before);
+    ASSERT_EQ(sets.size(), 5u) << hub.record();
+    EXPECT_EQ(sets[4], "7.4=INTEGER:4");
+    ASSERT_EQ(wintest::boxes().size(), 1u);
+    EXPECT_EQ(wintest::boxes()[0].text, "Set Failed.");
+    EXPECT_EQ(listLines(list, kList).size(), 2u);
+    EXPECT_TRUE(wintest::enabled(wintest::child(list, kCreate)));
+}
+
+TEST_F(HistoryList, AProbeWithoutAnswerCreatesNothing) {
+    ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
+    const size_t before = setsBefore();
+    wintest::command(list, kCreate);
+    for (int i = 0; i < 10 && wintest::boxes().empty(); ++i)
+        wintest::advance(5000);
+    EXPECT_TRUE(newSets(before).empty()) << hub.record();
+    ASSERT_GE(wintest::boxes().size(), 1u);
+    EXPECT_EQ(wintest::boxes()[0].text, "Reception Failure.");
+    EXPECT_EQ(dialogs, 0);
+    hub.control("silent off");
+}
+
+} // namespace
