@@ -438,7 +438,7 @@ void onButton(HWND hwnd, int id) {
         break;
     case kRingStation:
         if (ring)
-            open(hwnd, 0);
+            open(hwnd, CreateRingStationWindow(0, g_instance, ifIndex, 10, 60, r));
         else
             say(hwnd, "RING STATION ONLY SUPPORTED ON TOKEN RING INTERFACES");
         break;

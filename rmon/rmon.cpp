@@ -40,7 +40,8 @@ const ClassRow kClasses[] = {
     {"RMONStatsList", 14, RMONSTATSLISTWNDPROC},
     // Two bytes beyond the 16 of its layout: the outage flag.
     {"RMONTRStatistics", 18, RMONTRSTATSWNDPROC},
-    {"RMON Token Ring", 34, laterWindowProc},
+    // Two bytes beyond the 34 of its layout: whether the order was walked.
+    {"RMON Token Ring", 36, RMONTRNGWNDPROC},
     {"RMON Token Ring Station Stats", 26, laterWindowProc},
     {"RMONTRHistory", 32, laterWindowProc},
 };

@@ -149,6 +149,7 @@ HWND CreateStatsListWindow(HWND parent, HINSTANCE instance, int32_t ifIndex, int
 // ifIndex names the interface of the caption; 0 takes the entry index.
 HWND CreateStatisticsWindow(HWND parent, HINSTANCE instance, int32_t entry, int x, int y,
                             DeviceRecord* record, int32_t ifIndex = 0);
+HWND CreateRingStationWindow(HWND parent, HINSTANCE instance, int32_t ifIndex, int x, int y, DeviceRecord* record);
 HWND CreateTokenRingStatisticsWindow(HWND parent, HINSTANCE instance, int32_t entry, int x, int y,
                                      DeviceRecord* record, int32_t ifIndex = 0);
 
@@ -159,5 +160,6 @@ LRESULT CALLBACK RMONINTERFACESWNDPROC(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK RMONSTATSLISTWNDPROC(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK RMONSTATSWNDPROC(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK RMONTRSTATSWNDPROC(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK RMONTRNGWNDPROC(HWND, UINT, WPARAM, LPARAM);
 
 } // namespace rmon

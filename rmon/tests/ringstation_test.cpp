@@ -1,0 +1,111 @@
+// The ring station window against the simulated hub: the control row,
+// the stations in ring order, Refresh, and an address of the wrong length.
+#include "testagent.h"
+
+#include <fixture.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rmon.h"
+
+namespace {
+
+constexpr int kList = 3, kRingStationButton = 30;
+constexpr int kIfText = 4, kTotal = 6, kActive = 8, kState = 10, kChanges = 12, kMonitor = 18, kOrder = 19,
+              kRefresh = 23, kStationStats = 26, kStationConfig = 27;
+
+std::vector<std::string> lines(HWND hwnd, int id) {
+    std::vector<std::string> out;
+    LRESULT n = SendDlgItemMessage(hwnd, id, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        char line[128] = {};
+        SendDlgItemMessage(hwnd, id, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line));
+        out.push_back(line);
+    }
+    return out;
+}
+
+class RingStation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static bool registered = false;
+        if (!registered) {
+            rmon::g_instance = GetModuleHandle(nullptr);
+            ASSERT_TRUE(rmon::RegisterClasses(rmon::g_instance));
+            registered = true;
+        }
+    }
+    HWND open(bool hostile) {
+        std::string error;
+        if (!hub.start({}, error)) {
+            ADD_FAILURE() << error;
+            return 0;
+        }
+        if (hostile)
+            hub.control("hostile on");
+        enginetest::useTestEnvironment(hub.port());
+        interfaces = rmon::CreateInterfacesWindow(0, rmon::g_instance, 0, 0, "127.0.0.1 public OV");
+        if (!interfaces)
+            return 0;
+        ShowWindow(interfaces, SW_SHOW);
+        wintest::pumpUntilIdle();
+        SendDlgItemMessage(interfaces, kList, LB_SETCURSEL, 2, 0); // the ring interface
+        wintest::command(interfaces, kRingStationButton);
+        wintest::pumpUntilIdle();
+        return wintest::findTopLevel("RMON Token Ring");
+    }
+    void TearDown() override {
+        if (HWND w = wintest::findTopLevel("RMON Token Ring"))
+            DestroyWindow(w);
+        if (interfaces && wintest::exists(interfaces))
+            DestroyWindow(interfaces);
+    }
+
+    wintest::Session session;
+    hubsim::HubsimProcess hub;
+    HWND interfaces = 0;
+};
+
+TEST_F(RingStation, ShowsTheControlRowAndListsTheStationsInRingOrder) {
+    HWND w = open(false);
+    ASSERT_NE(w, 0);
+    EXPECT_EQ(wintest::text(w), "RMON Token Ring ");
+    EXPECT_EQ(wintest::childText(w, kIfText), "Token ring 1");
+    EXPECT_EQ(wintest::childText(w, kTotal), "3");
+    EXPECT_EQ(wintest::childText(w, kActive), "3");
+    EXPECT_EQ(wintest::childText(w, kChanges), "1");
+    EXPECT_FALSE(wintest::childText(w, kState).empty());
+    EXPECT_EQ(wintest::childText(w, kMonitor), "00-00-81-00-03-01");
+    const std::vector<std::string> ring = {"1    \t 00-00-81-00-03-01", "2    \t 00-00-81-00-03-02",
+                                           "3    \t 00-00-81-00-03-03"};
+    EXPECT_EQ(lines(w, kOrder), ring);
+    EXPECT_EQ(SendDlgItemMessage(w, kOrder, LB_GETCURSEL, 0, 0), 0);
+    EXPECT_TRUE(wintest::enabled(wintest::child(w, kStationStats)));
+    EXPECT_TRUE(wintest::enabled(wintest::child(w, kRefresh)));
+    EXPECT_FALSE(wintest::enabled(wintest::child(w, kStationConfig)));
+
+    // The timer reads the row again; an unchanged order is not walked again.
+    SendDlgItemMessage(w, kOrder, LB_SETCURSEL, 2, 0);
+    wintest::advance(10001);
+    EXPECT_EQ(SendDlgItemMessage(w, kOrder, LB_GETCURSEL, 0, 0), 2);
+    wintest::command(w, kRefresh);
+    wintest::pumpUntilIdle();
+    EXPECT_EQ(lines(w, kOrder), ring) << "Refresh walks the table afresh";
+    EXPECT_EQ(SendDlgItemMessage(w, kOrder, LB_GETCURSEL, 0, 0), 0);
+    EXPECT_TRUE(wintest::boxes().empty());
+    wintest::command(w, 2);
+    wintest::pumpUntilIdle();
+    EXPECT_FALSE(wintest::exists(w));
+}
+
+TEST_F(RingStation, AnAddressOfTheWrongLengthIsShownEmpty) {
+    HWND w = open(true);
+    ASSERT_NE(w, 0);
+    EXPECT_EQ(wintest::childText(w, kMonitor), "") << "eight bytes are no station address";
+    EXPECT_EQ(wintest::childText(w, kTotal), "3");
+}
+
+} // namespace
