@@ -36,7 +36,7 @@ const ClassRow kClasses[] = {
     {"RMONHostList", 20, laterWindowProc},
     {"RMONMatrix", 16, laterWindowProc},
     {"RMONAlarmEventList", 44, laterWindowProc},
-    {"RMONEventLog", 18, laterWindowProc},
+    {"RMONEventLog", 18, RMONEVENTLOGWNDPROC},
     {"RMONStatsList", 14, RMONSTATSLISTWNDPROC},
     // Two bytes beyond the 16 of its layout: the outage flag.
     {"RMONTRStatistics", 18, RMONTRSTATSWNDPROC},

@@ -155,7 +155,12 @@ HWND CreateTokenRingStatisticsWindow(HWND parent, HINSTANCE instance, int32_t en
 
 HWND CreateHistoryListWindow(HWND parent, HINSTANCE instance, int32_t ifIndex, int x, int y, DeviceRecord* record);
 
+// The log of one event; startTime is the agent's start in seconds.
+HWND CreateEventLog(HWND parent, HINSTANCE instance, int32_t event, LPCSTR title, uint32_t startTime, int x, int y,
+                    DeviceRecord* record);
+
 LRESULT CALLBACK RMONHISTORYLISTWNDPROC(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK RMONEVENTLOGWNDPROC(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK RMONINTERFACESWNDPROC(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK RMONSTATSLISTWNDPROC(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK RMONSTATSWNDPROC(HWND, UINT, WPARAM, LPARAM);

@@ -5,8 +5,11 @@
 
 #include <fixture.h>
 #include <pollkit.h>
+#include <snmpcore.h>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <functional>
 #include <sstream>
@@ -16,6 +19,19 @@
 #include "rmon.h"
 
 namespace {
+
+// A silent agent is given up after one attempt, so that the test does not
+// wait out the engine's retries.
+struct NoRetries {
+    NoRetries() {
+        setenv("HUBDESK_RETRIES", "0", 1);
+        hubsnmp::reloadSettings();
+    }
+    ~NoRetries() {
+        unsetenv("HUBDESK_RETRIES");
+        hubsnmp::reloadSettings();
+    }
+};
 
 constexpr int kIfList = 3, kIfHistory = 7;
 constexpr int kList = 1, kCreate = 9, kDelete = 10, kModify = 11, kRefresh = 12;
@@ -56,12 +72,10 @@ HWND dialogOpen() {
 class HistoryList : public ::testing::Test {
 protected:
     void SetUp() override {
-        static bool done = false;
-        if (!done) {
-            rmon::g_instance = GetModuleHandle(nullptr);
-            ASSERT_TRUE(rmon::RegisterClasses(rmon::g_instance));
-            done = true;
-        }
+        rmon::g_instance = GetModuleHandle(nullptr);
+        WNDCLASS known = {};
+        if (!GetClassInfo(rmon::g_instance, "RMONInterfaces", &known))
+            ASSERT_TRUE(rmon::RegisterClasses(rmon::g_instance)); // once per process, whichever suite is first
         std::string error;
         ASSERT_TRUE(hub.start({}, error)) << error;
         enginetest::useTestEnvironment(hub.port());
@@ -222,11 +236,12 @@ TEST_F(HistoryList, ARefusedParameterShowsOneBoxWithdrawsTheRowAndLeavesTheWindo
 }
 
 TEST_F(HistoryList, AProbeWithoutAnswerCreatesNothing) {
+    NoRetries once;
     ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
     const size_t before = setsBefore();
     wintest::command(list, kCreate);
     for (int i = 0; i < 10 && wintest::boxes().empty(); ++i)
-        wintest::advance(5000);
+        wintest::advance(30000);
     EXPECT_TRUE(newSets(before).empty()) << hub.record();
     ASSERT_GE(wintest::boxes().size(), 1u);
     EXPECT_EQ(wintest::boxes()[0].text, "Reception Failure.");
