@@ -250,3 +250,26 @@ TEST_F(HistoryList, AProbeWithoutAnswerCreatesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HistoryList, ViewWaitsForTheRowsFirstInterval) {
+    constexpr int kView = 8;
+    SendDlgItemMessage(list, kList, LB_SETCURSEL, 0, 0); // interval 30 s; the hub has run 0 s
+    wintest::command(list, kView);
+    wintest::pumpUntilIdle();
+    ASSERT_EQ(wintest::boxes().size(), 1u);
+    EXPECT_EQ(wintest::boxes()[0].text, "First sample not yet completed");
+    EXPECT_EQ(wintest::boxes()[0].caption, "RMON History");
+    // Once the agent's uptime, polled every 10 s, covers the interval the
+    // box no longer comes.
+    ASSERT_TRUE(hub.advanceMs(31000));
+    wintest::advance(10001);
+    wintest::clearBoxes();
+    wintest::command(list, kView);
+    wintest::pumpUntilIdle();
+    for (const auto& b : wintest::boxes())
+        EXPECT_NE(b.text, "First sample not yet completed");
+}
+
+} // namespace
