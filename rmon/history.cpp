@@ -471,8 +471,6 @@ void onCommand(HWND hwnd, int id) {
     case kView: {
         if (!selectedIndex(hwnd, index, line, sizeof line))
             break;
-        LockedRow r(hwnd);
-        (void)r;
         // The interval is the second column; the agent's uptime must cover it.
         const char* tab = std::strchr(line, '\t');
         unsigned h = 0, m = 0, s = 0;
@@ -507,7 +505,7 @@ void readFields(HWND dlg, HistoryEntryFields& f) {
     }
 }
 
-BOOL CALLBACK HistoryControlDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+BOOL CALLBACK HistoryControlDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
     HWND owner = GetParent(dlg);
     switch (msg) {
     case WM_INITDIALOG: {
@@ -522,7 +520,6 @@ BOOL CALLBACK HistoryControlDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM
         SetDlgItemInt(dlg, kHistIndex, r.row->index, FALSE);
         SendDlgItemMessage(dlg, kHistOwner, EM_LIMITTEXT, 127, 0);
         SetDlgItemText(dlg, kHistOwner, r.row->owner);
-        (void)lParam;
         return TRUE;
     }
     case WM_COMMAND:
