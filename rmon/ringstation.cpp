@@ -377,7 +377,10 @@ LRESULT CALLBACK RMONTRNGWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         case kStationStats: {
             BYTE mac[6];
             if (selectedStation(hwnd, mac)) {
-                // The station statistics window is not part of this console yet.
+                HWND window = CreateRingStationStatsWindow(0, g_instance, ifIndexOf(hwnd), mac, 10, 60,
+                                                           static_cast<DeviceRecord*>(GetWindowPtr(hwnd, kRecord)));
+                HANDYNEWCHILDWINDOW(hwnd, window);
+                ShowNewWindow(hwnd, window);
             }
             break;
         }

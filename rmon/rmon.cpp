@@ -42,7 +42,8 @@ const ClassRow kClasses[] = {
     {"RMONTRStatistics", 18, RMONTRSTATSWNDPROC},
     // Two bytes beyond the 34 of its layout: whether the order was walked.
     {"RMON Token Ring", 36, RMONTRNGWNDPROC},
-    {"RMON Token Ring Station Stats", 26, laterWindowProc},
+    // Two bytes beyond the 26 of its layout: which answers are in.
+    {"RMON Token Ring Station Stats", 28, RMONTRSTATIONSTATSWNDPROC},
     {"RMONTRHistory", 32, laterWindowProc},
 };
 

@@ -150,6 +150,8 @@ HWND CreateStatsListWindow(HWND parent, HINSTANCE instance, int32_t ifIndex, int
 HWND CreateStatisticsWindow(HWND parent, HINSTANCE instance, int32_t entry, int x, int y,
                             DeviceRecord* record, int32_t ifIndex = 0);
 HWND CreateRingStationWindow(HWND parent, HINSTANCE instance, int32_t ifIndex, int x, int y, DeviceRecord* record);
+HWND CreateRingStationStatsWindow(HWND parent, HINSTANCE instance, int32_t ifIndex, const BYTE* mac, int x, int y,
+                                  DeviceRecord* record);
 HWND CreateTokenRingStatisticsWindow(HWND parent, HINSTANCE instance, int32_t entry, int x, int y,
                                      DeviceRecord* record, int32_t ifIndex = 0);
 
@@ -166,5 +168,6 @@ LRESULT CALLBACK RMONSTATSLISTWNDPROC(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK RMONSTATSWNDPROC(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK RMONTRSTATSWNDPROC(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK RMONTRNGWNDPROC(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK RMONTRSTATIONSTATSWNDPROC(HWND, UINT, WPARAM, LPARAM);
 
 } // namespace rmon

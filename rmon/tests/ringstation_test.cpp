@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,26 @@ TEST_F(RingStation, ShowsTheControlRowAndListsTheStationsInRingOrder) {
     wintest::command(w, 2);
     wintest::pumpUntilIdle();
     EXPECT_FALSE(wintest::exists(w));
+}
+
+TEST_F(RingStation, StationStatsReadsTheSelectedStation) {
+    HWND w = open(false);
+    ASSERT_NE(w, 0);
+    SendDlgItemMessage(w, kOrder, LB_SETCURSEL, 0, 0);
+    wintest::command(w, kStationStats);
+    wintest::pumpUntilIdle();
+    HWND stats = wintest::findTopLevel("RMON Token Ring Station Stats");
+    ASSERT_NE(stats, 0);
+    EXPECT_EQ(wintest::childText(stats, 40), "Token ring 1");
+    EXPECT_EQ(wintest::childText(stats, 60), "00-00-81-00-03-01") << "the station of the selected line";
+    for (int id : {100, 120, 140})
+        EXPECT_FALSE(wintest::childText(stats, id).empty()) << id;
+    EXPECT_EQ(wintest::childText(stats, 120), "Unknown") << "the hub gives no enter time";
+    EXPECT_EQ(wintest::childText(stats, 140), "Unknown") << "a station still on the ring never left it";
+    for (int id : {190, 210, 510, 155, 175})
+        EXPECT_TRUE(std::regex_match(wintest::childText(stats, id), std::regex(R"(\d+)"))) << id;
+    EXPECT_TRUE(wintest::boxes().empty());
+    DestroyWindow(stats);
 }
 
 TEST_F(RingStation, AnAddressOfTheWrongLengthIsShownEmpty) {
