@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -39,9 +41,15 @@ protected:
             registered = true;
         }
     }
-    HWND open(bool hostile) {
+    HWND open(bool hostile, const std::string& extra = "") {
+        hubsim::FixtureOptions options;
+        if (!extra.empty()) {
+            std::ifstream in(std::string(std::getenv("HUBDESK_SOURCE_DIR")) + "/tools/hubsim/default.scenario");
+            options.scenarioText.assign(std::istreambuf_iterator<char>(in), {});
+            options.scenarioText += extra;
+        }
         std::string error;
-        if (!hub.start({}, error)) {
+        if (!hub.start(options, error)) {
             ADD_FAILURE() << error;
             return 0;
         }
@@ -120,6 +128,20 @@ TEST_F(RingStation, StationStatsReadsTheSelectedStation) {
         EXPECT_TRUE(std::regex_match(wintest::childText(stats, id), std::regex(R"(\d+)"))) << id;
     EXPECT_TRUE(wintest::boxes().empty());
     DestroyWindow(stats);
+}
+
+TEST_F(RingStation, TheWalkEndsAtTheNextRingAndRefreshStaysUsable) {
+    HWND w = open(false, "interface index=4 descr=\"Token ring 2\" type=9 mtu=4464 speed=16000000 "
+                         "mac=00-00-81-10-00-04\nstation if=4 mac=00-00-81-00-04-01\n");
+    ASSERT_NE(w, 0);
+    EXPECT_EQ(lines(w, kOrder).size(), 3u) << "the station of the next ring is not listed";
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(wintest::enabled(wintest::child(w, kRefresh))) << round;
+        EXPECT_TRUE(wintest::enabled(wintest::child(w, kStationStats))) << round;
+        wintest::command(w, kRefresh);
+        wintest::pumpUntilIdle();
+        EXPECT_EQ(lines(w, kOrder).size(), 3u) << round;
+    }
 }
 
 TEST_F(RingStation, AnAddressOfTheWrongLengthIsShownEmpty) {
