@@ -101,14 +101,7 @@ void onEnd(HWND hwnd, LONG status) {
         FAULTSHOWID(g_instance, kStrReceptionFailure, hwnd); // the lines so far stay
 }
 
-struct Child {
-    int id;
-    const char* cls;
-    const char* text;
-    int x, y, w, h;
-    DWORD style;
-};
-const Child kChildren[] = {
+const ChildControl kChildren[] = {
     {kTitle, "static", "", 10, 40, 450, 16, 0},
     {kHead, nullptr, "Index   Time                              Description                                   ", 10, 70,
      455, 16, WS_BORDER},
@@ -120,18 +113,13 @@ const Child kChildren[] = {
 bool createChildren(HWND hwnd, DeviceRecord* record) {
     if (!TITLECREATEDEVICE(g_instance, hwnd, 0, 1, 1, kBanner, record->agent.ip, 0, record->community, "sysName"))
         return false;
-    for (const Child& c : kChildren) {
-        HWND child = CreateWindow(c.cls ? c.cls : WIDGLABELCLASS(), c.text, WS_CHILD | c.style, c.x, c.y, c.w, c.h,
-                                  hwnd, static_cast<HMENU>(c.id), g_instance, nullptr);
-        if (!child)
-            return false;
-        if (c.id == kHead)
-            WIDGSETTEXTCOLOR(child, RGB(0, 0, 128));
-    }
+    ChildLook look;
+    look.headId = kHead;
+    look.headText = RGB(0, 0, 128);
+    if (!CreateChildControls(hwnd, kChildren, look))
+        return false;
     static const int tabs[] = {10, 20};
-    SendDlgItemMessage(hwnd, kList, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(tabs));
-    SendDlgItemMessage(hwnd, kList, LB_SETHORIZONTALEXTENT, 1000, 0);
-    SendDlgItemMessage(hwnd, kList, WM_SETFONT, WPARAM(WIDGGETFONT()), 0);
+    SetUpList(hwnd, kList, tabs, 2, 1000);
     return true;
 }
 

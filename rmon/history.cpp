@@ -557,14 +557,7 @@ BOOL CALLBACK HistoryControlDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM
     }
 }
 
-struct Child {
-    int id;
-    const char* cls;
-    const char* text;
-    int x, y, w, h;
-    DWORD style;
-};
-const Child kChildren[] = {
+const ChildControl kChildren[] = {
     {kHead, nullptr, "Index           Interval              Duration              Owner", 10, 70, 360, 16, 0},
     {kIfLabel, nullptr, "Interface:", 10, 50, 70, 16, 0},
     {kIfText, nullptr, "", 80, 50, 200, 16, 0},
@@ -582,18 +575,12 @@ const Child kChildren[] = {
 bool createChildren(HWND hwnd, DeviceRecord* record, uint32_t ifIndex) {
     if (!TITLECREATEDEVICE(g_instance, hwnd, 0, 0, 0, kBanner, record->agent.ip, 0, record->community, "sysName"))
         return false;
-    for (const Child& c : kChildren) {
-        HWND child = CreateWindow(c.cls ? c.cls : WIDGLABELCLASS(), c.text, WS_CHILD | c.style, c.x, c.y, c.w, c.h,
-                                  hwnd, static_cast<HMENU>(c.id), g_instance, nullptr);
-        if (!child)
-            return false;
-        if (!c.cls)
-            WIDGSETBKCOLOR(child, RGB(255, 255, 255));
-    }
+    ChildLook look;
+    look.labelBack = RGB(255, 255, 255);
+    if (!CreateChildControls(hwnd, kChildren, look))
+        return false;
     static const int tabs[] = {32, 80, 140};
-    SendDlgItemMessage(hwnd, kList, LB_SETTABSTOPS, 3, reinterpret_cast<LPARAM>(tabs));
-    SendDlgItemMessage(hwnd, kList, LB_SETHORIZONTALEXTENT, 1200, 0);
-    SendDlgItemMessage(hwnd, kList, WM_SETFONT, WPARAM(WIDGGETFONT()), 0);
+    SetUpList(hwnd, kList, tabs, 3, 1200);
     SetInterfaceText(hwnd, kIfText, record, int32_t(ifIndex));
     return true;
 }

@@ -81,15 +81,7 @@ const PollAttribute kChassisAttributes[] = {
 const PollRequestDef kChassisWalk = {2200, "RMON_CHASSIS", 0, kChComplete, kChValue, kMsgOther, kChEnd,
                                      kChassisAttributes, 5};
 
-struct Child {
-    int id;
-    const char* cls; // null: WIDGLIB's label class
-    const char* text;
-    int x, y, w, h;
-    DWORD style;
-};
-
-const Child kChildren[] = {
+const ChildControl kChildren[] = {
     {kHead1, nullptr,
      "if         Interface                         Interface                                             Interface ",
      10, 31, 460, 16, 0},
@@ -492,20 +484,14 @@ void onSetFailed(HWND hwnd) {
 }
 
 bool createChildren(HWND hwnd) {
-    for (const Child& c : kChildren) {
-        const char* cls = c.cls ? c.cls : WIDGLABELCLASS();
-        HWND child = CreateWindow(cls, c.text, WS_CHILD | c.style, c.x, c.y, c.w, c.h, hwnd,
-                                  static_cast<HMENU>(c.id), g_instance, nullptr);
-        if (!child)
-            return false;
-        if (!c.cls)
-            WIDGSETTEXTCOLOR(child, RGB(0, 0, 0x80));
-    }
+    ChildLook look;
+    look.labelText = RGB(0, 0, 0x80);
+    if (!CreateChildControls(hwnd, kChildren, look))
+        return false;
     // The type column stands under its heading: at 220 it would fall
     // beyond the list's right edge in this font.
     static const int tabs[] = {20, 90, 160};
-    SendDlgItemMessage(hwnd, kList, LB_SETTABSTOPS, 3, reinterpret_cast<LPARAM>(tabs));
-    SendDlgItemMessage(hwnd, kList, WM_SETFONT, WPARAM(WIDGGETFONT()), 0);
+    SetUpList(hwnd, kList, tabs, 3, 0);
     return true;
 }
 

@@ -99,14 +99,7 @@ struct OrderRow {
 static_assert(sizeof(ControlBlock) == 270, "the control block is 270 bytes");
 static_assert(sizeof(OrderRow) == 46, "the order row is 46 bytes");
 
-struct Child {
-    int id;
-    const char* cls; // null: a helvtext label
-    const char* text;
-    int x, y, w, h;
-    DWORD style;
-};
-const Child kChildren[] = {
+const ChildControl kChildren[] = {
     {kFrame, "static", "", 7, 45, 206, 185, SS_BLACKFRAME},
     {22, "static", "RING STATION ORDER TABLE", 10, 50, 200, 30, SS_CENTER},
     {20, nullptr, "Order                  macAddress     ", 10, 90, 200, 16, 0},
@@ -142,18 +135,13 @@ OrderRow* rowOf(HWND hwnd) { return static_cast<OrderRow*>(GetWindowPtr(hwnd, kR
 uint16_t ifIndexOf(HWND hwnd) { return GetWindowWord(hwnd, kIfIndex); }
 
 bool createControls(HWND hwnd) {
-    for (const Child& c : kChildren) {
-        HWND child = CreateWindow(c.cls ? c.cls : WIDGLABELCLASS(), c.text, WS_CHILD | c.style, c.x, c.y, c.w, c.h,
-                                  hwnd, static_cast<HMENU>(c.id), g_instance, nullptr);
-        if (!child)
-            return false;
-        if (c.id == 20)
-            WIDGSETTEXTCOLOR(child, kNavy);
-    }
+    ChildLook look;
+    look.headId = 20;
+    look.headText = kNavy;
+    if (!CreateChildControls(hwnd, kChildren, look))
+        return false;
     static const int tabs[] = {42, 80};
-    SendDlgItemMessage(hwnd, kList, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(tabs));
-    SendDlgItemMessage(hwnd, kList, LB_SETHORIZONTALEXTENT, 500, 0);
-    SendDlgItemMessage(hwnd, kList, WM_SETFONT, WPARAM(WIDGGETFONT()), 0);
+    SetUpList(hwnd, kList, tabs, 2, 500);
     return true;
 }
 
@@ -299,24 +287,6 @@ bool selectedStation(HWND hwnd, BYTE* mac) {
     return HANDYPARSEMAC(text, mac) != 0;
 }
 
-void freeBlock(HWND hwnd, int handleAt, int pointerAt) {
-    if (HGLOBAL block = static_cast<HGLOBAL>(GetWindowWord(hwnd, handleAt))) {
-        SetWindowPtr(hwnd, pointerAt, nullptr);
-        SetWindowWord(hwnd, handleAt, 0);
-        GlobalUnlock(block);
-        GlobalFree(block);
-    }
-}
-
-bool allocBlock(HWND hwnd, int handleAt, int pointerAt, size_t size) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, DWORD(size));
-    if (!block)
-        return false;
-    SetWindowWord(hwnd, handleAt, WORD(block));
-    SetWindowPtr(hwnd, pointerAt, GlobalLock(block));
-    return true;
-}
-
 } // namespace
 
 HWND CreateRingStationWindow(HWND parent, HINSTANCE instance, int32_t ifIndex, int x, int y, DeviceRecord* record) {
@@ -339,8 +309,8 @@ HWND CreateRingStationWindow(HWND parent, HINSTANCE instance, int32_t ifIndex, i
         DestroyWindow(hwnd);
         return 0;
     }
-    if (!allocBlock(hwnd, kControlHandle, kControl, sizeof(ControlBlock)) ||
-        !allocBlock(hwnd, kRowHandle, kRow, sizeof(OrderRow))) {
+    if (!KeepLockedBlock(hwnd, kControlHandle, kControl, sizeof(ControlBlock)) ||
+        !KeepLockedBlock(hwnd, kRowHandle, kRow, sizeof(OrderRow))) {
         FAULTSHOWID(instance, kStrLowMemory, hwnd);
         DestroyWindow(hwnd);
         return 0;
@@ -403,8 +373,8 @@ LRESULT CALLBACK RMONTRNGWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_DESTROY:
         CloseClass(hwnd, kCommClass);
-        freeBlock(hwnd, kControlHandle, kControl);
-        freeBlock(hwnd, kRowHandle, kRow);
+        FreeLockedBlock(hwnd, kControlHandle, kControl);
+        FreeLockedBlock(hwnd, kRowHandle, kRow);
         if (GetWindowWord(hwnd, kTimerOn)) {
             HANDYSTOPTIMER(hwnd);
             SetWindowWord(hwnd, kTimerOn, 0);

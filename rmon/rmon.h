@@ -141,6 +141,45 @@ void CloseClass(HWND hwnd, int classOffset);
 void SetInterfaceText(HWND hwnd, int id, const DeviceRecord* record, int32_t ifIndex);
 // Shows children first to last without activating them.
 void ShowChildren(HWND hwnd, int first, int last);
+// One child control of a window's table; a null class is WIDGLIB's label.
+struct ChildControl {
+    int id;
+    const char* cls;
+    const char* text;
+    int x, y, w, h;
+    DWORD style;
+};
+// How the labels of a table are coloured: kKeepColour leaves a colour as
+// WIDGLIB gives it; headId (when not -1) names the heading, which gets
+// headText.
+constexpr COLORREF kKeepColour = 0xFFFFFFFF;
+struct ChildLook {
+    COLORREF labelText = kKeepColour;
+    COLORREF labelBack = kKeepColour;
+    int headId = -1;
+    COLORREF headText = kKeepColour;
+};
+// Creates a window's child controls from its table. False at the first
+// that cannot be made.
+bool CreateChildControls(HWND hwnd, const ChildControl* table, size_t count, const ChildLook& look = {});
+template <size_t N>
+bool CreateChildControls(HWND hwnd, const ChildControl (&table)[N], const ChildLook& look = {}) {
+    return CreateChildControls(hwnd, table, N, look);
+}
+// One WIDGLIB label 16 pixels high, with its background unless kKeepColour.
+HWND CreateLabel(HWND hwnd, int id, const char* text, int x, int y, int w, DWORD style,
+                 COLORREF back = kKeepColour);
+// A list box's tab stops (dialog units), horizontal extent (0: none set)
+// and WIDGLIB's font.
+void SetUpList(HWND hwnd, int id, const int* tabs, int tabCount, int extent);
+
+// A zero-filled movable block of the given size, kept locked for the
+// window's life: its handle in the word at handleAt, its address in the
+// pointer slot at pointerAt. False when memory is short.
+bool KeepLockedBlock(HWND hwnd, int handleAt, int pointerAt, size_t size);
+// Unlocks and frees such a block and clears both words; harmless when
+// there is none.
+void FreeLockedBlock(HWND hwnd, int handleAt, int pointerAt);
 
 // ---- Windows -------------------------------------------------------------
 HWND CreateInterfacesWindow(HWND parent, HINSTANCE instance, int x, int y, LPCSTR commandLine);

@@ -149,8 +149,7 @@ constexpr COLORREF kBlue = 0xFF0000;
 StationBlock* blockOf(HWND hwnd) { return static_cast<StationBlock*>(GetWindowPtr(hwnd, kBlock)); }
 
 HWND label(HWND hwnd, int id, const char* text, int x, int y, int w, DWORD style) {
-    return CreateWindow(WIDGLABELCLASS(), text, WS_CHILD | style, x, y, w, 16, hwnd, static_cast<HMENU>(id),
-                        g_instance, nullptr);
+    return CreateLabel(hwnd, id, text, x, y, w, style);
 }
 
 bool createControls(HWND hwnd) {
@@ -253,15 +252,6 @@ void onValue(HWND hwnd, WPARAM attr, LPARAM value) {
         }
 }
 
-bool allocBlock(HWND hwnd) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(StationBlock));
-    if (!block)
-        return false;
-    SetWindowWord(hwnd, kBlockHandle, WORD(block));
-    SetWindowPtr(hwnd, kBlock, GlobalLock(block));
-    return true;
-}
-
 } // namespace
 
 HWND CreateRingStationStatsWindow(HWND parent, HINSTANCE instance, int32_t ifIndex, const BYTE* mac, int x, int y,
@@ -294,7 +284,7 @@ HWND CreateRingStationStatsWindow(HWND parent, HINSTANCE instance, int32_t ifInd
         DestroyWindow(hwnd);
         return 0;
     }
-    if (!allocBlock(hwnd)) {
+    if (!KeepLockedBlock(hwnd, kBlockHandle, kBlock, sizeof(StationBlock))) {
         FAULTSHOWID(instance, kStrLowMemory, hwnd);
         DestroyWindow(hwnd);
         return 0;
@@ -337,12 +327,7 @@ LRESULT CALLBACK RMONTRSTATIONSTATSWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, L
     case WM_DESTROY:
         CloseClass(hwnd, kCommClass);
         CloseClass(hwnd, kMib2Class);
-        if (HGLOBAL block = static_cast<HGLOBAL>(GetWindowWord(hwnd, kBlockHandle))) {
-            SetWindowPtr(hwnd, kBlock, nullptr);
-            SetWindowWord(hwnd, kBlockHandle, 0);
-            GlobalUnlock(block);
-            GlobalFree(block);
-        }
+        FreeLockedBlock(hwnd, kBlockHandle, kBlock);
         HANDYCLOSEHELP(hwnd, "rmon");
         return 0;
     default:

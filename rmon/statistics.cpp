@@ -276,11 +276,7 @@ uint16_t entryOf(HWND hwnd) { return GetWindowWord(hwnd, kEntry); }
 // Labels lie on white of their own, so that a value that changes leaves
 // nothing of the one before.
 HWND label(HWND hwnd, int id, const char* text, int x, int y, int w, DWORD style) {
-    HWND c = CreateWindow(WIDGLABELCLASS(), text, WS_CHILD | style, x, y, w, 16, hwnd, static_cast<HMENU>(id),
-                          g_instance, nullptr);
-    if (c)
-        WIDGSETBKCOLOR(c, RGB(255, 255, 255));
-    return c;
+    return CreateLabel(hwnd, id, text, x, y, w, style, RGB(255, 255, 255));
 }
 
 bool createControls(HWND hwnd) {
@@ -508,14 +504,11 @@ HWND CreateStatisticsWindow(HWND parent, HINSTANCE instance, int32_t entry, int 
     SetWindowWord(hwnd, kOfPackets, 1);
     SetWindowWord(hwnd, kFirstPeak, 1);
     SetWindowWord(hwnd, kFirstLoad, 1);
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(Peaks));
-    if (!block) {
+    if (!KeepLockedBlock(hwnd, kPeakHandle, kPeaks, sizeof(Peaks))) {
         FAULTSHOWID(instance, kStrLowMemory, hwnd);
         DestroyWindow(hwnd);
         return 0;
     }
-    SetWindowWord(hwnd, kPeakHandle, WORD(block));
-    SetWindowPtr(hwnd, kPeaks, GlobalLock(block));
     if (!startRequests(hwnd, uint16_t(entry))) {
         DestroyWindow(hwnd);
         return 0;
@@ -576,12 +569,7 @@ LRESULT CALLBACK RMONSTATSWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_DESTROY:
         CloseClass(hwnd, kCommClass);
-        if (HGLOBAL block = static_cast<HGLOBAL>(GetWindowWord(hwnd, kPeakHandle))) {
-            SetWindowPtr(hwnd, kPeaks, nullptr);
-            SetWindowWord(hwnd, kPeakHandle, 0);
-            GlobalUnlock(block);
-            GlobalFree(block);
-        }
+        FreeLockedBlock(hwnd, kPeakHandle, kPeaks);
         HANDYCLOSEHELP(hwnd, "rmon");
         return 0;
     default:

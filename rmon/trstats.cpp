@@ -145,11 +145,7 @@ uint16_t requestId(HWND hwnd) { return uint16_t(GetWindowWord(hwnd, kEntry) + kR
 // Labels lie on white of their own, so that a value that changes leaves
 // nothing of the one before.
 HWND label(HWND hwnd, int id, const char* text, int x, int y, int w, DWORD style, COLORREF background) {
-    HWND c = CreateWindow(WIDGLABELCLASS(), text, WS_CHILD | style, x, y, w, 16, hwnd, static_cast<HMENU>(id),
-                          g_instance, nullptr);
-    if (c)
-        WIDGSETBKCOLOR(c, background ? background : RGB(255, 255, 255));
-    return c;
+    return CreateLabel(hwnd, id, text, x, y, w, style, background ? background : RGB(255, 255, 255));
 }
 
 bool createControls(HWND hwnd) {
@@ -260,14 +256,11 @@ HWND CreateTokenRingStatisticsWindow(HWND parent, HINSTANCE instance, int32_t en
         DestroyWindow(hwnd);
         return 0;
     }
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(PollBlock));
-    if (!block) {
+    if (!KeepLockedBlock(hwnd, kBlockHandle, kBlock, sizeof(PollBlock))) {
         FAULTSHOWID(instance, kStrLowMemory, hwnd);
         DestroyWindow(hwnd);
         return 0;
     }
-    SetWindowWord(hwnd, kBlockHandle, WORD(block));
-    SetWindowPtr(hwnd, kBlock, GlobalLock(block));
     uint32_t inst = uint32_t(entry);
     const PollRequestDef def = {uint16_t(entry + kRequestBase), "RMON_TRSTATS", -1, kComplete, kMsgValue,
                                 kMsgOther, kMsgEnd, kAttributes, kAttributeCount};
@@ -317,12 +310,7 @@ LRESULT CALLBACK RMONTRSTATSWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
         return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_DESTROY:
         CloseClass(hwnd, kCommClass);
-        if (HGLOBAL block = static_cast<HGLOBAL>(GetWindowWord(hwnd, kBlockHandle))) {
-            SetWindowPtr(hwnd, kBlock, nullptr);
-            SetWindowWord(hwnd, kBlockHandle, 0);
-            GlobalUnlock(block);
-            GlobalFree(block);
-        }
+        FreeLockedBlock(hwnd, kBlockHandle, kBlock);
         HANDYCLOSEHELP(hwnd, "rmon");
         return 0;
     default:
