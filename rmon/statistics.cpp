@@ -320,25 +320,14 @@ bool createControls(HWND hwnd) {
         for (int s = 0; s < p.slices; ++s)
             WIDGPIESETCOLOR(pie, WORD(s), p.colours[s]);
     }
-    struct Button {
-        int id;
-        const char* cls;
-        const char* text;
-        int x, y, w, h;
-        DWORD style;
-    };
-    static const Button kButtons[] = {
+    static const ChildControl kButtons[] = {
         {kFrame, "static", "", 20, 425, 150, 22, SS_BLACKFRAME},
         {kTotal, "button", "Total", 22, 427, 60, 18, BS_RADIOBUTTON | WS_TABSTOP},
         {kDelta, "button", "Delta", 92, 427, 60, 18, BS_RADIOBUTTON | WS_TABSTOP},
         {kCancel, "button", "Cancel", 400, 425, 56, 21, BS_PUSHBUTTON | WS_TABSTOP},
         {kHelp, "button", "Help", 330, 425, 56, 21, BS_PUSHBUTTON | WS_TABSTOP},
     };
-    for (const Button& b : kButtons)
-        if (!CreateWindow(b.cls, b.text, WS_CHILD | b.style, b.x, b.y, b.w, b.h, hwnd,
-                          static_cast<HMENU>(b.id), g_instance, nullptr))
-            return false;
-    return true;
+    return CreateChildControls(hwnd, kButtons);
 }
 
 void setNumber(HWND hwnd, int id, uint32_t value) {

@@ -169,25 +169,14 @@ bool createControls(HWND hwnd) {
     ShowWindow(pie, SW_HIDE);
     WIDGPIESETCOLOR(pie, 0, kGreen);
     WIDGPIESETCOLOR(pie, 1, kRed);
-    struct Button {
-        int id;
-        const char* cls;
-        const char* text;
-        int x, y, w, h;
-        DWORD style;
-    };
-    static const Button kButtons[] = {
+    static const ChildControl kButtons[] = {
         {kFrame, "static", "", 205, 150, 61, 40, SS_BLACKFRAME},
         {kTotal, "button", "Total", 206, 152, 55, 18, BS_RADIOBUTTON | WS_TABSTOP},
         {kDelta, "button", "Delta", 206, 170, 55, 18, BS_RADIOBUTTON | WS_TABSTOP},
         {kCancel, "button", "Cancel", 400, 240, 56, 21, BS_PUSHBUTTON | WS_TABSTOP},
         {kHelp, "button", "Help", 330, 240, 56, 21, BS_PUSHBUTTON | WS_TABSTOP},
     };
-    for (const Button& b : kButtons)
-        if (!CreateWindow(b.cls, b.text, WS_CHILD | b.style, b.x, b.y, b.w, b.h, hwnd, static_cast<HMENU>(b.id),
-                          g_instance, nullptr))
-            return false;
-    return true;
+    return CreateChildControls(hwnd, kButtons);
 }
 
 void onValue(HWND hwnd, WPARAM attr, LPARAM value) {
