@@ -290,13 +290,15 @@ HWND CreateRingStationStatsWindow(HWND parent, HINSTANCE instance, int32_t ifInd
         return 0;
     }
     StartPollRequest(mib2, hwnd, kUptimeRequest, 0, nullptr, 0, nullptr);
-    // The station's index: the interface, the address's length, its bytes.
-    uint32_t inst[8] = {uint32_t(ifIndex), 6};
+    // The station's index: the interface and the six address bytes. The
+    // token ring MacAddress type has a fixed size, so by the indexing rules
+    // its bytes stand alone, without a length arc in front.
+    uint32_t inst[7] = {uint32_t(ifIndex)};
     for (int i = 0; i < 6; ++i)
-        inst[2 + i] = mac[i];
+        inst[1 + i] = mac[i];
     const PollRequestDef def = {uint16_t(ifIndex + 4600), "RMON_TRNGSTATIONSTAT", 0, kComplete, kValue, kMsgOther,
                                 kEnd, kStationAttributes, 21};
-    StartPollRequest(static_cast<CommClass>(GetWindowLong(hwnd, kCommClass)), hwnd, def, 8, inst, 0, nullptr);
+    StartPollRequest(static_cast<CommClass>(GetWindowLong(hwnd, kCommClass)), hwnd, def, 7, inst, 0, nullptr);
     return hwnd;
 }
 

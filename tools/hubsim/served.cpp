@@ -42,6 +42,13 @@ void addOctets(Arcs& index, const std::string& bytes) {
         index.push_back(c);
 }
 
+// A string of fixed size (the token ring MacAddress, SIZE (6)) goes into an
+// index as its bytes alone: the size is known from the type, so no length.
+void addFixedOctets(Arcs& index, const std::string& bytes) {
+    for (unsigned char c : bytes)
+        index.push_back(c);
+}
+
 bool prefixOf(const Arcs& prefix, const Arcs& arcs) {
     return prefix.size() <= arcs.size() && std::equal(prefix.begin(), prefix.end(), arcs.begin());
 }
@@ -1030,10 +1037,9 @@ protected:
             auto on = stationsOn(*dev_, itf.index);
             for (size_t n = 0; n < on.size(); ++n) {
                 const Station& st = *on[n];
-                // The index carries the address with its length, as the
-                // console names a station.
+                // MacAddress has a fixed size: six arcs, no length arc.
                 Arcs i = one(itf.index);
-                addOctets(i, st.mac);
+                addFixedOctets(i, st.mac);
                 num(s, 0, i, itf.index);
                 text(s, 1, i, st.mac);
                 text(s, 2, i, on[(n + on.size() - 1) % on.size()]->mac);
@@ -1245,7 +1251,7 @@ protected:
 Station* stationAt(Device& d, const Arcs& index) {
     for (Station& st : d.stations) {
         Arcs i = one(st.ifIndex);
-        addOctets(i, st.mac);
+        addFixedOctets(i, st.mac);
         if (i == index)
             return &st;
     }
@@ -1264,7 +1270,7 @@ protected:
     void collect(Snapshot& s) override {
         for (const Station& st : dev_->stations) {
             Arcs i = one(st.ifIndex);
-            addOctets(i, st.mac);
+            addFixedOctets(i, st.mac);
             num(s, 0, i, st.ifIndex);
             text(s, 1, i, st.mac);
             num(s, 2, i, 1);  // stable
@@ -1309,7 +1315,7 @@ protected:
             if (!st.configTime)
                 continue;
             Arcs i = one(st.ifIndex);
-            addOctets(i, st.mac);
+            addFixedOctets(i, st.mac);
             num(s, 0, i, st.ifIndex);
             text(s, 1, i, st.mac);
             num(s, 2, i, st.configTime);

@@ -84,9 +84,10 @@ TEST_F(HubsimTest, WalkReachesEveryGroupInOrder) {
     // a second on interface 1.
     EXPECT_EQ(value(".1.3.6.1.2.1.16.1.1.1.5.1"), "Counter32: 7200");
     EXPECT_EQ(value(".1.3.6.1.2.1.1.3.0"), "Timeticks: (6000) 0:01:00.00");
-    // Hosts are indexed by their address with its length, stations too.
+    // Hosts are indexed by their address with its length (hostAddress has no
+    // fixed size); stations by the six bytes alone (MacAddress is SIZE (6)).
     EXPECT_NE(all.find(".1.3.6.1.2.1.16.4.2.1.1.1.6.0.0.129.0.1.1 = Hex-STRING: 00 00 81 00 01 01"), std::string::npos);
-    EXPECT_NE(all.find(".1.3.6.1.2.1.16.10.2.1.2.3.6.0.0.129.0.3.2 = Hex-STRING: 00 00 81 00 03 02"), std::string::npos);
+    EXPECT_NE(all.find(".1.3.6.1.2.1.16.10.2.1.2.3.0.0.129.0.3.2 = Hex-STRING: 00 00 81 00 03 02"), std::string::npos);
 }
 
 TEST_F(HubsimTest, HistoryRowGoesThroughItsLifeAndFillsBuckets) {
@@ -335,7 +336,7 @@ TEST_F(HubsimTest, TokenRingGroupsFollowTheRing) {
     EXPECT_EQ(walk(".1.3.6.1.2.1.16.2.2.1.1.3").find(".2.2.1.1.3."), std::string::npos);
     const std::string rc = ".1.3.6.1.2.1.16.10.1.1.";
     EXPECT_EQ(value(rc + "7.3"), "Hex-STRING: 00 00 81 00 03 01 ");
-    const std::string station = ".3.6.0.0.129.0.3.2";
+    const std::string station = ".3.0.0.129.0.3.2";
     const std::string cc = ".1.3.6.1.2.1.16.10.4.1.";
     EXPECT_NE(value(".1.3.6.1.2.1.16.10.5.1.3" + station).find("noSuchName"), std::string::npos);
     EXPECT_EQ(set(cc + "4" + station + " i 2").find("Error"), std::string::npos);
