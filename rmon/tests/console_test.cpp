@@ -393,12 +393,16 @@ TEST_F(Console, StatisticsTellAnOutageOnce) {
     HWND stats = openStatistics(w, list);
     ASSERT_NE(stats, 0);
     // Polls until the failure is told (a bounded number), then polls on.
+    // While the hub is silent no answer is coming, so a pump need not wait
+    // long for one.
     auto outage = [&] {
         hub.control("silent on");
+        wintest::setSocketPatience(100);
         for (int i = 0; i < 8 && boxesSaying("Reception Failure.") == 0; ++i)
             wintest::advance(kPollMs + 1);
         wintest::advance(kPollMs + 1);
         wintest::advance(kPollMs + 1);
+        wintest::setSocketPatience(2000);
     };
     outage();
     EXPECT_EQ(boxesSaying("Reception Failure."), 1u) << "one box, however many polls fail";

@@ -132,6 +132,7 @@ TEST_F(EventLog, AnEventWithoutEntriesSaysSoWhereverItsLogEnds) {
 TEST_F(EventLog, ASilentProbeIsAReceptionFailureNotAnEmptyLog) {
     NoRetries once;
     ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
+    wintest::setSocketPatience(100); // no answer is coming
     HWND w = open(3);
     ASSERT_NE(w, 0);
     for (int i = 0; i < 10 && wintest::boxes().empty(); ++i)

@@ -112,8 +112,8 @@ protected:
             return true;
         });
     }
-    // A modal dialog spends the pump's patience for answers: pump again
-    // until the sets it started are answered.
+    // The dialog runs inside a pump of its own: pump again until the sets
+    // it started are answered.
     void settle() {
         for (int i = 0; i < 4; ++i)
             wintest::pumpUntilIdle();
@@ -238,6 +238,7 @@ TEST_F(HistoryList, ARefusedParameterShowsOneBoxWithdrawsTheRowAndLeavesTheWindo
 TEST_F(HistoryList, AProbeWithoutAnswerCreatesNothing) {
     NoRetries once;
     ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
+    wintest::setSocketPatience(100); // no answer is coming
     const size_t before = setsBefore();
     wintest::command(list, kCreate);
     for (int i = 0; i < 10 && wintest::boxes().empty(); ++i)

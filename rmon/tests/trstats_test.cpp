@@ -98,12 +98,15 @@ TEST_F(TokenRingStatistics, AnOutageIsToldOnceAndCancelCloses) {
     // One attempt per poll, so that each silent poll fails at once.
     setenv("HUBDESK_RETRIES", "0", 1);
     hubsnmp::reloadSettings();
+    // No answer is coming while the hub is silent: a pump need not wait long.
     auto outage = [&] {
         hub.control("silent on");
+        wintest::setSocketPatience(100);
         for (int i = 0; i < 8 && failures() == 0; ++i)
             wintest::advance(kPollMs + 1);
         wintest::advance(kPollMs + 1);
         wintest::advance(kPollMs + 1);
+        wintest::setSocketPatience(2000);
     };
     outage();
     EXPECT_EQ(failures(), 1u) << "one box, however many polls fail";

@@ -27,6 +27,7 @@ constexpr size_t kMaxQueued = 100000;
 // How long a wait on descriptors may last under a manual clock, where no
 // timer can come due by waiting.
 constexpr int kManualClockFdWaitMs = 2000;
+int g_awaitPatienceMs = kManualClockFdWaitMs;
 // Empty PeekMessage calls closer together than this count as spinning.
 constexpr int64_t kSpinGapUs = 50;
 constexpr int kSpinsBeforeSleep = 100;
@@ -170,7 +171,9 @@ void waitForWork() {
         pollWatches(timeout);
         return;
     }
-    if (!s.watches.empty() && pollWatches(kManualClockFdWaitMs)) return;
+    // Only an awaited answer is worth real time; otherwise look once and
+    // go on to the starved handler.
+    if (!s.watches.empty() && pollWatches(fdsAwaiting() ? g_awaitPatienceMs : 0)) return;
     if (s.starved && s.starved()) return;
     fprintf(stderr,
             "hubwin: the message loop would wait forever (manual clock, no timer due, "
@@ -488,6 +491,8 @@ void clearQuit() {
 }
 
 void setStarvedHandler(std::function<bool()> handler) { loop().starved = std::move(handler); }
+
+void setAwaitPatience(int ms) { g_awaitPatienceMs = ms < 0 ? 0 : ms; }
 
 }  // namespace hubwin
 

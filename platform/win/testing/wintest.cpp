@@ -1,5 +1,8 @@
 #include "wintest.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "hubmodule.h"
 #include "internal/window.h"
 
@@ -7,11 +10,12 @@ namespace wintest {
 
 namespace {
 
-constexpr uint64_t kSocketPatienceMs = 2000;
+constexpr uint32_t kDefaultSocketPatienceMs = 2000;
 
 struct HarnessState {
     bool quitSeen = false;
     int quitCode = 0;
+    uint32_t socketPatienceMs = kDefaultSocketPatienceMs;
 };
 
 HarnessState& harness() {
@@ -28,6 +32,7 @@ void resetLayer() {
     hubwin::clearQuit();
     hubwin::setLibMainHeapSize(0x2000);
     harness() = HarnessState{};
+    hubwin::setAwaitPatience(static_cast<int>(kDefaultSocketPatienceMs));
 }
 
 }  // namespace
@@ -57,11 +62,18 @@ int pumpUntilIdle(int maxMessages) {
         }
         if (hubwin::fdsAwaiting() == 0) break;
         uint64_t waited = hubclock::realMonotonicMs() - started;
-        if (waited >= kSocketPatienceMs) break;
-        hubwin::pumpDescriptors(static_cast<int>(kSocketPatienceMs - waited));
+        uint64_t patience = harness().socketPatienceMs;
+        if (waited >= patience) break;
+        hubwin::pumpDescriptors(static_cast<int>(patience - waited));
     }
     return dispatched;
 }
+
+void setSocketPatience(uint32_t ms) {
+    harness().socketPatienceMs = ms;
+    hubwin::setAwaitPatience(static_cast<int>(std::min<uint32_t>(ms, INT32_MAX)));
+}
+uint32_t socketPatience() { return harness().socketPatienceMs; }
 
 int advance(uint32_t ms) {
     hubclock::current();

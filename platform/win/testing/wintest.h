@@ -30,9 +30,14 @@ private:
 };
 
 // Dispatches until no posted message, paint or due timer is left, and no
-// watched descriptor awaits an answer (those get at most 2 s of real
-// time). Stops at WM_QUIT (see quitCode). Answers the messages dispatched.
+// watched descriptor awaits an answer (those get at most the socket
+// patience in real time, below). Stops at WM_QUIT (see quitCode). Answers the messages dispatched.
 int pumpUntilIdle(int maxMessages = 1000000);
+// The real time a pump gives an awaited descriptor (2000 ms unless set).
+// A test whose agent is meant to stay silent lowers it so that each of its
+// polls does not cost the full wait; the session puts it back.
+void setSocketPatience(uint32_t ms);
+uint32_t socketPatience();
 // Moves the manual clock on, then pumps.
 int advance(uint32_t ms);
 // Moves the clock on in steps of stepMs, pumping after each (for timers
