@@ -481,7 +481,15 @@ void onCommand(HWND hwnd, int id) {
             MessageBox(hwnd, "First sample not yet completed", "RMON History", MB_OK);
             break;
         }
-        ShowNewWindow(hwnd, 0); // the samples window is not part of this console yet
+        // The record's type now, not when the list was opened: the
+        // interfaces window may have turned to another agent since.
+        DeviceRecord* record = recordOf(hwnd);
+        const InterfaceSlot* slot = SlotOf(record, int32_t(ifIndexOf(hwnd)));
+        HWND samples = slot && slot->ifType == 9
+                           ? CreateTokenRingHistoryWindow(GetParent(hwnd), g_instance, int32_t(index), 10, 60, record)
+                           : CreateHistoryWindow(GetParent(hwnd), g_instance, int32_t(index), 10, 60, record);
+        HANDYNEWCHILDWINDOW(hwnd, samples);
+        ShowNewWindow(hwnd, samples);
         break;
     }
     case kHelp:

@@ -30,7 +30,7 @@ const ClassRow kClasses[] = {
     {"RMONStatistics", 26, RMONSTATSWNDPROC},
     {"RMONHost", 16, laterWindowProc},
     {"RMONHistoryList", 28, RMONHISTORYLISTWNDPROC},
-    {"RMONHistory", 36, laterWindowProc},
+    {"RMONHistory", 36, RMONHISTORYWNDPROC},
     {"RMONTopN", 16, laterWindowProc},
     {"RMONTopNListCreateTopNList", 36, laterWindowProc},
     {"RMONHostList", 20, laterWindowProc},
@@ -44,7 +44,7 @@ const ClassRow kClasses[] = {
     {"RMON Token Ring", 36, RMONTRNGWNDPROC},
     // Two bytes beyond the 26 of its layout: which answers are in.
     {"RMON Token Ring Station Stats", 28, RMONTRSTATIONSTATSWNDPROC},
-    {"RMONTRHistory", 32, laterWindowProc},
+    {"RMONTRHistory", 32, RMONTRHISTORYWNDPROC},
 };
 
 // Exit codes: a run that ends through its window gives the quit code; a

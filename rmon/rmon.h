@@ -200,6 +200,13 @@ HWND CreateHistoryListWindow(HWND parent, HINSTANCE instance, int32_t ifIndex, i
 HWND CreateEventLog(HWND parent, HINSTANCE instance, int32_t event, LPCSTR title, uint32_t startTime, int x, int y,
                     DeviceRecord* record);
 
+// The history windows: the samples of one history control row, Ethernet
+// or token ring.
+HWND CreateHistoryWindow(HWND parent, HINSTANCE instance, int32_t index, int x, int y, DeviceRecord* record);
+HWND CreateTokenRingHistoryWindow(HWND parent, HINSTANCE instance, int32_t index, int x, int y, DeviceRecord* record);
+LRESULT CALLBACK RMONHISTORYWNDPROC(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK RMONTRHISTORYWNDPROC(HWND, UINT, WPARAM, LPARAM);
+
 LRESULT CALLBACK RMONHISTORYLISTWNDPROC(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK RMONEVENTLOGWNDPROC(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK RMONINTERFACESWNDPROC(HWND, UINT, WPARAM, LPARAM);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "graph.h"
+#include "gswread.h"
 #include "wingdi.h"
 
 namespace gswdll {
@@ -128,6 +129,22 @@ void addNumbers(double x, double y, double dx, double dy, double height, double 
 }
 
 }  // namespace
+
+bool shownGraph(HWND window, ShownGraph& out) {
+    for (auto& [id, g] : server().graphs) {
+        if (!IsWindow(g.area) || GetParent(g.area) != window) continue;
+        out = ShownGraph{};
+        out.complete = g.shown.complete;
+        out.rows = g.shown.rows;
+        out.series = g.shown.series;
+        out.values = g.shown.values;
+        out.scale = g.shown.scale;
+        out.height = clientOf(g.area).bottom;
+        for (const Label& l : g.shown.labels) out.labels.push_back(l.text);
+        return true;
+    }
+    return false;
+}
 
 }  // namespace gswdll
 

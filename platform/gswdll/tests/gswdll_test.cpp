@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gswdll.h"
+#include "gswread.h"
 #include "snapshot_expect.h"
 #include "wingdi.h"
 #include "wintest.h"
@@ -117,7 +118,19 @@ TEST_F(GswTest, DrawingThatStopsAfterTheTitleLeavesThePictureAsItWas) {
     ASSERT_TRUE(hubwin::saveWindowPng(w, kept));
     EXPECT_TRUE(hubwin::comparePng(kept, before, 0, 0.0).matches);
 
+    gswdll::ShownGraph kept1;
+    ASSERT_TRUE(gswdll::shownGraph(w, kept1));
+    EXPECT_EQ(kept1.rows, 20) << "the unfinished drawing is not what is shown";
+
     draw(samples(8, 2.0), 80.0, 300);  // a complete drawing replaces it
+    gswdll::ShownGraph now;
+    ASSERT_TRUE(gswdll::shownGraph(w, now));
+    EXPECT_TRUE(now.complete);
+    EXPECT_EQ(now.rows, 8);
+    EXPECT_EQ(now.series, 4);
+    EXPECT_EQ(now.values, samples(8, 2.0));
+    EXPECT_DOUBLE_EQ(0.8 * now.height / now.scale, 80.0) << "the axis maximum comes back from the scale";
+    EXPECT_NE(std::find(now.labels.begin(), now.labels.end(), "300"), now.labels.end());
     wintest::pumpUntilIdle();
     std::string replaced = wintest::snapshotDir() + "/kept_replaced.png";
     ASSERT_TRUE(hubwin::saveWindowPng(w, replaced));
