@@ -355,6 +355,7 @@ TEST_F(EtherHistory, AProbeThatFallsSilentIsReportedOnceAndTheTimerTakesUpAgain)
     HWND w = open(1);
     ASSERT_NE(w, 0);
     ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
+    wintest::setSocketPatience(100); // no answer is coming
     // The step goes out, it times out and is tried once more, which times
     // out too: one box, and the window keeps what it has.
     for (int i = 0; i < 3; ++i)
@@ -364,6 +365,7 @@ TEST_F(EtherHistory, AProbeThatFallsSilentIsReportedOnceAndTheTimerTakesUpAgain)
     EXPECT_TRUE(wintest::exists(w));
     EXPECT_EQ(wintest::childText(w, HistoryCell(2, 2)), "3") << "the samples stay";
     hub.control("silent off");
+    wintest::setSocketPatience(2000);
     sampleRowOne(1);
     wintest::advance(30000);
     EXPECT_EQ(wintest::childText(w, HistoryCell(3, 2)), "4");
