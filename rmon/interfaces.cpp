@@ -426,7 +426,7 @@ void onButton(HWND hwnd, int id) {
             say(hwnd, "RMON HOST STATISTICS NOT SUPPORTED ON THIS MEDIA");
         break;
     case kAlarms:
-        open(hwnd, 0);
+        open(hwnd, CreateAlarmEventList(0, g_instance, ifIndex, 10, 60, r));
         break;
     case kRingStation:
         if (ring)

@@ -35,7 +35,7 @@ const ClassRow kClasses[] = {
     {"RMONTopNListCreateTopNList", 36, laterWindowProc},
     {"RMONHostList", 20, laterWindowProc},
     {"RMONMatrix", 16, laterWindowProc},
-    {"RMONAlarmEventList", 44, laterWindowProc},
+    {"RMONAlarmEventList", 44, RMONALARMEVENTLISTWNDPROC},
     {"RMONEventLog", 18, RMONEVENTLOGWNDPROC},
     {"RMONStatsList", 14, RMONSTATSLISTWNDPROC},
     // Two bytes beyond the 16 of its layout: the outage flag.

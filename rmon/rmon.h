@@ -196,6 +196,11 @@ HWND CreateTokenRingStatisticsWindow(HWND parent, HINSTANCE instance, int32_t en
 
 HWND CreateHistoryListWindow(HWND parent, HINSTANCE instance, int32_t ifIndex, int x, int y, DeviceRecord* record);
 
+// The alarm and event list window: alarms are created on the interface
+// given (their variable's instance).
+HWND CreateAlarmEventList(HWND parent, HINSTANCE instance, int32_t ifIndex, int x, int y, DeviceRecord* record);
+LRESULT CALLBACK RMONALARMEVENTLISTWNDPROC(HWND, UINT, WPARAM, LPARAM);
+
 // The log of one event; startTime is the agent's start in seconds.
 HWND CreateEventLog(HWND parent, HINSTANCE instance, int32_t event, LPCSTR title, uint32_t startTime, int x, int y,
                     DeviceRecord* record);

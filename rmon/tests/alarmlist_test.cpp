@@ -1,0 +1,2 @@
+#include <gtest/gtest.h>
+TEST(AlarmListPlaceholder, Builds) { EXPECT_TRUE(true); }
