@@ -37,6 +37,15 @@ bool samplable(WPARAM syntax) { return syntax == 2 || syntax == 4 || syntax == 5
 
 HWND listOf(HWND dlg) { return GetParent(dlg); }
 
+// The browser fills the dialog's right side between the variable fields
+// and the buttons, whatever the dialog font makes of its units, so that it
+// never covers OK, Help or Cancel.
+HWND newBrowser(HWND dlg) {
+    RECT r = {190, 34, 350, 150};
+    MapDialogRect(dlg, &r);
+    return OIDBOOKNEWBROWSER(dlg, g_instance, kBrowser, r.left, r.top, r.right - r.left, r.bottom - r.top, "rmon");
+}
+
 void fillChoices(HWND dlg, HWND list) {
     SendDlgItemMessage(dlg, kChoices, LB_SETHORIZONTALEXTENT, 730, 0);
     SendDlgItemMessage(dlg, kChoices, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("0 = <NONE>"));
@@ -220,7 +229,7 @@ BOOL CALLBACK RMALARMCREATEPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
         SendDlgItemMessage(dlg, kOwner, EM_LIMITTEXT, kRowText - 1, 0);
         SetDlgItemText(dlg, kOwner, row->owner);
         // Without a browser the variable is typed by hand.
-        if (HWND browser = OIDBOOKNEWBROWSER(dlg, g_instance, kBrowser, 350, 60, 260, 200, "rmon")) {
+        if (HWND browser = newBrowser(dlg)) {
             ShowWindow(browser, SW_SHOWNA);
             SendMessage(browser, kBrowserRoot, 0, reinterpret_cast<LPARAM>("rmon"));
         }

@@ -279,7 +279,6 @@ bool Simulator::start(const Options& options, std::string& error) {
         return false;
     s.device.ifIndexBase = s.served.ifIndexBase();
     s.device.hostile = options.hostile;
-    s.device.sampleVariable = [this](const Arcs& name, int64_t& v) { return impl_->served.sample(name, v); };
     s.device.sendTrap = [this](const EventRow& ev, const AlarmRow& a, bool rising) { impl_->sendTrap(ev, a, rising); };
     if (!s.device.load(scenario, resolveName, error)) {
         error = path + ": " + error;
@@ -287,6 +286,11 @@ bool Simulator::start(const Options& options, std::string& error) {
     }
     if (!s.served.attach(s.device, error))
         return false;
+    // Alarms sample through the served groups, which can be read only
+    // once attached: the scenario's alarms take their first value now.
+    s.device.sampleVariable = [this](const Arcs& name, int64_t& v) { return impl_->served.sample(name, v); };
+    for (auto& [index, row] : s.device.alarms)
+        s.device.activateAlarm(row);
 
     AGENTCORE_SETTINGS settings;
     settings.readCommunity = "";

@@ -1,6 +1,8 @@
 // The simulator inside the test's process, on the test's manual clock.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "agentcore/agent.h"
 #include "client.h"
 #include "clock.h"
@@ -67,6 +69,33 @@ TEST(InProcessTest, EachSimulatorStartsFromItsScenario) {
         EXPECT_EQ(sim.command("advance 86400001"), "error: advance takes milliseconds, at most 86400000");
         EXPECT_EQ(sim.command("burst 9 pkts 1"), "error: no interface 9 or no counter pkts");
         EXPECT_EQ(sim.command("fly"), "error: unknown command fly");
+    }
+}
+
+// A delta alarm of the scenario on a probe object: the simulator starts
+// and the alarm's value is the change of each interval.
+TEST(InProcessTest, AScenarioDeltaAlarmOnAProbeCounterSamplesEachInterval) {
+    hubclock::ScopedManualClock clock;
+    const std::string path = testing::TempDir() + "delta_alarm.scenario";
+    std::ofstream(path) << "community name=public access=read\n"
+                           "interface index=1 descr=\"Segment\" type=6 pkts=120\n"
+                           "component id=2 type=6 admin=3 descr=\"RMON probe\" ro=public rw=public\n"
+                           "stats index=1 source=1 owner=t\n"
+                           "alarm index=1 interval=10 variable=1.3.6.1.2.1.16.1.1.1.5.1 sample=2 startup=1 "
+                           "rising=5000 falling=0 risingevent=0 fallingevent=0 owner=t\n";
+    Simulator sim;
+    Options o;
+    o.port = 0;
+    o.scenario = path;
+    std::string error;
+    ASSERT_TRUE(sim.start(o, error)) << error;
+    LoopbackClient client(sim);
+    for (int interval = 0; interval < 2; ++interval) {
+        clock->advance(10000);
+        CFOID name("1.3.6.1.2.1.16.3.1.1.5.1");
+        CFTV value;
+        ASSERT_TRUE(client.get(name, value));
+        EXPECT_EQ(static_cast<int32_t>(agentcore::CFINTEGER(value)), 1200) << "interval " << interval;
     }
 }
 
