@@ -271,12 +271,20 @@ void startTimer(HWND hwnd, HistoryViewState& v) {
         v.timer = 1;
 }
 
-// The walk has come past the row's last sample, or stopped short of it.
-void finishWalk(const HistoryKind& kind, HWND hwnd, HistoryViewState& v, bool firstSampleBox) {
+// How a walk ended: past the table, at another row's sample, or short of
+// both because a read failed.
+enum class WalkEnd { TableEnd, NextRow, Failed };
+
+void finishWalk(const HistoryKind& kind, HWND hwnd, HistoryViewState& v, WalkEnd how) {
     v.busy = 0;
     if (v.storedCount == 0) {
-        if (firstSampleBox)
+        if (how == WalkEnd::Failed) {
+            // Not a row without samples: the probe did not answer. The
+            // timer tries again, so the window does not stay empty for good.
+            startTimer(hwnd, v);
+        } else if (how == WalkEnd::TableEnd || kind.boxOnNextRow) {
             MessageBox(hwnd, "First sample not yet completed", "RMON History", MB_OK);
+        }
         return;
     }
     // Only samples that arrived are shown: never the empty slots of
@@ -315,7 +323,7 @@ void onSample(const HistoryKind& kind, HWND hwnd) {
     v.outage = 0;
     if (sample[kind.indexField] != v.controlIndex) {
         std::memset(sample, 0, size_t(kind.words) * sizeof(uint32_t));
-        finishWalk(kind, hwnd, v, kind.boxOnNextRow);
+        finishWalk(kind, hwnd, v, WalkEnd::NextRow);
         return;
     }
     const uint32_t n = v.storedCount + 1u;
@@ -355,10 +363,10 @@ void onWalkEnd(const HistoryKind& kind, HWND hwnd, LONG status) {
             return;
         }
         receptionFailure(hwnd, *v);
-        finishWalk(kind, hwnd, *v, false);
+        finishWalk(kind, hwnd, *v, WalkEnd::Failed);
         return;
     }
-    finishWalk(kind, hwnd, *v, true);
+    finishWalk(kind, hwnd, *v, WalkEnd::TableEnd);
 }
 
 // ---- Commands ----------------------------------------------------------------
@@ -694,7 +702,7 @@ LRESULT HistoryWindowProc(const HistoryKind& kind, HWND hwnd, UINT msg, WPARAM w
             receptionFailure(hwnd, *v);
             if (uint32_t* sample = currentOf(hwnd))
                 std::memset(sample, 0, size_t(kind.words) * sizeof(uint32_t));
-            finishWalk(kind, hwnd, *v, false);
+            finishWalk(kind, hwnd, *v, WalkEnd::Failed);
         }
         return 0;
     case kWalkEnd:

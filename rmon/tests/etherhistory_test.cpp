@@ -372,6 +372,57 @@ TEST_F(EtherHistory, AProbeThatFallsSilentIsReportedOnceAndTheTimerTakesUpAgain)
     EXPECT_EQ(wintest::boxes().size(), 1u);
 }
 
+TEST_F(EtherHistory, ASampleThatCannotBeDatedIsReportedOnceAndTheTimerTriesAgain) {
+    // The probe answers the walk, but not the sysUpTime get that goes with
+    // the command line's community.
+    NoRetries once;
+    std::strcpy(record.community, "nobody");
+    sampleRowOne(3);
+    wintest::setSocketPatience(100); // no answer is coming
+    HWND w = open(1);
+    ASSERT_NE(w, 0);
+    for (int i = 0; i < 10 && wintest::boxes().empty(); ++i)
+        wintest::advance(3000);
+    ASSERT_EQ(wintest::boxes().size(), 1u);
+    EXPECT_EQ(wintest::boxes()[0].text, "Reception Failure.");
+    EXPECT_FALSE(wintest::enabled(GetDlgItem(w, rmon::kHistViewGraph)));
+    const size_t steps = walkSteps(hub.record()).size();
+    wintest::advanceInSteps(2 * 30000 + 6000, 3000);
+    EXPECT_EQ(walkSteps(hub.record()).size(), steps + 2) << "one step an interval, not a window left for dead";
+    EXPECT_EQ(wintest::boxes().size(), 1u);
+    EXPECT_TRUE(wintest::exists(w));
+}
+
+TEST_F(EtherHistory, TwoWindowsInGraphViewEachDrawIntoTheirOwnGraph) {
+    sampleRowOne(3); // and 90 samples of row 4
+    HWND first = open(1), second = open(4);
+    ASSERT_NE(first, 0);
+    ASSERT_NE(second, 0);
+    for (HWND w : {first, second})
+        wintest::command(w, rmon::kHistViewGraph);
+    wintest::pumpUntilIdle();
+    gswdll::ShownGraph before, g;
+    ASSERT_TRUE(gswdll::shownGraph(second, before));
+    ASSERT_EQ(before.rows, 20);
+    hubwin::scriptMenuChoice(603);
+    wintest::command(first, 126);
+    wintest::pumpUntilIdle();
+    ASSERT_TRUE(gswdll::shownGraph(first, g));
+    ASSERT_EQ(g.rows, 3);
+    EXPECT_EQ(g.values[0], 1843200.0) << "octets of 30 s";
+    ASSERT_TRUE(gswdll::shownGraph(second, g));
+    EXPECT_EQ(g.values, before.values) << "the window opened last keeps its own picture";
+    // The second closes in graph view; the first still draws.
+    DestroyWindow(second);
+    wintest::pumpUntilIdle();
+    hubwin::scriptMenuChoice(501);
+    wintest::command(first, 126);
+    wintest::pumpUntilIdle();
+    ASSERT_TRUE(gswdll::shownGraph(first, g));
+    EXPECT_EQ(g.values[0], 3600.0);
+    EXPECT_TRUE(g.complete);
+}
+
 // The history list's View opens this window for an Ethernet interface.
 TEST_F(EtherHistory, TheListsViewOpensTheSamplesOfTheSelectedRow) {
     sampleRowOne(3);
