@@ -1,18 +1,11 @@
 // The Ethernet history window against the simulated hub: the first walk of
 // a row's samples, the table and its scrolling, the timer's steps, the
 // graph and its series, and what the window does when the probe fails it.
-#include "testagent.h"
+#include "historytest.h"
 
-#include <fixture.h>
 #include <gswread.h>
-#include <pollkit.h>
-#include <snmpcore.h>
 #include <winsnapshot.h>
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -23,18 +16,8 @@
 
 namespace {
 
+using historytest::NoRetries;
 using rmon::HistoryCell;
-
-struct NoRetries {
-    NoRetries() {
-        setenv("HUBDESK_RETRIES", "0", 1);
-        hubsnmp::reloadSettings();
-    }
-    ~NoRetries() {
-        unsetenv("HUBDESK_RETRIES");
-        hubsnmp::reloadSettings();
-    }
-};
 
 // Row 1 samples interface 1 every 30 s; row 2 samples it every 30 minutes;
 // row 4 samples interface 2, which carries only what a test bursts onto it
@@ -88,35 +71,9 @@ std::vector<std::string> walkSteps(const std::string& record) {
     return steps;
 }
 
-class EtherHistory : public ::testing::Test {
+class EtherHistory : public historytest::HubFixture {
 protected:
-    void SetUp() override {
-        rmon::g_instance = GetModuleHandle(nullptr);
-        WNDCLASS known = {};
-        if (!GetClassInfo(rmon::g_instance, "RMONInterfaces", &known))
-            ASSERT_TRUE(rmon::RegisterClasses(rmon::g_instance));
-        hubsim::FixtureOptions options;
-        options.scenarioText = kScenario;
-        std::string error;
-        ASSERT_TRUE(hub.start(options, error)) << error;
-        enginetest::useTestEnvironment(hub.port());
-        std::memset(&record, 0, sizeof record);
-        const uint8_t ip[4] = {127, 0, 0, 1};
-        std::memcpy(record.agent.ip, ip, 4);
-        std::strcpy(record.community, "public");
-        std::strcpy(record.probe.rwCommunity, "private");
-        record.selectedIf = 1;
-        record.slots[0].ifIndex = 1;
-        std::strcpy(record.slots[0].descr, "Segment 1");
-        record.slots[0].ifType = 6;
-        STARTDB();
-    }
-    void TearDown() override {
-        for (HWND w : wintest::topLevelWindows())
-            DestroyWindow(w);
-        wintest::pumpUntilIdle();
-        STOPDB();
-    }
+    void SetUp() override { startHub(kScenario, 1, "Segment 1"); }
     HWND open(int32_t index) {
         HWND w = rmon::CreateHistoryWindow(0, rmon::g_instance, index, 10, 60, &record);
         if (w)
@@ -126,10 +83,6 @@ protected:
     }
     // The probe completes `samples` buckets of row 1.
     void sampleRowOne(int samples) { ASSERT_TRUE(hub.advanceMs(uint64_t(samples) * 30000)); }
-
-    wintest::Session session;
-    hubsim::HubsimProcess hub;
-    rmon::DeviceRecord record;
 };
 
 TEST_F(EtherHistory, ARowOfThreeSamplesFillsThreeColumnsDatedByTheProbesUptime) {

@@ -2,15 +2,11 @@
 // the history list's View when the interface's type reads 9 at that
 // moment, its MAC-layer samples in the table and the graph, and the series
 // its menus offer.
-#include "testagent.h"
+#include "historytest.h"
 
-#include <fixture.h>
 #include <gswread.h>
-#include <pollkit.h>
 
-#include <gtest/gtest.h>
-
-#include <cstring>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -32,34 +28,11 @@ const char kScenario[] =
     "history index=1 source=1 buckets=50 interval=30 owner=monitor\n"
     "history index=3 source=3 buckets=50 interval=30 owner=ringwatch\n";
 
-class TokenRingHistory : public ::testing::Test {
+class TokenRingHistory : public historytest::HubFixture {
 protected:
     void SetUp() override {
-        rmon::g_instance = GetModuleHandle(nullptr);
-        WNDCLASS known = {};
-        if (!GetClassInfo(rmon::g_instance, "RMONInterfaces", &known))
-            ASSERT_TRUE(rmon::RegisterClasses(rmon::g_instance));
-        hubsim::FixtureOptions options;
-        options.scenarioText = kScenario;
-        std::string error;
-        ASSERT_TRUE(hub.start(options, error)) << error;
-        enginetest::useTestEnvironment(hub.port());
+        startHub(kScenario, 3, "Token ring 1");
         ASSERT_TRUE(hub.advanceMs(4 * 30000));
-        std::memset(&record, 0, sizeof record);
-        const uint8_t ip[4] = {127, 0, 0, 1};
-        std::memcpy(record.agent.ip, ip, 4);
-        std::strcpy(record.community, "public");
-        std::strcpy(record.probe.rwCommunity, "private");
-        record.selectedIf = 3;
-        record.slots[2].ifIndex = 3;
-        std::strcpy(record.slots[2].descr, "Token ring 1");
-        STARTDB();
-    }
-    void TearDown() override {
-        for (HWND w : wintest::topLevelWindows())
-            DestroyWindow(w);
-        wintest::pumpUntilIdle();
-        STOPDB();
     }
     // The list of interface 3, opened while the record still called it an
     // Ethernet interface; View on its one row with the type read then.
@@ -76,10 +49,6 @@ protected:
         wintest::pumpUntilIdle();
         return list;
     }
-
-    wintest::Session session;
-    hubsim::HubsimProcess hub;
-    rmon::DeviceRecord record;
 };
 
 TEST_F(TokenRingHistory, ViewOpensTheRingWindowOnlyWhenTheTypeReadsNineAtThatMoment) {
