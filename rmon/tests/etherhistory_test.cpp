@@ -376,6 +376,44 @@ TEST_F(EtherHistory, TwoWindowsInGraphViewEachDrawIntoTheirOwnGraph) {
     EXPECT_TRUE(g.complete);
 }
 
+TEST_F(EtherHistory, AStoreThatCannotGrowKeepsItsSamplesAndStopsCollecting) {
+    sampleRowOne(51); // the probe keeps the newest 50: samples 2 to 51
+    HWND w = open(1);
+    ASSERT_NE(w, 0);
+    EXPECT_EQ(rangeOf(w, rmon::kHistTableBar), (Range{0, 45}));
+    sampleRowOne(1);
+    wintest::failNthAllocation(1);
+    wintest::advance(30000);
+    wintest::failNthAllocation(0);
+    ASSERT_EQ(wintest::boxes().size(), 1u);
+    EXPECT_EQ(wintest::boxes()[0].text, "Memory exhausted - cannot collect more samples");
+    EXPECT_EQ(wintest::boxes()[0].caption, "RMON History");
+    ASSERT_TRUE(wintest::exists(w)) << "the samples it has stay on screen";
+    EXPECT_EQ(rangeOf(w, rmon::kHistTableBar), (Range{0, 45}));
+    const size_t steps = walkSteps(hub.record()).size();
+    sampleRowOne(1);
+    wintest::advance(30000);
+    EXPECT_EQ(walkSteps(hub.record()).size(), steps) << "no more steps";
+}
+
+TEST_F(EtherHistory, AnAllocationFailingAnywhereInCreationLeavesNoBlockBehind) {
+    sampleRowOne(3);
+    const size_t blocks = hubwin::liveGlobalBlocks();
+    for (int nth = 1; nth <= 6; ++nth) {
+        SCOPED_TRACE(nth);
+        wintest::clearBoxes();
+        wintest::failNthAllocation(nth);
+        HWND w = open(1);
+        wintest::failNthAllocation(0);
+        // A window that could not get its sample store closes itself.
+        if (w && wintest::exists(w))
+            DestroyWindow(w);
+        EXPECT_EQ(wintest::findTopLevel("RMONHistory"), 0) << "no half-made window";
+        wintest::pumpUntilIdle();
+        EXPECT_EQ(hubwin::liveGlobalBlocks(), blocks);
+    }
+}
+
 // The history list's View opens this window for an Ethernet interface.
 TEST_F(EtherHistory, TheListsViewOpensTheSamplesOfTheSelectedRow) {
     sampleRowOne(3);
