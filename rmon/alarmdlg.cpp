@@ -121,13 +121,14 @@ void showNumbers(HWND dlg, const AlarmRow& row, bool events) {
     }
 }
 
-bool radioCommand(HWND dlg, int id) {
+// Cancel, Help and the radio groups, alike in both alarm dialogs.
+bool alarmCommand(HWND dlg, AlarmRow& row, int id) {
     if (id == kAbsolute || id == kDelta)
         CheckRadioButton(dlg, kAbsolute, kDelta, id);
     else if (id >= kStartRising && id <= kStartBoth)
         CheckRadioButton(dlg, kStartRising, kStartBoth, id);
     else
-        return false;
+        return DialogCancelOrHelp(dlg, row.mode, id, 169);
     return true;
 }
 
@@ -159,6 +160,18 @@ void createOk(HWND dlg, AlarmRow& row) {
 }
 
 } // namespace
+
+bool DialogCancelOrHelp(HWND dlg, uint32_t& mode, int id, int helpTopic) {
+    if (id == IDCANCEL) {
+        mode = 0;
+        EndDialog(dlg, IDCANCEL);
+    } else if (id == kHelp) {
+        HANDYSHOWHELP(dlg, helpTopic, "rmon");
+    } else {
+        return false;
+    }
+    return true;
+}
 
 bool ParseField(const char* text, const FieldRange& range, int64_t& value, char* message, size_t size) {
     const char* p = text ? text : "";
@@ -249,21 +262,14 @@ BOOL CALLBACK RMALARMCREATEPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
         case IDOK:
             createOk(dlg, *row);
             return TRUE;
-        case IDCANCEL:
-            row->mode = 0;
-            EndDialog(dlg, IDCANCEL);
-            return TRUE;
         case kPickRising:
             pickEvent(dlg, kRisingEvent);
             return TRUE;
         case kPickFalling:
             pickEvent(dlg, kFallingEvent);
             return TRUE;
-        case kHelp:
-            HANDYSHOWHELP(dlg, 169, "rmon");
-            return TRUE;
         default:
-            return radioCommand(dlg, int(wParam)) ? TRUE : FALSE;
+            return alarmCommand(dlg, *row, int(wParam)) ? TRUE : FALSE;
         }
     default:
         return FALSE;
@@ -294,15 +300,8 @@ BOOL CALLBACK RMALARMMODIFYPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
             EndDialog(dlg, IDOK);
             return TRUE;
         }
-        case IDCANCEL:
-            row->mode = 0;
-            EndDialog(dlg, IDCANCEL);
-            return TRUE;
-        case kHelp:
-            HANDYSHOWHELP(dlg, 169, "rmon");
-            return TRUE;
         default:
-            return radioCommand(dlg, int(wParam)) ? TRUE : FALSE;
+            return alarmCommand(dlg, *row, int(wParam)) ? TRUE : FALSE;
         }
     default:
         return FALSE;
@@ -310,6 +309,24 @@ BOOL CALLBACK RMALARMMODIFYPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
 }
 
 // ---- The steps ---------------------------------------------------------------------
+
+namespace {
+// The row's parameters in the agent's order, the owner last, then valid.
+void queueRow(Half& half, const AlarmRow& row) {
+    QueueNumber(half, "alarmInterval", row.interval);
+    // A variable too long to keep was not read: the agent keeps its own.
+    if (row.variableCount)
+        QueueOid(half, "alarmVariable", row.variable, uint16_t(row.variableCount));
+    QueueNumber(half, "alarmSampleType", row.sampleType);
+    QueueNumber(half, "alarmRisingThreshold", uint32_t(row.risingThreshold));
+    QueueNumber(half, "alarmFallingThreshold", uint32_t(row.fallingThreshold));
+    QueueNumber(half, "alarmRisingEventIndex", row.risingEvent);
+    QueueNumber(half, "alarmFallingEventIndex", row.fallingEvent);
+    QueueNumber(half, "alarmStartupAlarm", row.startupAlarm);
+    QueueText(half, "alarmOwner", row.owner);
+    QueueNumber(half, kAlarmStatus, kStatusValid);
+}
+} // namespace
 
 void CreateAlarmSequence(HWND list) {
     AlarmRow* row = AlarmRowOf(list);
@@ -350,16 +367,7 @@ void AlarmClaimed(HWND list) {
     }
     row->variable[row->variableCount++] = GetWindowWord(list, kAlarmInstance);
     BeginStep(list, half, AlarmStep::Fill, kAlarmStatus, row->index, true);
-    QueueNumber(half, "alarmInterval", row->interval);
-    QueueOid(half, "alarmVariable", row->variable, uint16_t(row->variableCount));
-    QueueNumber(half, "alarmSampleType", row->sampleType);
-    QueueNumber(half, "alarmRisingThreshold", uint32_t(row->risingThreshold));
-    QueueNumber(half, "alarmFallingThreshold", uint32_t(row->fallingThreshold));
-    QueueNumber(half, "alarmRisingEventIndex", row->risingEvent);
-    QueueNumber(half, "alarmFallingEventIndex", row->fallingEvent);
-    QueueNumber(half, "alarmStartupAlarm", row->startupAlarm);
-    QueueText(half, "alarmOwner", row->owner);
-    QueueNumber(half, kAlarmStatus, kStatusValid);
+    queueRow(half, *row);
     RunStep(list, half, true);
 }
 
@@ -377,18 +385,7 @@ bool EditAlarmSequence(HWND list) {
     Half& half = halves->alarm;
     BeginStep(list, half, AlarmStep::Edit, kAlarmStatus, row->index, true);
     QueueNumber(half, kAlarmStatus, kStatusUnderCreation);
-    QueueNumber(half, "alarmInterval", row->interval);
-    // A variable too long to keep was not read: the agent keeps its own.
-    if (row->variableCount)
-        QueueOid(half, "alarmVariable", row->variable, uint16_t(row->variableCount));
-    QueueNumber(half, "alarmSampleType", row->sampleType);
-    QueueNumber(half, "alarmRisingThreshold", uint32_t(row->risingThreshold));
-    QueueNumber(half, "alarmFallingThreshold", uint32_t(row->fallingThreshold));
-    QueueNumber(half, "alarmRisingEventIndex", row->risingEvent);
-    QueueNumber(half, "alarmFallingEventIndex", row->fallingEvent);
-    QueueNumber(half, "alarmStartupAlarm", row->startupAlarm);
-    QueueText(half, "alarmOwner", row->owner);
-    QueueNumber(half, kAlarmStatus, kStatusValid);
+    queueRow(half, *row);
     RunStep(list, half, true);
     return true;
 }

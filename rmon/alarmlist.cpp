@@ -432,15 +432,7 @@ bool createChildren(HWND hwnd, DeviceRecord* record) {
 bool openUptimeClass(HWND hwnd, const DeviceRecord* record) {
     char community[kCommunityText];
     std::snprintf(community, sizeof community, "%s", record->community);
-    AgentAddress agent = {};
-    TITLEGETADDRESS(GetDlgItem(hwnd, kAelBanner), &agent);
-    CommClass cls = NEWCOMMCLSSTRUCT(g_instance, community, &agent);
-    if (!cls) {
-        MessageBox(hwnd, "Can't Create MIB2 Comm Class", nullptr, MB_OK);
-        return false;
-    }
-    SetWindowLong(hwnd, kUptimeClass, LONG(cls));
-    return true;
+    return OpenCommClass(hwnd, GetDlgItem(hwnd, kAelBanner), community, kUptimeClass, "Can't Create MIB2 Comm Class");
 }
 
 void finishStep(HWND hwnd, Half& half, bool alarm, RowSetSequence::Outcome outcome) {
@@ -700,9 +692,6 @@ LRESULT CALLBACK RMONALARMEVENTLISTWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, L
     case kEventSetFailed:
         if (AlarmHalves* halves = HalvesOf(hwnd))
             StepAnswered(hwnd, halves->event, false, msg == kEventSetDone, LONG(lParam));
-        return 0;
-    case kMsgSetFailed:
-        FAULTSHOWID(g_instance, kStrSetFailed, hwnd);
         return 0;
     case WM_COMMAND:
         onCommand(hwnd, int(wParam));

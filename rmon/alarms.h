@@ -170,6 +170,10 @@ constexpr FieldRange kThresholdRange = {INT32_MIN, INT32_MAX, false, 0};
 constexpr FieldRange kEventIndexRange = {0, 65535, true, 0};
 constexpr FieldRange kInstanceRange = {0, 65535, false, 0};
 
+// Cancel (the row's mode cleared, so the sequence sends nothing of the
+// dialog) and Help (item 200) of the three dialogs; false for other items.
+bool DialogCancelOrHelp(HWND dlg, uint32_t& mode, int id, int helpTopic);
+
 // The alarm dialogs' radio groups: sample type and startup alarm.
 void CheckAlarmRadios(HWND dlg, const AlarmRow& row);
 void ReadAlarmRadios(HWND dlg, AlarmRow& row);

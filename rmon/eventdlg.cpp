@@ -1,7 +1,5 @@
 // The event dialog, for a new event and for a change of one, and the set
 // steps of both.
-#include <handylib.h>
-
 #include <cstring>
 
 #include "alarms.h"
@@ -12,7 +10,7 @@ namespace rmon {
 namespace {
 
 enum : int { kDescription = 101, kCommunity = 102, kOwner = 103, kNoAction = 120, kLogAndTrap = 123,
-             kIndexLabel = 141, kHelp = 200 };
+             kIndexLabel = 141 };
 const char kEventStatus[] = "eventStatus";
 
 HWND listOf(HWND dlg) { return GetParent(dlg); }
@@ -67,19 +65,12 @@ BOOL CALLBACK RMEVENTMODIFYPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
                     row->type = uint32_t(id - kNoAction + 1);
             EndDialog(dlg, IDOK);
             return TRUE;
-        case IDCANCEL:
-            row->mode = 0;
-            EndDialog(dlg, IDCANCEL);
-            return TRUE;
-        case kHelp:
-            HANDYSHOWHELP(dlg, 171, "rmon");
-            return TRUE;
         default:
             if (int(wParam) >= kNoAction && int(wParam) <= kLogAndTrap) {
                 CheckRadioButton(dlg, kNoAction, kLogAndTrap, int(wParam));
                 return TRUE;
             }
-            return FALSE;
+            return DialogCancelOrHelp(dlg, row->mode, int(wParam), 171) ? TRUE : FALSE;
         }
     default:
         return FALSE;

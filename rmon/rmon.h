@@ -135,6 +135,8 @@ uint32_t CountOf(double value);
 // The window's comm class in its long at classOffset, for the probe's
 // community and the banner's address; a box and false when none.
 bool OpenProbeClass(HWND hwnd, HWND banner, const DeviceRecord* record, int classOffset);
+// The same for any community; `failure` is the box's text when none.
+bool OpenCommClass(HWND hwnd, HWND banner, const char* community, int classOffset, const char* failure);
 // Deletes the comm class in the window's long, once.
 void CloseClass(HWND hwnd, int classOffset);
 // "n - description" of an interface into child `id`.

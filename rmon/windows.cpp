@@ -10,18 +10,22 @@
 
 namespace rmon {
 
-bool OpenProbeClass(HWND hwnd, HWND banner, const DeviceRecord* record, int classOffset) {
-    char community[kCommunityText];
-    ProbeCommunity(record, community);
+bool OpenCommClass(HWND hwnd, HWND banner, const char* community, int classOffset, const char* failure) {
     AgentAddress agent = {};
     TITLEGETADDRESS(banner, &agent);
     CommClass cls = NEWCOMMCLSSTRUCT(g_instance, community, &agent);
     if (!cls) {
-        MessageBox(hwnd, "Can't Create Comm Class", nullptr, MB_OK);
+        MessageBox(hwnd, failure, nullptr, MB_OK);
         return false;
     }
     SetWindowLong(hwnd, classOffset, LONG(cls));
     return true;
+}
+
+bool OpenProbeClass(HWND hwnd, HWND banner, const DeviceRecord* record, int classOffset) {
+    char community[kCommunityText];
+    ProbeCommunity(record, community);
+    return OpenCommClass(hwnd, banner, community, classOffset, "Can't Create Comm Class");
 }
 
 void CloseClass(HWND hwnd, int classOffset) {

@@ -488,15 +488,26 @@ TEST_F(AlarmList, ARefusedSetShowsOneBoxWithdrawsTheNewRowAndLeavesTheWindowUsab
         EXPECT_EQ(listLines(list, rmon::kAelAlarmList).size(), 3u);
         EXPECT_TRUE(enabled(rmon::kAelAlarmCreate));
     }
-    // A refused delete leaves the list as it was, usable.
-    ASSERT_NE(hub.control("refuse 1.3.6.1.2.1.16.9.1.1.7").find("ok"), std::string::npos);
-    wintest::clearBoxes();
-    select(rmon::kAelEventList, 0);
-    wintest::command(list, rmon::kAelEventDelete);
-    wintest::pumpUntilIdle();
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Set Failed."});
-    EXPECT_EQ(listLines(list, rmon::kAelEventList).size(), 3u);
-    EXPECT_TRUE(enabled(rmon::kAelEventDelete));
+    // A refused delete leaves the list as it was, usable, with the box of
+    // a refused set.
+    struct Delete {
+        const char* refuse;
+        int listId, button;
+    } const deletes[] = {{"1.3.6.1.2.1.16.3.1.1.12", rmon::kAelAlarmList, rmon::kAelAlarmDelete},
+                         {"1.3.6.1.2.1.16.9.1.1.7", rmon::kAelEventList, rmon::kAelEventDelete}};
+    for (const Delete& d : deletes) {
+        SCOPED_TRACE(d.refuse);
+        hub.control("refuse none");
+        ASSERT_NE(hub.control(std::string("refuse ") + d.refuse).find("ok"), std::string::npos);
+        wintest::clearBoxes();
+        const auto lines = listLines(list, d.listId);
+        select(d.listId, 0);
+        wintest::command(list, d.button);
+        wintest::pumpUntilIdle();
+        EXPECT_EQ(boxTexts(), std::vector<std::string>{"Set Failed."});
+        EXPECT_EQ(listLines(list, d.listId), lines);
+        EXPECT_TRUE(enabled(d.button));
+    }
     hub.control("refuse none");
 }
 
@@ -620,6 +631,71 @@ TEST_F(AlarmList, AProbeOrReadWithoutAnswerCreatesNothingAndLeavesTheHalfUsable)
     hub.control("silent off");
     EXPECT_EQ(mark(kAlarmColumns), alarmsBefore);
     EXPECT_EQ(mark(kEventColumns), eventsBefore);
+}
+
+// Another manager took the free index between the walk and the probe:
+// nothing is set there, and the list shows that manager's row.
+TEST_F(AlarmList, AnIndexTakenSinceTheWalkIsNotCreatedOver) {
+    ASSERT_NO_FATAL_FAILURE(open(kScenario));
+    struct Case {
+        const char* take;
+        int listId, button;
+        const char* columns;
+        const char* box;
+    } const cases[] = {
+        {"1.3.6.1.2.1.16.3.1.1.12.3 i 2", rmon::kAelAlarmList, rmon::kAelAlarmCreate, kAlarmColumns,
+         "Alarm Create Failed"},
+        {"1.3.6.1.2.1.16.9.1.1.7.3 i 2", rmon::kAelEventList, rmon::kAelEventCreate, kEventColumns,
+         "Event Create Failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        ASSERT_EQ(hub.set(c.take).find("Error"), std::string::npos);
+        answer("never", [](HWND, int) { return IDCANCEL; });
+        wintest::clearBoxes();
+        const size_t before = mark(c.columns);
+        wintest::command(list, c.button);
+        settle();
+        EXPECT_EQ(boxTexts(), std::vector<std::string>{c.box});
+        EXPECT_EQ(mark(c.columns), before) << "nothing is set";
+        const auto lines = listLines(list, c.listId);
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[2].rfind("3 ", 0), 0u) << lines[2];
+        EXPECT_TRUE(enabled(c.button));
+    }
+}
+
+// Values longer than the window keeps: cut to their fields, an identifier
+// too long to keep whole is not shown at all.
+TEST_F(AlarmList, AHostileAgentsOverlongValuesAreCut) {
+    ASSERT_NO_FATAL_FAILURE(open(kScenario));
+    ASSERT_NE(hub.control("hostile on").find("ok"), std::string::npos);
+    wintest::command(list, rmon::kAelAlarmRefresh);
+    wintest::command(list, rmon::kAelEventRefresh);
+    wintest::pumpUntilIdle();
+    const auto alarms = listLines(list, rmon::kAelAlarmList);
+    ASSERT_EQ(alarms.size(), 3u);
+    for (const auto& line : alarms)
+        EXPECT_EQ(line.back(), '\t') << "no variable name: " << line;
+    const auto events = listLines(list, rmon::kAelEventList);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(rmon::AfterThirdTab(events[0].c_str()), std::string(255, 'E'));
+    hub.control("hostile off");
+}
+
+// The list window closed while its dialog is up: the dialog goes with it
+// and nothing of the window is used afterwards.
+TEST_F(AlarmList, ClosingTheWindowUnderItsDialogEndsBoth) {
+    ASSERT_NO_FATAL_FAILURE(open(kScenario));
+    answer("Create RMON Alarm", [this](HWND, int) {
+        DestroyWindow(list);
+        return IDCANCEL;
+    });
+    wintest::command(list, rmon::kAelAlarmCreate);
+    settle();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(wintest::exists(list));
+    EXPECT_EQ(visibleWindow("Create RMON Alarm"), 0);
 }
 
 TEST(AlarmFields, ParseFieldTakesWholeNumbersInRangeOnly) {
