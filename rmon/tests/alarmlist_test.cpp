@@ -698,6 +698,32 @@ TEST_F(AlarmList, ClosingTheWindowUnderItsDialogEndsBoth) {
     EXPECT_EQ(visibleWindow("Create RMON Alarm"), 0);
 }
 
+// Memory that runs out while the window is made: no window, the opener
+// says so, and nothing of the half-made window is left behind.
+TEST_F(AlarmList, NoMemoryWhileItIsMadeOpensNoWindow) {
+    ASSERT_NO_FATAL_FAILURE(open(kEmptyScenario));
+    DestroyWindow(list);
+    wintest::pumpUntilIdle();
+    int refused = 0;
+    for (int nth = 1; nth <= 6; ++nth) {
+        SCOPED_TRACE(nth);
+        wintest::clearBoxes();
+        wintest::failNthAllocation(nth);
+        wintest::command(interfaces, kIfAlarms);
+        wintest::pumpUntilIdle();
+        wintest::failNthAllocation(0);
+        if (HWND w = wintest::findTopLevel("RMONAlarmEventList")) {
+            DestroyWindow(w);
+            wintest::pumpUntilIdle();
+            continue;
+        }
+        ++refused;
+        ASSERT_FALSE(wintest::boxes().empty());
+        EXPECT_EQ(wintest::boxes().back().text, "Can't create another window.");
+    }
+    EXPECT_GE(refused, 1) << "the row blocks are among the first allocations";
+}
+
 TEST(AlarmFields, ParseFieldTakesWholeNumbersInRangeOnly) {
     struct Case {
         const char* text;
