@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "alarms.h"
+#include "history.h"
 #include "rmon.h"
 
 namespace rmon {
@@ -171,7 +172,8 @@ void addAlarmRow(HWND hwnd) {
     if (!row || row->index == 0)
         return;
     char interval[40], sample[16], status[16], line[400];
-    FormatTimeTicks(static_cast<uint32_t>(uint64_t{row->interval} * 100 % 0x100000000ull), interval, sizeof interval);
+    // In seconds: an interval of more than 497 days has no TimeTicks.
+    FormatSeconds(row->interval, interval, sizeof interval);
     std::snprintf(sample, sizeof sample, "%s", row->sampleType == 2 ? "delta" : "absolute");
     EntryStatusText(uint16_t(row->status), status, sizeof status);
     // Thresholds are signed: a falling threshold below zero reads as one.

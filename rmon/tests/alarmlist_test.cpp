@@ -47,7 +47,7 @@ const char kOwner[] = "OCTET STRING:\"VELMO KESTRIN - 0.0.0.0\"";
 // Alarm 1 watches etherStatsPkts.1 with 32-bit thresholds either side of
 // zero; alarm 2 is above its threshold at its first sample, one second in,
 // and logs to event 4; alarm 4's variable is outside every MIB the
-// console knows, and it is not sampled for an hour.
+// console knows, and it is not sampled for a day.
 const char kScenario[] =
     "community name=public access=read\n"
     "community name=private access=write\n"
@@ -64,7 +64,7 @@ const char kScenario[] =
     "risingevent=1 fallingevent=2 owner=monitor\n"
     "alarm index=2 interval=1 variable=1.3.6.1.2.1.2.2.1.3.1 sample=1 startup=1 rising=5 falling=0 "
     "risingevent=4 fallingevent=0 owner=monitor\n"
-    "alarm index=4 interval=3600 variable=2.99.1 sample=1 startup=1 rising=5 falling=0 risingevent=0 "
+    "alarm index=4 interval=86400 variable=2.99.1 sample=1 startup=1 rising=5 falling=0 risingevent=0 "
     "fallingevent=0 owner=monitor\n";
 
 const char kEmptyScenario[] = "community name=public access=read\n"
@@ -202,7 +202,7 @@ TEST_F(AlarmList, ListsAlarmsWithTheirVariablesAndEventsWithTheirDates) {
     ASSERT_EQ(alarms.size(), 3u);
     EXPECT_EQ(alarms[0], "1    \t00:00:30\tdelta\t-5   \t2    \t100000\t1    \tvalid\tetherStatsPkts.1");
     EXPECT_EQ(alarms[1], "2    \t00:00:01\tabsolute\t0    \t0    \t5    \t4    \tvalid\tifType.1");
-    EXPECT_EQ(alarms[2], "4    \t01:00:00\tabsolute\t0    \t0    \t5    \t0    \tvalid\t")
+    EXPECT_EQ(alarms[2], "4    \t1 day 00:00:00\tabsolute\t0    \t0    \t5    \t0    \tvalid\t")
         << "a variable no MIB names leaves its column empty";
     const auto events = listLines(list, rmon::kAelEventList);
     ASSERT_EQ(events.size(), 3u);
@@ -463,6 +463,7 @@ TEST_F(AlarmList, ARefusedSetShowsOneBoxWithdrawsTheNewRowAndLeavesTheWindowUsab
         std::vector<std::string> sets;
         const char* box;
     } const cases[] = {
+        {"1.3.6.1.2.1.16.3.1.1.12", {"12.3=INTEGER:2"}, "Set Failed."}, // no claim, no dialog
         {"1.3.6.1.2.1.16.3.1.1.3",
          {"12.3=INTEGER:2", "2.3=INTEGER:60", "3.3=OBJECT IDENTIFIER:1.3.6.1.2.1.16.1.1.1.5.1", "12.3=INTEGER:4"},
          "Set failed, ensure variable is readable."},
