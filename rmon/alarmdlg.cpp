@@ -255,6 +255,12 @@ BOOL CALLBACK RMALARMCREATEPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_ACTIVATE:
         g_activeDialog = wParam != WA_INACTIVE ? dlg : 0;
         return FALSE;
+    case WM_DESTROY:
+        // A dialog ended without being deactivated leaves no stale handle
+        // to the main loop.
+        if (g_activeDialog == dlg)
+            g_activeDialog = 0;
+        return FALSE;
     case WM_COMMAND:
         if (!row)
             return FALSE;

@@ -697,6 +697,7 @@ TEST_F(AlarmList, ClosingTheWindowUnderItsDialogEndsBoth) {
     EXPECT_EQ(dialogs, 1);
     EXPECT_FALSE(wintest::exists(list));
     EXPECT_EQ(visibleWindow("Create RMON Alarm"), 0);
+    EXPECT_EQ(rmon::g_activeDialog, 0) << "the loop keeps no dead dialog";
 }
 
 // Memory that runs out while the window is made: no window, the opener
