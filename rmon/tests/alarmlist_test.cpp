@@ -726,6 +726,24 @@ TEST_F(AlarmList, NoMemoryWhileItIsMadeOpensNoWindow) {
     EXPECT_GE(refused, 1) << "the row blocks are among the first allocations";
 }
 
+// A name longer than 31 characters is looked up whole and sent as its
+// identifier with the instance (the hub has no token ring statistics row
+// to sample, so it refuses the variable).
+TEST_F(AlarmList, ALongVariableNameIsLookedUpWhole) {
+    ASSERT_NO_FATAL_FAILURE(open(kScenario));
+    answer("Create RMON Alarm", [](HWND dlg, int) {
+        SetDlgItemText(dlg, 107, "tokenRingMLStatsFrameCopiedErrors");
+        return IDOK;
+    });
+    const size_t before = mark(kAlarmColumns);
+    wintest::command(list, rmon::kAelAlarmCreate);
+    settle();
+    const auto sets = since(before, kAlarmColumns);
+    ASSERT_EQ(sets.size(), 4u);
+    EXPECT_EQ(sets[2], "3.3=OBJECT IDENTIFIER:1.3.6.1.2.1.16.1.2.1.21.1");
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Set failed, ensure variable is readable."});
+}
+
 TEST(AlarmFields, ParseFieldTakesWholeNumbersInRangeOnly) {
     struct Case {
         const char* text;
