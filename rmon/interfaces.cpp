@@ -421,7 +421,7 @@ void onButton(HWND hwnd, int id) {
         break;
     case kHosts:
         if (ethernet || ring)
-            open(hwnd, 0);
+            open(hwnd, CreateHostList(0, g_instance, ifIndex, 10, 60, r));
         else
             say(hwnd, "RMON HOST STATISTICS NOT SUPPORTED ON THIS MEDIA");
         break;

@@ -28,13 +28,15 @@ const ClassRow kClasses[] = {
     {"RMONInterfaces", 30, RMONINTERFACESWNDPROC},
     // Two bytes beyond the 24 of its layout: the outage flag.
     {"RMONStatistics", 26, RMONSTATSWNDPROC},
-    {"RMONHost", 16, laterWindowProc},
+    // Two bytes beyond the 16 of its layout: whether this round's
+    // reception failure was shown.
+    {"RMONHost", 18, RMONHOSTWNDPROC},
     {"RMONHistoryList", 28, RMONHISTORYLISTWNDPROC},
     {"RMONHistory", 36, RMONHISTORYWNDPROC},
     {"RMONTopN", 16, laterWindowProc},
     {"RMONTopNListCreateTopNList", 36, laterWindowProc},
-    {"RMONHostList", 20, laterWindowProc},
-    {"RMONMatrix", 16, laterWindowProc},
+    {"RMONHostList", 20, RMONHOSTLISTWNDPROC},
+    {"RMONMatrix", 16, RMONMATRIXWNDPROC},
     {"RMONAlarmEventList", 44, RMONALARMEVENTLISTWNDPROC},
     {"RMONEventLog", 18, RMONEVENTLOGWNDPROC},
     {"RMONStatsList", 14, RMONSTATSLISTWNDPROC},

@@ -137,6 +137,8 @@ uint32_t CountOf(double value);
 bool OpenProbeClass(HWND hwnd, HWND banner, const DeviceRecord* record, int classOffset);
 // The same for any community; `failure` is the box's text when none.
 bool OpenCommClass(HWND hwnd, HWND banner, const char* community, int classOffset, const char* failure);
+// The same for the host and matrix collector's community.
+bool OpenCollectorClass(HWND hwnd, HWND banner, const DeviceRecord* record, int classOffset);
 // Deletes the comm class in the window's long, once.
 void CloseClass(HWND hwnd, int classOffset);
 // "n - description" of an interface into child `id`.
@@ -213,6 +215,16 @@ HWND CreateHistoryWindow(HWND parent, HINSTANCE instance, int32_t index, int x, 
 HWND CreateTokenRingHistoryWindow(HWND parent, HINSTANCE instance, int32_t index, int x, int y, DeviceRecord* record);
 LRESULT CALLBACK RMONHISTORYWNDPROC(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK RMONTRHISTORYWNDPROC(HWND, UINT, WPARAM, LPARAM);
+// The host and matrix control list of an interface, and the host table
+// and matrix windows of one of its control rows.
+HWND CreateHostList(HWND parent, HINSTANCE instance, int32_t ifIndex, int x, int y, DeviceRecord* record);
+HWND CreateHostTable(HWND parent, HINSTANCE instance, uint32_t control, int32_t ifIndex, int x, int y,
+                     DeviceRecord* record);
+HWND CreateMatrix(HWND parent, HINSTANCE instance, uint32_t control, int32_t ifIndex, int x, int y,
+                  DeviceRecord* record);
+LRESULT CALLBACK RMONHOSTLISTWNDPROC(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK RMONHOSTWNDPROC(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK RMONMATRIXWNDPROC(HWND, UINT, WPARAM, LPARAM);
 
 LRESULT CALLBACK RMONHISTORYLISTWNDPROC(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK RMONEVENTLOGWNDPROC(HWND, UINT, WPARAM, LPARAM);

@@ -28,6 +28,12 @@ bool OpenProbeClass(HWND hwnd, HWND banner, const DeviceRecord* record, int clas
     return OpenCommClass(hwnd, banner, community, classOffset, "Can't Create Comm Class");
 }
 
+bool OpenCollectorClass(HWND hwnd, HWND banner, const DeviceRecord* record, int classOffset) {
+    char community[kCommunityText];
+    CollectorCommunity(record, community);
+    return OpenCommClass(hwnd, banner, community, classOffset, "Can't Create Comm Class");
+}
+
 void CloseClass(HWND hwnd, int classOffset) {
     if (CommClass cls = static_cast<CommClass>(GetWindowLong(hwnd, classOffset))) {
         SetWindowLong(hwnd, classOffset, 0);

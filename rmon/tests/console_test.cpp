@@ -190,13 +190,18 @@ TEST_F(Console, ButtonsFollowTheInterfaceType) {
     } const cases[] = {
         {2, kHistory, "RMON TOKEN RING HISTORY NOT SUPPORTED"},
         {0, kRingStation, "RING STATION ONLY SUPPORTED ON TOKEN RING INTERFACES"},
-        {0, kHosts, "Can't create another window."},
+        {0, kHosts, nullptr},
     };
     for (const Case& c : cases) {
         wintest::clearBoxes();
         select(w, c.line);
         wintest::command(w, c.button);
         wintest::pumpUntilIdle();
+        if (!c.box) {
+            EXPECT_TRUE(wintest::boxes().empty()) << c.button;
+            EXPECT_NE(wintest::findTopLevel("RMONHostList"), 0) << c.button;
+            continue;
+        }
         ASSERT_EQ(wintest::boxes().size(), 1u) << c.box;
         EXPECT_EQ(wintest::boxes()[0].text, c.box);
         EXPECT_FALSE(wintest::boxes()[0].hasCaption);

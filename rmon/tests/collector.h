@@ -1,0 +1,145 @@
+// What the tests of the windows on the hub's collector (and the pictures
+// of the console's windows) share: the simulated hub with a scenario of
+// its own, the interfaces window that opens the other windows, readers of
+// lists and of the hub's PDU record, and window snapshots.
+#pragma once
+
+#include "testagent.h"
+
+#include <fixture.h>
+#include <snmpcore.h>
+#include <winsnapshot.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "rmon.h"
+
+namespace collectortest {
+
+constexpr int kIfList = 3, kIfHosts = 8;
+// The host and matrix control list's children.
+constexpr int kHostList = 3, kHostView = 6, kHostCreate = 15, kHostDelete = 17, kHostRefresh = 19;
+constexpr int kMatrixList = 10, kMatrixView = 7, kMatrixCreate = 16, kMatrixDelete = 18, kMatrixRefresh = 20;
+
+inline std::vector<std::string> listLines(HWND hwnd, int id) {
+    std::vector<std::string> lines;
+    LRESULT n = SendDlgItemMessage(hwnd, id, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        char line[400] = {};
+        SendDlgItemMessage(hwnd, id, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line));
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The default scenario with more lines after it.
+inline std::string defaultScenarioWith(const std::string& extra) {
+    std::ifstream in(std::string(std::getenv("HUBDESK_SOURCE_DIR")) + "/tools/hubsim/default.scenario");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text + "\n" + extra;
+}
+
+// The PDUs the hub received of one kind ("SetRequest", "GetNextRequest"),
+// each as the text after `prefix` in its line ("COLUMN.INDEX=VALUE" for a
+// column prefix); lines without the prefix are left out.
+inline std::vector<std::string> received(const std::string& record, const std::string& kind,
+                                         const std::string& prefix) {
+    std::vector<std::string> out;
+    std::istringstream in(record);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(" received ") == std::string::npos || line.find(" " + kind + " ") == std::string::npos)
+            continue;
+        size_t at = line.find(prefix);
+        if (at != std::string::npos)
+            out.push_back(line.substr(at + prefix.size()));
+    }
+    return out;
+}
+
+// A silent agent is given up after one attempt.
+struct NoRetries {
+    NoRetries() {
+        setenv("HUBDESK_RETRIES", "0", 1);
+        hubsnmp::reloadSettings();
+    }
+    ~NoRetries() {
+        unsetenv("HUBDESK_RETRIES");
+        hubsnmp::reloadSettings();
+    }
+};
+
+class CollectorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rmon::g_instance = GetModuleHandle(nullptr);
+        WNDCLASS known = {};
+        if (!GetClassInfo(rmon::g_instance, "RMONInterfaces", &known))
+            ASSERT_TRUE(rmon::RegisterClasses(rmon::g_instance));
+    }
+    void TearDown() override {
+        for (HWND w : wintest::topLevelWindows())
+            if (wintest::exists(w) && w != interfaces)
+                DestroyWindow(w);
+        if (interfaces && wintest::exists(interfaces))
+            DestroyWindow(interfaces);
+        wintest::pumpUntilIdle();
+    }
+
+    // Starts the hub and presses `button` of the interfaces window for the
+    // interface on the given line of its list (0 is ifIndex 1); answers
+    // the top-level window of class `opened`.
+    HWND openFromInterfaces(const std::string& scenarioText, int ifLine, int button, const char* opened) {
+        hubsim::FixtureOptions options;
+        options.scenarioText = scenarioText;
+        std::string error;
+        if (!hub.start(options, error)) {
+            ADD_FAILURE() << error;
+            return 0;
+        }
+        enginetest::useTestEnvironment(hub.port());
+        interfaces = rmon::CreateInterfacesWindow(0, rmon::g_instance, 0, 0, "127.0.0.1 public OV");
+        if (!interfaces)
+            return 0;
+        ShowWindow(interfaces, SW_SHOW);
+        wintest::pumpUntilIdle();
+        SendDlgItemMessage(interfaces, kIfList, LB_SETCURSEL, WPARAM(ifLine), 0);
+        wintest::command(interfaces, button);
+        wintest::pumpUntilIdle();
+        return wintest::findTopLevel(opened);
+    }
+    // The host and matrix control list of an interface.
+    HWND openHostList(const std::string& scenarioText = {}, int ifLine = 0) {
+        return openFromInterfaces(scenarioText, ifLine, kIfHosts, "RMONHostList");
+    }
+
+    // Opens the host table (or the matrix) of the list's line `line`.
+    HWND view(HWND list, bool matrix, int line = 0) {
+        SendDlgItemMessage(list, matrix ? kMatrixList : kHostList, LB_SETCURSEL, WPARAM(line), 0);
+        wintest::command(list, matrix ? kMatrixView : kHostView);
+        wintest::pumpUntilIdle();
+        return wintest::findTopLevel(matrix ? "RMONMatrix" : "RMONHost");
+    }
+
+    // A snapshot into the test's temporary folder, and under its docs name
+    // into HUBDESK_DOCS_DIR when that is set.
+    void picture(HWND hwnd, const std::string& name) {
+        const std::string path = hub.workDir() + "/" + name;
+        ASSERT_TRUE(hubwin::saveWindowPng(hwnd, path));
+        EXPECT_GT(std::filesystem::file_size(path), 1000u);
+        if (const char* docs = std::getenv("HUBDESK_DOCS_DIR"); docs && *docs)
+            ASSERT_TRUE(hubwin::saveWindowPng(hwnd, std::string(docs) + "/" + name));
+    }
+
+    wintest::Session session;
+    hubsim::HubsimProcess hub;
+    HWND interfaces = 0;
+};
+
+} // namespace collectortest

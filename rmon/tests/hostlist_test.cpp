@@ -1,0 +1,168 @@
+// The host and matrix control list window against the simulated hub: the
+// rows of its interface, their creation and removal checked in the hub's
+// PDU record, refused sets and a silent collector.
+#include "collector.h"
+
+namespace {
+
+using namespace collectortest;
+
+const char kHostColumns[] = "1.3.6.1.2.1.16.4.1.1.";
+const char kMatrixColumns[] = "1.3.6.1.2.1.16.6.1.1.";
+
+// Rows 1 and 3 collect on interface 1, row 2 on interface 2, in both tables.
+const char kRows[] = "hostcontrol index=2 source=2 owner=monitor\n"
+                     "hostcontrol index=3 source=1 owner=other\n"
+                     "matrixcontrol index=2 source=2 owner=monitor\n"
+                     "matrixcontrol index=3 source=1 owner=other\n";
+
+// One side of the window, as a test drives it.
+struct SideCase {
+    const char* name;
+    int list, view, create, remove, refresh;
+    const char* columns;
+};
+const SideCase kSideCases[] = {
+    {"host", kHostList, kHostView, kHostCreate, kHostDelete, kHostRefresh, kHostColumns},
+    {"matrix", kMatrixList, kMatrixView, kMatrixCreate, kMatrixDelete, kMatrixRefresh, kMatrixColumns},
+};
+
+class HostList : public CollectorTest {
+protected:
+    std::vector<std::string> sets(const char* columns) { return received(hub.record(), "SetRequest", columns); }
+    std::vector<std::string> newSets(const char* columns, size_t before) {
+        auto all = sets(columns);
+        return {all.begin() + long(before), all.end()};
+    }
+};
+
+TEST_F(HostList, ListsOnlyTheRowsOfItsInterfaceAndEnablesEachSide) {
+    HWND list = openHostList(defaultScenarioWith(kRows), 1);
+    ASSERT_NE(list, 0);
+    EXPECT_EQ(wintest::text(list), "RMON Host Table List");
+    EXPECT_EQ(wintest::childText(list, 9), "Ethernet segment 2");
+    for (const SideCase& side : kSideCases) {
+        // Two hosts on the interface: two hosts, two pairs.
+        EXPECT_EQ(listLines(list, side.list), (std::vector<std::string>{"2\t2\tmonitor"})) << side.name;
+        EXPECT_EQ(SendDlgItemMessage(list, side.list, LB_GETCURSEL, 0, 0), 0) << side.name;
+        for (int id : {side.view, side.create, side.remove, side.refresh})
+            EXPECT_TRUE(wintest::enabled(wintest::child(list, id))) << side.name << " " << id;
+    }
+    EXPECT_TRUE(wintest::boxes().empty());
+}
+
+TEST_F(HostList, CreateSendsEachSetAtTheFreeIndexOnceTheOneBeforeWasTaken) {
+    HWND list = openHostList(defaultScenarioWith(kRows), 1);
+    ASSERT_NE(list, 0);
+    for (const SideCase& side : kSideCases) {
+        const size_t before = sets(side.columns).size();
+        wintest::command(list, side.create);
+        wintest::pumpUntilIdle();
+        const auto sent = newSets(side.columns, before);
+        // Rows 1 to 3 are taken, also those of the other interface.
+        ASSERT_EQ(sent.size(), 4u) << side.name << "\n" << hub.record();
+        EXPECT_EQ(sent[0], "6.4=INTEGER:2") << side.name;
+        EXPECT_EQ(sent[1].rfind("2.4=", 0), 0u) << sent[1];
+        EXPECT_NE(sent[1].find("1.3.6.1.2.1.2.2.1.1.2"), std::string::npos) << sent[1];
+        EXPECT_EQ(sent[2].rfind("5.4=", 0), 0u) << sent[2];
+        EXPECT_NE(sent[2].find("VELMO KESTRIN - "), std::string::npos) << side.name << ": the console owns its rows";
+        EXPECT_EQ(sent[3], "6.4=INTEGER:1") << side.name;
+        const auto lines = listLines(list, side.list);
+        ASSERT_EQ(lines.size(), 2u) << side.name;
+        EXPECT_EQ(lines[1].rfind("4\t2\tVELMO KESTRIN - ", 0), 0u) << lines[1];
+        EXPECT_NE(hub.value(std::string(side.columns) + "6.4").find("1"), std::string::npos) << side.name;
+    }
+    EXPECT_TRUE(wintest::boxes().empty());
+}
+
+TEST_F(HostList, DeleteSendsInvalidForTheSelectedRowAndListsAgain) {
+    HWND list = openHostList(defaultScenarioWith(kRows), 1);
+    ASSERT_NE(list, 0);
+    for (const SideCase& side : kSideCases) {
+        const size_t before = sets(side.columns).size();
+        wintest::command(list, side.remove);
+        wintest::pumpUntilIdle();
+        EXPECT_EQ(newSets(side.columns, before), (std::vector<std::string>{"6.2=INTEGER:4"})) << side.name;
+        EXPECT_TRUE(listLines(list, side.list).empty()) << side.name;
+        // Nothing left to view or delete; a new row can still be made.
+        EXPECT_FALSE(wintest::enabled(wintest::child(list, side.view))) << side.name;
+        EXPECT_FALSE(wintest::enabled(wintest::child(list, side.remove))) << side.name;
+        EXPECT_TRUE(wintest::enabled(wintest::child(list, side.create))) << side.name;
+        EXPECT_TRUE(wintest::enabled(wintest::child(list, side.refresh))) << side.name;
+    }
+    EXPECT_TRUE(wintest::boxes().empty());
+}
+
+TEST_F(HostList, ARefusedDataSourceShowsOneBoxWithdrawsTheRowAndLeavesTheSideUsable) {
+    HWND list = openHostList();
+    ASSERT_NE(list, 0);
+    for (const SideCase& side : kSideCases) {
+        wintest::clearBoxes();
+        ASSERT_NE(hub.control(std::string("refuse ") + side.columns + "2").find("ok"), std::string::npos);
+        const size_t before = sets(side.columns).size();
+        wintest::command(list, side.create);
+        wintest::pumpUntilIdle();
+        const auto sent = newSets(side.columns, before);
+        ASSERT_EQ(sent.size(), 3u) << side.name << "\n" << hub.record();
+        EXPECT_EQ(sent[0], "6.2=INTEGER:2");
+        EXPECT_EQ(sent[1].rfind("2.2=", 0), 0u);
+        EXPECT_EQ(sent[2], "6.2=INTEGER:4") << "the half-made row is withdrawn";
+        ASSERT_EQ(wintest::boxes().size(), 1u) << side.name;
+        EXPECT_EQ(wintest::boxes()[0].text, "Set Failed.");
+        EXPECT_EQ(listLines(list, side.list).size(), 1u) << side.name;
+        EXPECT_TRUE(wintest::enabled(wintest::child(list, side.create))) << side.name;
+        EXPECT_TRUE(wintest::enabled(wintest::child(list, side.view))) << side.name;
+    }
+    hub.control("refuse none");
+}
+
+TEST_F(HostList, ASilentCollectorShowsOneBoxAndCreatesNothing) {
+    NoRetries once;
+    HWND list = openHostList();
+    ASSERT_NE(list, 0);
+    ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
+    wintest::setSocketPatience(100);
+    wintest::clearBoxes();
+    // Both sides read again and both fail: one box tells it.
+    wintest::command(list, kHostRefresh);
+    wintest::command(list, kMatrixRefresh);
+    for (int i = 0; i < 10 && !wintest::enabled(wintest::child(list, kMatrixRefresh)); ++i)
+        wintest::advance(5000);
+    ASSERT_EQ(wintest::boxes().size(), 1u);
+    EXPECT_EQ(wintest::boxes()[0].text, "Reception Failure.");
+    for (const SideCase& side : kSideCases) {
+        EXPECT_TRUE(wintest::enabled(wintest::child(list, side.create))) << side.name;
+        EXPECT_TRUE(wintest::enabled(wintest::child(list, side.refresh))) << side.name;
+        EXPECT_FALSE(wintest::enabled(wintest::child(list, side.view))) << side.name;
+    }
+    // A probe without an answer says nothing about the index: no row is made.
+    const size_t before = sets(kHostColumns).size();
+    wintest::command(list, kHostCreate);
+    for (int i = 0; i < 10 && !wintest::enabled(wintest::child(list, kHostCreate)); ++i)
+        wintest::advance(5000);
+    EXPECT_EQ(sets(kHostColumns).size(), before);
+    EXPECT_TRUE(wintest::enabled(wintest::child(list, kHostCreate)));
+    hub.control("silent off");
+}
+
+TEST_F(HostList, ViewOpensTheTablesOfTheSelectedRows) {
+    HWND list = openHostList(defaultScenarioWith(kRows), 1);
+    ASSERT_NE(list, 0);
+    HWND hosts = view(list, false);
+    ASSERT_NE(hosts, 0);
+    EXPECT_EQ(wintest::text(hosts), "RMON Hosts");
+    EXPECT_EQ(listLines(hosts, 6).size(), 3u) << "two hosts and the end line";
+    HWND matrix = view(list, true);
+    ASSERT_NE(matrix, 0);
+    EXPECT_EQ(wintest::text(matrix), "RMON Matrix");
+    EXPECT_EQ(listLines(matrix, 7).size(), 3u) << "two pairs and the end line";
+    // They live on when the list closes.
+    wintest::command(list, 2);
+    wintest::pumpUntilIdle();
+    EXPECT_FALSE(wintest::exists(list));
+    EXPECT_TRUE(wintest::exists(hosts));
+    EXPECT_TRUE(wintest::exists(matrix));
+    EXPECT_TRUE(wintest::boxes().empty());
+}
+
+} // namespace
