@@ -397,9 +397,6 @@ LRESULT CALLBACK RMONHOSTLISTWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
     if (onSideMessage(hwnd, msg, wParam, lParam))
         return 0;
     switch (msg) {
-    case kMsgSetFailed:
-        FAULTSHOWID(g_instance, kStrSetFailed, hwnd);
-        return 0;
     case WM_COMMAND:
         onCommand(hwnd, int(wParam));
         return 0;

@@ -3,6 +3,8 @@
 // PDU record, refused sets and a silent collector.
 #include "collector.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace collectortest;
@@ -163,6 +165,77 @@ TEST_F(HostList, ViewOpensTheTablesOfTheSelectedRows) {
     EXPECT_TRUE(wintest::exists(hosts));
     EXPECT_TRUE(wintest::exists(matrix));
     EXPECT_TRUE(wintest::boxes().empty());
+}
+
+} // namespace
+
+namespace {
+
+using namespace collectortest;
+
+TEST_F(HostList, AnIndexTakenSinceTheWalkIsToldAndNotTakenOver) {
+    HWND list = openHostList();
+    ASSERT_NE(list, 0);
+    const struct {
+        int create, listId;
+        const char* status; // the status column of row 2
+        const char* box;
+    } cases[] = {
+        {kHostCreate, kHostList, "1.3.6.1.2.1.16.4.1.1.6.2", "HostTable Create Failed"},
+        {kMatrixCreate, kMatrixList, "1.3.6.1.2.1.16.6.1.1.6.2", "MatrixTable Create Failed"},
+    };
+    for (const auto& c : cases) {
+        wintest::clearBoxes();
+        // Another manager claims the free index after the list was walked.
+        ASSERT_EQ(hub.set(std::string(c.status) + " i 2").find("Error"), std::string::npos) << c.status;
+        const size_t before = received(hub.record(), "SetRequest", c.status).size();
+        wintest::command(list, c.create);
+        wintest::pumpUntilIdle();
+        ASSERT_EQ(wintest::boxes().size(), 1u) << c.box;
+        EXPECT_EQ(wintest::boxes()[0].text, c.box);
+        EXPECT_EQ(received(hub.record(), "SetRequest", c.status).size(), before) << "no set of its own";
+        EXPECT_TRUE(wintest::enabled(wintest::child(list, c.create)));
+    }
+}
+
+TEST_F(HostList, EachWindowThatCannotGetItsMemoryIsNotOpened) {
+    HWND list = openHostList();
+    ASSERT_NE(list, 0);
+    const struct {
+        const char* cls;
+        HWND opener;
+        int button;
+    } windows[] = {
+        {"RMONHostList", interfaces, kIfHosts},
+        {"RMONHost", list, kHostView},
+        {"RMONMatrix", list, kMatrixView},
+    };
+    for (const auto& w : windows) {
+        int refused = 0;
+        for (int nth = 1; nth <= 6; ++nth) {
+            SCOPED_TRACE(std::string(w.cls) + " " + std::to_string(nth));
+            wintest::clearBoxes();
+            std::vector<HWND> before = wintest::topLevelWindows();
+            wintest::failNthAllocation(nth);
+            wintest::command(w.opener, w.button);
+            wintest::pumpUntilIdle();
+            wintest::failNthAllocation(0);
+            bool opened = false;
+            for (HWND top : wintest::topLevelWindows())
+                if (std::find(before.begin(), before.end(), top) == before.end() &&
+                    wintest::className(top) == w.cls) {
+                    opened = true;
+                    DestroyWindow(top);
+                }
+            wintest::pumpUntilIdle();
+            if (opened)
+                continue;
+            ++refused;
+            ASSERT_FALSE(wintest::boxes().empty());
+            EXPECT_EQ(wintest::boxes().back().text, "Can't create another window.");
+        }
+        EXPECT_GE(refused, 1) << w.cls;
+    }
 }
 
 } // namespace

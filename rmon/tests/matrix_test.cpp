@@ -137,6 +137,31 @@ TEST_F(Matrix, AStartPairThatIsNoAddressIsLeftForCorrection) {
     EXPECT_TRUE(wintest::enabled(wintest::child(w, kRefresh)));
 }
 
+TEST_F(Matrix, APairWhoseAddressIsNoMacIsPassedOver) {
+    HWND list = openHostList();
+    ASSERT_NE(list, 0);
+    // The hostile hub adds a pair from a seven-byte source to host 01: last
+    // by source, among destination 01's pairs by destination.
+    ASSERT_NE(hub.control("hostile on").find("ok"), std::string::npos);
+    HWND w = view(list, true);
+    ASSERT_NE(w, 0);
+    for (int order : {kSrcDest, kDestSrc}) {
+        wintest::command(w, order);
+        const auto lines = page(w, kZero, kZero, "200");
+        ASSERT_EQ(lines.size(), 13u) << order;
+        EXPECT_EQ(lines.back(), kEndLine);
+        for (const auto& line : lines)
+            EXPECT_EQ(line.find("EE"), std::string::npos) << line;
+    }
+    // A page full just before the pair takes its key from the pair after it.
+    const auto lines = page(w, kZero, kZero, "3");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(wintest::childText(w, kFirst), mac(2));
+    EXPECT_EQ(wintest::childText(w, kSecond), mac(1));
+    EXPECT_TRUE(wintest::boxes().empty());
+    hub.control("hostile off");
+}
+
 TEST_F(Matrix, ASilentCollectorShowsOneBoxAndTheWindowStaysUsable) {
     NoRetries once;
     HWND w = open();

@@ -954,24 +954,34 @@ protected:
                     continue;
                 const std::string& src = dev_->hosts[p.src].mac;
                 const std::string& dst = dev_->hosts[p.dst].mac;
-                Arcs i = one(index);
-                addOctets(i, destFirst_ ? dst : src);
-                addOctets(i, destFirst_ ? src : dst);
                 std::array<uint64_t, 3> v = p.total;
                 auto b = row.base.find({p.src, p.dst});
                 if (b != row.base.end())
                     for (size_t k = 0; k < 3; ++k)
                         v[k] -= b->second[k];
-                text(s, 0, i, src);
-                text(s, 1, i, dst);
-                num(s, 2, i, index);
-                for (size_t k = 0; k < 3; ++k)
-                    num(s, 3 + k, i, static_cast<int64_t>(v[k]));
+                addRow(s, index, src, dst, v);
             }
+            // A source of seven bytes, which no manager may take for a MAC,
+            // talking to the interface's first host.
+            std::vector<size_t> on = dev_->hostsOf(itf->index);
+            if (dev_->hostile && !on.empty())
+                addRow(s, index, std::string("\x00\x00\x81\xEE\xEE\xEE\xEE", 7), dev_->hosts[on[0]].mac, {});
         }
     }
 
 private:
+    void addRow(Snapshot& s, uint32_t index, const std::string& src, const std::string& dst,
+                const std::array<uint64_t, 3>& v) {
+        Arcs i = one(index);
+        addOctets(i, destFirst_ ? dst : src);
+        addOctets(i, destFirst_ ? src : dst);
+        text(s, 0, i, src);
+        text(s, 1, i, dst);
+        num(s, 2, i, index);
+        for (size_t k = 0; k < 3; ++k)
+            num(s, 3 + k, i, static_cast<int64_t>(v[k]));
+    }
+
     bool destFirst_;
 };
 

@@ -275,6 +275,11 @@ TEST_F(HubsimTest, HostileModeServesValuesThatTestAManager) {
     // MAC values of eight and seven bytes.
     EXPECT_EQ(value(".1.3.6.1.2.1.16.10.1.1.7.3"), "Hex-STRING: 00 00 81 00 03 01 01 02 ");
     EXPECT_EQ(value(".1.3.6.1.2.1.16.4.2.1.1.1.7.0.0.129.238.238.238.238"), "Hex-STRING: 00 00 81 EE EE EE EE ");
+    // ... also as a matrix source, in both orders of the matrix.
+    EXPECT_EQ(value(".1.3.6.1.2.1.16.6.2.1.1.1.7.0.0.129.238.238.238.238.6.0.0.129.0.1.1"),
+              "Hex-STRING: 00 00 81 EE EE EE EE ");
+    EXPECT_EQ(value(".1.3.6.1.2.1.16.6.3.1.1.1.6.0.0.129.0.1.1.7.0.0.129.238.238.238.238"),
+              "Hex-STRING: 00 00 81 EE EE EE EE ");
     EXPECT_EQ(value(".1.3.6.1.2.1.16.4.1.1.3.1"), "INTEGER: 4");
     ASSERT_EQ(control("hostile off"), "ok");
     EXPECT_EQ(walk(".1.3.6.1.2.1.2.2").find("not increasing"), std::string::npos);
