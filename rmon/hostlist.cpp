@@ -106,19 +106,8 @@ DeviceRecord* recordOf(HWND hwnd) { return static_cast<DeviceRecord*>(GetWindowP
 CommClass classOf(HWND hwnd) { return static_cast<CommClass>(GetWindowLong(hwnd, kCommClass)); }
 uint32_t ifIndexOf(HWND hwnd) { return GetWindowWord(hwnd, kIfIndex); }
 
-// A row block stays locked only while one message handles it.
-struct LockedRow {
-    LockedRow(HWND hwnd, const Side& side)
-        : handle(static_cast<HGLOBAL>(GetWindowWord(hwnd, side.rowWord))),
-          row(static_cast<ControlRow*>(GlobalLock(handle))) {}
-    ~LockedRow() {
-        if (row)
-            GlobalUnlock(handle);
-    }
-    LockedRow(const LockedRow&) = delete;
-    LockedRow& operator=(const LockedRow&) = delete;
-    HGLOBAL handle;
-    ControlRow* row;
+struct LockedControlRow : LockedRow<ControlRow> {
+    LockedControlRow(HWND hwnd, const Side& side) : LockedRow(hwnd, side.rowWord) {}
 };
 
 void disableSide(HWND hwnd, const Side& side) {
@@ -141,7 +130,7 @@ void startWalk(HWND hwnd, const Side& side) {
     disableSide(hwnd, side);
     SendDlgItemMessage(hwnd, side.list, LB_RESETCONTENT, 0, 0);
     SetWindowWord(hwnd, side.freeWord, 1);
-    if (LockedRow r(hwnd, side); r.row)
+    if (LockedControlRow r(hwnd, side); r.row)
         std::memset(r.row, 0, sizeof *r.row);
     uint32_t zero = 0;
     if (!StartPollRequest(classOf(hwnd), hwnd, side.walk, 1, &zero, 1, nullptr))
@@ -149,7 +138,7 @@ void startWalk(HWND hwnd, const Side& side) {
 }
 
 void storeValue(HWND hwnd, const Side& side, WPARAM attribute, LPARAM value) {
-    LockedRow r(hwnd, side);
+    LockedControlRow r(hwnd, side);
     if (!r.row || !value)
         return;
     // The probe of the matrix side reads its index under an id of its own.
@@ -185,7 +174,7 @@ void storeValue(HWND hwnd, const Side& side, WPARAM attribute, LPARAM value) {
 
 void onWalkRow(HWND hwnd, const Side& side) {
     {
-        LockedRow r(hwnd, side);
+        LockedControlRow r(hwnd, side);
         if (!r.row)
             return;
         if (r.row->index == GetWindowWord(hwnd, side.freeWord) && r.row->index < 0xFFFF)
@@ -408,10 +397,7 @@ LRESULT CALLBACK RMONHOSTLISTWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
         CloseClass(hwnd, kCommClass);
         g_sequences.erase(hwnd);
         for (const Side& side : kSides)
-            if (HGLOBAL row = static_cast<HGLOBAL>(GetWindowWord(hwnd, side.rowWord))) {
-                SetWindowWord(hwnd, side.rowWord, 0);
-                GlobalFree(row);
-            }
+            FreeRowBlock(hwnd, side.rowWord);
         HANDYCLOSEHELP(hwnd, "rmon");
         return 0;
     default:

@@ -2,6 +2,8 @@
 
 #include <faultlib.h>
 #include <handylib.h>
+#include <title.h>
+#include <widglib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -119,6 +121,79 @@ bool SelectedLineIndex(HWND hwnd, int listId, uint32_t& index) {
         return false;
     index = static_cast<uint32_t>(value);
     return true;
+}
+
+void FreeRowBlock(HWND hwnd, int handleAt) {
+    if (HGLOBAL row = static_cast<HGLOBAL>(GetWindowWord(hwnd, handleAt))) {
+        SetWindowWord(hwnd, handleAt, 0);
+        GlobalFree(row);
+    }
+}
+
+HWND CreatePageWindow(const PageWindowLook& look, HWND parent, HINSTANCE instance, int32_t ifIndex, int x, int y,
+                      DeviceRecord* record) {
+    if (!record)
+        return 0;
+    HWND hwnd = CreateWindow(look.cls, look.caption, WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, look.width,
+                             look.height, parent, 0, instance, nullptr);
+    if (!hwnd)
+        return 0;
+    SetWindowPtr(hwnd, kPageRecord, record);
+    auto fail = [hwnd] {
+        DestroyWindow(hwnd);
+        return HWND(0);
+    };
+    if (!TITLECREATEDEVICE(g_instance, hwnd, 0, 1, 1, 0, record->agent.ip, 0, record->community, "sysName") ||
+        !CreateChildControls(hwnd, look.children, look.childCount))
+        return fail();
+    for (size_t i = 0; i < look.headingCount; ++i)
+        WIDGSETTEXTCOLOR(GetDlgItem(hwnd, look.headings[i]), RGB(0, 0, 128));
+    SetUpList(hwnd, look.list, look.tabs, look.tabCount, 0);
+    const InterfaceSlot* slot = SlotOf(record, ifIndex);
+    SetDlgItemText(hwnd, look.ifText, slot ? slot->descr : "");
+    SetDlgItemInt(hwnd, look.fetch, 200, FALSE);
+    if (!OpenCollectorClass(hwnd, GetDlgItem(hwnd, 0), record, kPageClass))
+        return fail();
+    HGLOBAL row = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, DWORD(look.rowSize));
+    if (!row) {
+        FAULTSHOWID(instance, kStrLowMemory, hwnd);
+        return fail();
+    }
+    SetWindowWord(hwnd, kPageRow, WORD(row));
+    return hwnd;
+}
+
+bool PageWindowMessage(HWND hwnd, const PageWindowLook& look, int outageAt, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case kPageControlEnd:
+        if (!isNormalEnd(LONG(lParam)))
+            ReceptionFailureOnce(hwnd, outageAt);
+        return true;
+    case WM_COMMAND:
+        if (wParam == 1)
+            HANDYSHOWHELP(hwnd, look.helpTopic, "rmon");
+        else if (wParam == 2)
+            DestroyWindow(hwnd);
+        else
+            return false;
+        return true;
+    case WM_SHOWWINDOW:
+        if (wParam)
+            ShowChildren(hwnd, 0, look.lastChild);
+        return false; // the window layer shows the window itself
+    case WM_DESTROY:
+        CloseClass(hwnd, kPageClass);
+        FreeRowBlock(hwnd, kPageRow);
+        HANDYCLOSEHELP(hwnd, "rmon");
+        return true;
+    default:
+        return false;
+    }
+}
+
+void EndPage(HWND hwnd, int list, const int* controls, size_t count) {
+    SendDlgItemMessage(hwnd, list, LB_SETCURSEL, 0, 0);
+    EnableChildren(hwnd, controls, count, true);
 }
 
 } // namespace rmon

@@ -70,4 +70,67 @@ void ReceptionFailureOnce(HWND hwnd, int flagAt);
 // line is selected or it names none.
 bool SelectedLineIndex(HWND hwnd, int listId, uint32_t& index);
 
+// A row block whose handle a window keeps in a word, locked only while
+// one message handles it.
+template <typename Row>
+class LockedRow {
+public:
+    LockedRow(HWND hwnd, int handleAt)
+        : handle_(static_cast<HGLOBAL>(GetWindowWord(hwnd, handleAt))), row(static_cast<Row*>(GlobalLock(handle_))) {}
+    ~LockedRow() {
+        if (row)
+            GlobalUnlock(handle_);
+    }
+    LockedRow(const LockedRow&) = delete;
+    LockedRow& operator=(const LockedRow&) = delete;
+
+private:
+    HGLOBAL handle_;
+
+public:
+    Row* const row;
+};
+
+// Frees the block whose handle is in the word at handleAt, once.
+void FreeRowBlock(HWND hwnd, int handleAt);
+
+struct ChildControl;
+struct DeviceRecord;
+
+// How the host table and the matrix window are made: their class, size
+// and children, and where their words are. Both keep the comm class in
+// long 0, the row block's handle in word 6 and the device record in long 10.
+struct PageWindowLook {
+    const char* cls;
+    const char* caption;
+    int width, height;
+    const ChildControl* children;
+    size_t childCount;
+    const int* headings; // coloured as column headings
+    size_t headingCount;
+    const int* tabs;
+    int tabCount;
+    int list, ifText, fetch;
+    int lastChild; // shown when the window is
+    WORD helpTopic;
+    size_t rowSize;
+};
+constexpr int kPageClass = 0, kPageRow = 6, kPageRecord = 10;
+// The end of the page window's control read has a message of its own, so
+// that it is never taken for the end of the page walk beside it.
+constexpr UINT kPageControlEnd = 2124;
+
+// Creates the window with its banner, children, interface text, a fetch
+// count of 200, its comm class to the collector and its row block; 0 when
+// any of them fails (the box of a failure that has one is shown).
+HWND CreatePageWindow(const PageWindowLook& look, HWND parent, HINSTANCE instance, int32_t ifIndex, int x, int y,
+                      DeviceRecord* record);
+// What the page windows handle alike: the children shown, the control
+// read's failure once per round (word at outageAt), the help topic and
+// Cancel, and the end. False for any other message.
+bool PageWindowMessage(HWND hwnd, const PageWindowLook& look, int outageAt, UINT msg, WPARAM wParam, LPARAM lParam);
+// A page has ended: its first line selected, the controls that were
+// disabled while it was read enabled again.
+void EndPage(HWND hwnd, int list, const int* controls, size_t count);
+
 } // namespace rmon

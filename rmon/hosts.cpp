@@ -5,11 +5,10 @@
 #include <faultlib.h>
 #include <handylib.h>
 #include <pollreq.h>
-#include <title.h>
-#include <widglib.h>
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "hostpage.h"
 #include "rmon.h"
@@ -18,11 +17,10 @@ namespace rmon {
 
 namespace {
 
-constexpr int kCommClass = 0; // long
-constexpr int kIfIndex = 4;   // word: the interface, for the top-N list
-constexpr int kRowHandle = 6; // word
-constexpr int kControl = 8;   // word: the hostControlIndex shown
-constexpr int kRecord = 10;   // long
+constexpr int kCommClass = kPageClass; // long
+constexpr int kIfIndex = 4;            // word: the interface, for the top-N list
+constexpr int kRowHandle = kPageRow;   // word
+constexpr int kControl = 8;            // word: the hostControlIndex shown
 constexpr int kListed = 14;   // word: lines of the current page
 constexpr int kOutage = 16;   // word: a reception failure of this round was shown
 
@@ -37,9 +35,6 @@ enum : int {
 const int kPageControls[] = {kByAddress, kByCreation, kVendor, kLiteral, kRefresh};
 
 constexpr UINT kAddressRow = 2033, kCreationRow = 2042, kControlComplete = 2035;
-// The control read ends under a message of its own: its end must not be
-// taken for the end of the page walk that runs beside it.
-constexpr UINT kControlEnd = 2124;
 
 // The counters of a row, in the order of attributes 19 to 25.
 enum Counter { kInPkts, kOutPkts, kInOctets, kOutOctets, kOutErrors, kOutBroadcasts, kOutMulticasts, kCounters };
@@ -86,30 +81,17 @@ const PollRequestDef kAddressWalk = {300, "RMON_HOST", 0, kAddressRow, kMsgValue
 const PollRequestDef kCreationWalk = {600, "RMON_HOST_TIME", 0, kCreationRow, kMsgValue, kMsgOther, kMsgEnd,
                                       kCreationAttributes, 10};
 const PollRequestDef kControlRead = {500, "RMON_HOST_CONTROL", 0, kControlComplete, kMsgValue, kMsgOther,
-                                     kControlEnd, kControlAttributes, 3};
+                                     kPageControlEnd, kControlAttributes, 3};
 
 CommClass classOf(HWND hwnd) { return static_cast<CommClass>(GetWindowLong(hwnd, kCommClass)); }
 uint32_t controlOf(HWND hwnd) { return GetWindowWord(hwnd, kControl); }
 bool byAddress(HWND hwnd) { return IsDlgButtonChecked(hwnd, kByAddress) != 0; }
 
-struct LockedRow {
-    explicit LockedRow(HWND hwnd)
-        : handle(static_cast<HGLOBAL>(GetWindowWord(hwnd, kRowHandle))),
-          row(static_cast<HostRow*>(GlobalLock(handle))) {}
-    ~LockedRow() {
-        if (row)
-            GlobalUnlock(handle);
-    }
-    LockedRow(const LockedRow&) = delete;
-    LockedRow& operator=(const LockedRow&) = delete;
-    HGLOBAL handle;
-    HostRow* row;
+struct LockedHostRow : LockedRow<HostRow> {
+    explicit LockedHostRow(HWND hwnd) : LockedRow(hwnd, kRowHandle) {}
 };
 
-void endPage(HWND hwnd) {
-    SendDlgItemMessage(hwnd, kList, LB_SETCURSEL, 0, 0);
-    EnableChildren(hwnd, kPageControls, true);
-}
+void endPage(HWND hwnd) { EndPage(hwnd, kList, kPageControls, std::size(kPageControls)); }
 
 void addEndLine(HWND hwnd) {
     SetDlgItemText(hwnd, kStart, byAddress(hwnd) ? kZeroMacText : "1");
@@ -119,7 +101,7 @@ void addEndLine(HWND hwnd) {
 // Starts a page walk; a walk that cannot start leaves the window usable.
 void startPage(HWND hwnd, const PollRequestDef& walk, const uint32_t* instance, uint16_t count) {
     SetWindowWord(hwnd, kListed, 0);
-    if (LockedRow r(hwnd); r.row)
+    if (LockedHostRow r(hwnd); r.row)
         std::memset(r.row, 0, sizeof *r.row);
     if (!StartPollRequest(classOf(hwnd), hwnd, walk, count, instance, 1, nullptr))
         endPage(hwnd);
@@ -175,7 +157,7 @@ void storeValue(HWND hwnd, WPARAM attribute, LPARAM value) {
         SetDlgItemText(hwnd, kOwnerValue, owner);
         return;
     }
-    LockedRow r(hwnd);
+    LockedHostRow r(hwnd);
     if (!r.row)
         return;
     HostRow& row = *r.row;
@@ -197,7 +179,7 @@ void onRow(HWND hwnd, const PollRequestDef& walk) {
     const uint32_t fetch = ReadFetchCount(hwnd, kFetch);
     bool next = false;
     {
-        LockedRow r(hwnd);
+        LockedHostRow r(hwnd);
         if (!r.row)
             return;
         const HostRow& row = *r.row;
@@ -276,12 +258,6 @@ void onCommand(HWND hwnd, int id) {
     case kTopN:
         openTopN(hwnd);
         break;
-    case kHelp:
-        HANDYSHOWHELP(hwnd, 180, "rmon");
-        break;
-    case kCancel:
-        DestroyWindow(hwnd);
-        break;
     default:
         break;
     }
@@ -320,50 +296,21 @@ const ChildControl kChildren[] = {
     {kTopN, "button", " TopN ", 460, 323, 65, 21, BS_PUSHBUTTON | WS_TABSTOP},
 };
 
-bool createChildren(HWND hwnd, DeviceRecord* record, int32_t ifIndex) {
-    if (!TITLECREATEDEVICE(g_instance, hwnd, 0, 1, 1, kBanner, record->agent.ip, 0, record->community, "sysName"))
-        return false;
-    if (!CreateChildControls(hwnd, kChildren))
-        return false;
-    for (int head = kHeadAddress; head <= kHeadErrors; ++head)
-        if (head != kList)
-            WIDGSETTEXTCOLOR(GetDlgItem(hwnd, head), RGB(0, 0, 128));
-    static const int tabs[] = {70, 95, 145, 195, 230, 270, 310, 345};
-    SetUpList(hwnd, kList, tabs, 8, 0);
-    const InterfaceSlot* slot = SlotOf(record, ifIndex);
-    SetDlgItemText(hwnd, kIfText, slot ? slot->descr : "");
-    return true;
-}
+const int kHeadings[] = {kHeadAddress, kHeadIndex, kHeadOctetsOut, kHeadOctetsIn, kHeadPktsOut,
+                         kHeadPktsIn, kHeadBcasts, kHeadMcasts, kHeadErrors};
+const int kTabs[] = {70, 95, 145, 195, 230, 270, 310, 345};
+const PageWindowLook kLook = {"RMONHost", "RMON Hosts", 610, 400, kChildren, std::size(kChildren), kHeadings,
+                              std::size(kHeadings), kTabs, 8, kList, kIfText, kFetch, kFetch, 180, sizeof(HostRow)};
 
 } // namespace
 
 HWND CreateHostTable(HWND parent, HINSTANCE instance, uint32_t control, int32_t ifIndex, int x, int y,
                      DeviceRecord* record) {
-    if (!record)
-        return 0;
-    HWND hwnd = CreateWindow("RMONHost", "RMON Hosts", WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, 610, 400, parent, 0,
-                             instance, nullptr);
+    HWND hwnd = CreatePageWindow(kLook, parent, instance, ifIndex, x, y, record);
     if (!hwnd)
         return 0;
     SetWindowWord(hwnd, kControl, WORD(control));
     SetWindowWord(hwnd, kIfIndex, WORD(ifIndex));
-    SetWindowPtr(hwnd, kRecord, record);
-    if (!createChildren(hwnd, record, ifIndex)) {
-        DestroyWindow(hwnd);
-        return 0;
-    }
-    SetDlgItemInt(hwnd, kFetch, 200, FALSE);
-    if (!OpenCollectorClass(hwnd, GetDlgItem(hwnd, kBanner), record, kCommClass)) {
-        DestroyWindow(hwnd);
-        return 0;
-    }
-    HGLOBAL row = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(HostRow));
-    if (!row) {
-        FAULTSHOWID(instance, kStrLowMemory, hwnd);
-        DestroyWindow(hwnd);
-        return 0;
-    }
-    SetWindowWord(hwnd, kRowHandle, WORD(row));
     CheckDlgButton(hwnd, kByCreation, BST_CHECKED);
     CheckDlgButton(hwnd, kVendor, BST_CHECKED);
     SetDlgItemText(hwnd, kStart, "1");
@@ -374,6 +321,8 @@ HWND CreateHostTable(HWND parent, HINSTANCE instance, uint32_t control, int32_t 
 }
 
 LRESULT CALLBACK RMONHOSTWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (PageWindowMessage(hwnd, kLook, kOutage, msg, wParam, lParam))
+        return 0;
     switch (msg) {
     case kMsgValue:
         storeValue(hwnd, wParam, lParam);
@@ -387,24 +336,8 @@ LRESULT CALLBACK RMONHOSTWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     case kMsgEnd:
         onPageEnd(hwnd, LONG(lParam));
         return 0;
-    case kControlEnd:
-        if (!isNormalEnd(LONG(lParam)))
-            ReceptionFailureOnce(hwnd, kOutage);
-        return 0;
     case WM_COMMAND:
         onCommand(hwnd, int(wParam));
-        return 0;
-    case WM_SHOWWINDOW:
-        if (wParam)
-            ShowChildren(hwnd, 0, 30);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
-    case WM_DESTROY:
-        CloseClass(hwnd, kCommClass);
-        if (HGLOBAL row = static_cast<HGLOBAL>(GetWindowWord(hwnd, kRowHandle))) {
-            SetWindowWord(hwnd, kRowHandle, 0);
-            GlobalFree(row);
-        }
-        HANDYCLOSEHELP(hwnd, "rmon");
         return 0;
     default:
         return DefWindowProc(hwnd, msg, wParam, lParam);

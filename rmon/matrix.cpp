@@ -6,11 +6,10 @@
 #include <faultlib.h>
 #include <handylib.h>
 #include <pollreq.h>
-#include <title.h>
-#include <widglib.h>
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "hostpage.h"
 #include "rmon.h"
@@ -19,11 +18,10 @@ namespace rmon {
 
 namespace {
 
-constexpr int kCommClass = 0; // long
-constexpr int kOutage = 4;    // word: a reception failure of this round was shown
-constexpr int kRowHandle = 6; // word
-constexpr int kControl = 8;   // word: the matrixControlIndex shown
-constexpr int kRecord = 10;   // long
+constexpr int kCommClass = kPageClass; // long
+constexpr int kOutage = 4;             // word: a reception failure of this round was shown
+constexpr int kRowHandle = kPageRow;   // word
+constexpr int kControl = 8;            // word: the matrixControlIndex shown
 constexpr int kListed = 14;   // word: lines of the current page
 
 enum : int {
@@ -34,7 +32,7 @@ enum : int {
 };
 const int kPageControls[] = {kDestSrc, kSrcDest, kVendor, kLiteral, kRefresh};
 
-constexpr UINT kSourceRow = 2051, kDestRow = 2052, kControlComplete = 2053, kControlEnd = 2124;
+constexpr UINT kSourceRow = 2051, kDestRow = 2052, kControlComplete = 2053;
 
 struct MatrixRow {
     uint8_t dest[kMacBytes];
@@ -77,7 +75,7 @@ const PollRequestDef kSourceWalk = {1200, "RMON_SDMATRIX", 0, kSourceRow, kMsgVa
 const PollRequestDef kDestWalk = {1300, "RMONDS_MATRIX", 0, kDestRow, kMsgValue, kMsgOther, kMsgEnd,
                                   kDestAttributes, 6};
 const PollRequestDef kControlRead = {1400, "RMON_MATRIX_CONTROL", 0, kControlComplete, kMsgValue, kMsgOther,
-                                     kControlEnd, kControlAttributes, 4};
+                                     kPageControlEnd, kControlAttributes, 4};
 
 // What each order shows in its heading and start labels.
 struct OrderLook {
@@ -95,24 +93,11 @@ CommClass classOf(HWND hwnd) { return static_cast<CommClass>(GetWindowLong(hwnd,
 uint32_t controlOf(HWND hwnd) { return GetWindowWord(hwnd, kControl); }
 bool destFirst(HWND hwnd) { return IsDlgButtonChecked(hwnd, kDestSrc) != 0; }
 
-struct LockedRow {
-    explicit LockedRow(HWND hwnd)
-        : handle(static_cast<HGLOBAL>(GetWindowWord(hwnd, kRowHandle))),
-          row(static_cast<MatrixRow*>(GlobalLock(handle))) {}
-    ~LockedRow() {
-        if (row)
-            GlobalUnlock(handle);
-    }
-    LockedRow(const LockedRow&) = delete;
-    LockedRow& operator=(const LockedRow&) = delete;
-    HGLOBAL handle;
-    MatrixRow* row;
+struct LockedMatrixRow : LockedRow<MatrixRow> {
+    explicit LockedMatrixRow(HWND hwnd) : LockedRow(hwnd, kRowHandle) {}
 };
 
-void endPage(HWND hwnd) {
-    SendDlgItemMessage(hwnd, kList, LB_SETCURSEL, 0, 0);
-    EnableChildren(hwnd, kPageControls, true);
-}
+void endPage(HWND hwnd) { EndPage(hwnd, kList, kPageControls, std::size(kPageControls)); }
 
 void addEndLine(HWND hwnd) {
     SetDlgItemText(hwnd, kStartFirst, kZeroMacText);
@@ -128,7 +113,7 @@ void showLabels(HWND hwnd, const OrderLook& look) {
 // The page from the 12-byte start pair, in the order of the pair.
 void startPage(HWND hwnd, const uint8_t* pair, bool byDest) {
     SetWindowWord(hwnd, kListed, 0);
-    if (LockedRow r(hwnd); r.row)
+    if (LockedMatrixRow r(hwnd); r.row)
         std::memset(r.row, 0, sizeof *r.row);
     uint32_t instance[15];
     const uint16_t n = PageInstance(controlOf(hwnd), pair, 2 * kMacBytes, instance);
@@ -160,7 +145,7 @@ void refresh(HWND hwnd) {
 void storeValue(HWND hwnd, WPARAM attribute, LPARAM value) {
     if (!value)
         return;
-    LockedRow r(hwnd);
+    LockedMatrixRow r(hwnd);
     if (!r.row)
         return;
     MatrixRow& row = *r.row;
@@ -225,7 +210,7 @@ void onRow(HWND hwnd, bool byDest) {
     const uint32_t fetch = ReadFetchCount(hwnd, kFetch);
     bool next = false;
     {
-        LockedRow r(hwnd);
+        LockedMatrixRow r(hwnd);
         if (!r.row)
             return;
         MatrixRow& row = *r.row;
@@ -287,12 +272,6 @@ void onCommand(HWND hwnd, int id) {
     case kRefresh:
         refresh(hwnd);
         break;
-    case kHelp:
-        HANDYSHOWHELP(hwnd, 205, "rmon");
-        break;
-    case kCancel:
-        DestroyWindow(hwnd);
-        break;
     default:
         break;
     }
@@ -327,47 +306,18 @@ const ChildControl kChildren[] = {
     {kHelp, "button", "Help", 425, 323, 65, 21, BS_PUSHBUTTON | WS_TABSTOP},
 };
 
-bool createChildren(HWND hwnd, DeviceRecord* record, int32_t ifIndex) {
-    if (!TITLECREATEDEVICE(g_instance, hwnd, 0, 1, 1, kBanner, record->agent.ip, 0, record->community, "sysName"))
-        return false;
-    if (!CreateChildControls(hwnd, kChildren))
-        return false;
-    for (int head : {kHeadPair, kHeadPkts, kHeadOctets, kHeadErrors})
-        WIDGSETTEXTCOLOR(GetDlgItem(hwnd, head), RGB(0, 0, 128));
-    static const int tabs[] = {90, 180, 230, 280, 315};
-    SetUpList(hwnd, kList, tabs, 5, 0);
-    const InterfaceSlot* slot = SlotOf(record, ifIndex);
-    SetDlgItemText(hwnd, kIfText, slot ? slot->descr : "");
-    return true;
-}
+const int kHeadings[] = {kHeadPair, kHeadPkts, kHeadOctets, kHeadErrors};
+const int kTabs[] = {90, 180, 230, 280, 315};
+const PageWindowLook kLook = {"RMONMatrix", "RMON Matrix", 520, 400, kChildren, std::size(kChildren), kHeadings,
+                              std::size(kHeadings), kTabs, 5, kList, kIfText, kFetch, 29, 205, sizeof(MatrixRow)};
 
 } // namespace
 
 HWND CreateMatrix(HWND parent, HINSTANCE instance, uint32_t control, int32_t ifIndex, int x, int y,
                   DeviceRecord* record) {
-    if (!record)
-        return 0;
-    HWND hwnd = CreateWindow("RMONMatrix", "RMON Matrix", WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, 520, 400, parent,
-                             0, instance, nullptr);
+    HWND hwnd = CreatePageWindow(kLook, parent, instance, ifIndex, x, y, record);
     if (!hwnd)
         return 0;
-    SetWindowPtr(hwnd, kRecord, record);
-    if (!createChildren(hwnd, record, ifIndex)) {
-        DestroyWindow(hwnd);
-        return 0;
-    }
-    SetDlgItemInt(hwnd, kFetch, 200, FALSE);
-    if (!OpenCollectorClass(hwnd, GetDlgItem(hwnd, kBanner), record, kCommClass)) {
-        DestroyWindow(hwnd);
-        return 0;
-    }
-    HGLOBAL row = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(MatrixRow));
-    if (!row) {
-        FAULTSHOWID(instance, kStrLowMemory, hwnd);
-        DestroyWindow(hwnd);
-        return 0;
-    }
-    SetWindowWord(hwnd, kRowHandle, WORD(row));
     SetWindowWord(hwnd, kControl, WORD(control));
     CheckDlgButton(hwnd, kSrcDest, BST_CHECKED);
     CheckDlgButton(hwnd, kVendor, BST_CHECKED);
@@ -384,6 +334,8 @@ HWND CreateMatrix(HWND parent, HINSTANCE instance, uint32_t control, int32_t ifI
 }
 
 LRESULT CALLBACK RMONMATRIXWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (PageWindowMessage(hwnd, kLook, kOutage, msg, wParam, lParam))
+        return 0;
     switch (msg) {
     case kMsgValue:
         storeValue(hwnd, wParam, lParam);
@@ -397,24 +349,8 @@ LRESULT CALLBACK RMONMATRIXWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     case kMsgEnd:
         onPageEnd(hwnd, LONG(lParam));
         return 0;
-    case kControlEnd:
-        if (!isNormalEnd(LONG(lParam)))
-            ReceptionFailureOnce(hwnd, kOutage);
-        return 0;
     case WM_COMMAND:
         onCommand(hwnd, int(wParam));
-        return 0;
-    case WM_SHOWWINDOW:
-        if (wParam)
-            ShowChildren(hwnd, 0, 29);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
-    case WM_DESTROY:
-        CloseClass(hwnd, kCommClass);
-        if (HGLOBAL row = static_cast<HGLOBAL>(GetWindowWord(hwnd, kRowHandle))) {
-            SetWindowWord(hwnd, kRowHandle, 0);
-            GlobalFree(row);
-        }
-        HANDYCLOSEHELP(hwnd, "rmon");
         return 0;
     default:
         return DefWindowProc(hwnd, msg, wParam, lParam);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,6 +136,21 @@ protected:
         EXPECT_GT(std::filesystem::file_size(path), 1000u);
         if (const char* docs = std::getenv("HUBDESK_DOCS_DIR"); docs && *docs)
             ASSERT_TRUE(hubwin::saveWindowPng(hwnd, std::string(docs) + "/" + name));
+    }
+
+    // Silences the hub and presses each button (whose reads disable it);
+    // answers once they are enabled again, having given every read of the
+    // round the time to fail.
+    void pressWhileSilent(HWND w, std::initializer_list<int> buttons) {
+        ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
+        wintest::setSocketPatience(100); // no answer is coming
+        wintest::clearBoxes();
+        for (int id : buttons)
+            wintest::command(w, id);
+        for (int id : buttons)
+            for (int i = 0; i < 10 && !wintest::enabled(wintest::child(w, id)); ++i)
+                wintest::advance(5000);
+        wintest::advance(5000);
     }
 
     wintest::Session session;

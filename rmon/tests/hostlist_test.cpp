@@ -122,14 +122,8 @@ TEST_F(HostList, ASilentCollectorShowsOneBoxAndCreatesNothing) {
     NoRetries once;
     HWND list = openHostList();
     ASSERT_NE(list, 0);
-    ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
-    wintest::setSocketPatience(100);
-    wintest::clearBoxes();
     // Both sides read again and both fail: one box tells it.
-    wintest::command(list, kHostRefresh);
-    wintest::command(list, kMatrixRefresh);
-    for (int i = 0; i < 10 && !wintest::enabled(wintest::child(list, kMatrixRefresh)); ++i)
-        wintest::advance(5000);
+    pressWhileSilent(list, {kHostRefresh, kMatrixRefresh});
     ASSERT_EQ(wintest::boxes().size(), 1u);
     EXPECT_EQ(wintest::boxes()[0].text, "Reception Failure.");
     for (const SideCase& side : kSideCases) {

@@ -197,14 +197,8 @@ TEST_F(HostTable, ASilentCollectorShowsOneBoxAndTheWindowStaysUsable) {
     NoRetries once;
     HWND w = open();
     ASSERT_NE(w, 0);
-    ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
-    wintest::setSocketPatience(100);
-    wintest::clearBoxes();
     SetDlgItemText(w, kStart, "1");
-    wintest::command(w, kRefresh);
-    for (int i = 0; i < 10 && !wintest::enabled(wintest::child(w, kRefresh)); ++i)
-        wintest::advance(5000);
-    wintest::advance(5000); // the control read fails too
+    pressWhileSilent(w, {kRefresh}); // the page and the control read fail
     ASSERT_EQ(wintest::boxes().size(), 1u);
     EXPECT_EQ(wintest::boxes()[0].text, "Reception Failure.");
     for (int id : {kRefresh, kByAddress, kByCreation, kVendor, kLiteral})

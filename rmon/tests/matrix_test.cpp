@@ -166,13 +166,7 @@ TEST_F(Matrix, ASilentCollectorShowsOneBoxAndTheWindowStaysUsable) {
     NoRetries once;
     HWND w = open();
     ASSERT_NE(w, 0);
-    ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
-    wintest::setSocketPatience(100);
-    wintest::clearBoxes();
-    wintest::command(w, kRefresh);
-    for (int i = 0; i < 10 && !wintest::enabled(wintest::child(w, kRefresh)); ++i)
-        wintest::advance(5000);
-    wintest::advance(5000);
+    pressWhileSilent(w, {kRefresh}); // the page and the control read fail
     ASSERT_EQ(wintest::boxes().size(), 1u);
     EXPECT_EQ(wintest::boxes()[0].text, "Reception Failure.");
     EXPECT_TRUE(wintest::enabled(wintest::child(w, kDestSrc)));
