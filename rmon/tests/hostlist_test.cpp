@@ -4,6 +4,7 @@
 #include "collector.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -230,6 +231,51 @@ TEST_F(HostList, EachWindowThatCannotGetItsMemoryIsNotOpened) {
         }
         EXPECT_GE(refused, 1) << w.cls;
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace collectortest;
+
+// The probe and the collector with communities of their own.
+std::string ownCommunities() {
+    std::string text = defaultScenarioWith("");
+    const struct {
+        const char *from, *to;
+    } swaps[] = {{"descr=\"RMON probe\" ro=public rw=private", "descr=\"RMON probe\" ro=probe-ro rw=probe-rw"},
+                 {"descr=\"Host and matrix collector\" ro=public rw=private",
+                  "descr=\"Host and matrix collector\" ro=coll-ro rw=coll-rw"}};
+    for (const auto& s : swaps) {
+        size_t at = text.find(s.from);
+        if (at != std::string::npos)
+            text.replace(at, std::strlen(s.from), s.to);
+    }
+    return text;
+}
+
+TEST_F(HostList, EveryRequestOfTheHostWindowsGoesToTheCollectorWithItsCommunity) {
+    HWND list = openHostList(ownCommunities());
+    ASSERT_NE(list, 0);
+    ASSERT_EQ(listLines(list, kHostList).size(), 1u) << "the collector answers the list's walks";
+    wintest::command(list, kHostCreate);
+    wintest::pumpUntilIdle();
+    ASSERT_EQ(listLines(list, kHostList).size(), 2u);
+    ASSERT_NE(view(list, false), 0);
+    ASSERT_NE(view(list, true), 0);
+    size_t requests = 0;
+    std::istringstream in(hub.record());
+    for (std::string line; std::getline(in, line);) {
+        const bool collector = line.find(" 1.3.6.1.2.1.16.4.") != std::string::npos ||
+                               line.find(" 1.3.6.1.2.1.16.6.") != std::string::npos;
+        if (!collector || line.find(" received ") == std::string::npos)
+            continue;
+        ++requests;
+        EXPECT_NE(line.find("community=\"coll-rw\""), std::string::npos) << line;
+    }
+    EXPECT_GT(requests, 20u);
+    EXPECT_TRUE(wintest::boxes().empty());
 }
 
 } // namespace
