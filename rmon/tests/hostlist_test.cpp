@@ -279,3 +279,34 @@ TEST_F(HostList, EveryRequestOfTheHostWindowsGoesToTheCollectorWithItsCommunity)
 }
 
 } // namespace
+
+namespace {
+
+using namespace collectortest;
+
+TEST_F(HostList, OverlongOwnersAreCutAndOverlongDataSourcesMatchNoInterface) {
+    HWND list = openHostList();
+    ASSERT_NE(list, 0);
+    // The hostile hub serves owners of 300 characters, and after row 1 a
+    // row 2 whose data source has 60 subidentifiers.
+    ASSERT_NE(hub.control("hostile on").find("ok"), std::string::npos);
+    for (const SideCase& side : kSideCases) {
+        wintest::command(list, side.refresh);
+        wintest::pumpUntilIdle();
+        const auto lines = listLines(list, side.list);
+        ASSERT_EQ(lines.size(), 1u) << side.name;
+        EXPECT_EQ(lines[0].rfind("1\t", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find("\t" + std::string(131, 'O')), std::string::npos) << side.name;
+        EXPECT_EQ(lines[0].find(std::string(132, 'O')), std::string::npos) << side.name << ": cut to its field";
+        // Row 2 is not listed but its index is taken.
+        const size_t before = received(hub.record(), "SetRequest", side.columns).size();
+        wintest::command(list, side.create);
+        wintest::pumpUntilIdle();
+        const auto sent = received(hub.record(), "SetRequest", side.columns);
+        ASSERT_GT(sent.size(), before) << side.name;
+        EXPECT_EQ(sent[before], "6.3=INTEGER:2") << side.name;
+    }
+    hub.control("hostile off");
+}
+
+} // namespace

@@ -769,64 +769,79 @@ protected:
 
 // --- hosts, top N, matrix ---------------------------------------------------------------------------
 
-class HostControlGroup : public ControlGroup<HostControlRow> {
+// The host and matrix control rows: the same columns, told apart by the
+// size of their tables. A hostile device gives every row an owner longer
+// than any manager keeps, and serves one more row after the last, whose
+// data source is longer than any manager keeps.
+template <typename ROW>
+class CollectorControlGroup : public ControlGroup<ROW> {
 public:
-    HostControlGroup()
-        : ControlGroup("hostControlEntry",
-                       {"hostControlIndex", "hostControlDataSource", "hostControlTableSize",
-                        "hostControlLastDeleteTime", "hostControlOwner", "hostControlStatus"},
-                       SCOPE_COLLECTOR, 4, 5) {}
+    using ControlGroup<ROW>::ControlGroup;
 
 protected:
+    // The size of the row's table for the count of its interface's hosts.
+    virtual int64_t tableSize(size_t hosts) const = 0;
+
     void collect(Snapshot& s) override {
-        for (const auto& [index, row] : rows()) {
-            Arcs i = one(index);
-            Interface* itf = dev_->interfaceOfSource(row.source);
-            size_t size = row.status == VALID && itf ? dev_->hostsOf(itf->index).size() : 0;
-            num(s, 0, i, index);
-            oidValue(s, 1, i, row.source);
-            num(s, 2, i, static_cast<int64_t>(size));
-            num(s, 3, i, row.lastDeleteTime);
-            text(s, 4, i, row.owner);
-            num(s, 5, i, row.status);
+        Device& d = *this->dev_;
+        uint32_t last = 0;
+        for (const auto& [index, row] : this->rows()) {
+            Interface* itf = d.interfaceOfSource(row.source);
+            size_t hosts = row.status == VALID && itf ? d.hostsOf(itf->index).size() : 0;
+            put(s, index, row.source, tableSize(hosts), row.lastDeleteTime, row.owner, row.status);
+            last = index;
+        }
+        if (d.hostile && last < 65535) {
+            Arcs source = {1, 3, 6, 1, 2, 1, 2, 2, 1, 1};
+            while (source.size() < 60)
+                source.push_back(1);
+            put(s, last + 1, source, 0, 0, "", VALID);
         }
     }
-    std::map<uint32_t, HostControlRow>& rows() override { return dev_->hostControl; }
-    int16_t param(HostControlRow& row, size_t col, const CFTV& v, bool apply) override {
-        return col == 1 ? sourceParam(*dev_, row, v, apply, 0) : rc::NOT_WRITABLE;
+    int16_t param(ROW& row, size_t col, const CFTV& v, bool apply) override {
+        return col == 1 ? sourceParam(*this->dev_, row, v, apply, 0) : rc::NOT_WRITABLE;
     }
-    bool ready(HostControlRow& row) override { return dev_->interfaceOfSource(row.source) != nullptr; }
+    bool ready(ROW& row) override { return this->dev_->interfaceOfSource(row.source) != nullptr; }
+
+private:
+    void put(Snapshot& s, uint32_t index, const Arcs& source, int64_t size, int64_t lastDelete,
+             const std::string& owner, int64_t status) {
+        Arcs i = one(index);
+        this->num(s, 0, i, index);
+        this->oidValue(s, 1, i, source);
+        this->num(s, 2, i, size);
+        this->num(s, 3, i, lastDelete);
+        this->text(s, 4, i, this->dev_->hostile ? std::string(300, 'O') : owner);
+        this->num(s, 5, i, status);
+    }
+};
+
+class HostControlGroup : public CollectorControlGroup<HostControlRow> {
+public:
+    HostControlGroup()
+        : CollectorControlGroup("hostControlEntry",
+                                {"hostControlIndex", "hostControlDataSource", "hostControlTableSize",
+                                 "hostControlLastDeleteTime", "hostControlOwner", "hostControlStatus"},
+                                SCOPE_COLLECTOR, 4, 5) {}
+
+protected:
+    std::map<uint32_t, HostControlRow>& rows() override { return dev_->hostControl; }
+    int64_t tableSize(size_t hosts) const override { return static_cast<int64_t>(hosts); }
     void activate(HostControlRow& row) override { dev_->activateHostControl(row); }
 };
 
 // The matrix control rows, kept by the device.
-class MatrixControlGroup : public ControlGroup<MatrixControlRow> {
+class MatrixControlGroup : public CollectorControlGroup<MatrixControlRow> {
 public:
     MatrixControlGroup()
-        : ControlGroup("matrixControlEntry",
-                       {"matrixControlIndex", "matrixControlDataSource", "matrixControlTableSize",
-                        "matrixControlLastDeleteTime", "matrixControlOwner", "matrixControlStatus"},
-                       SCOPE_COLLECTOR, 4, 5) {}
+        : CollectorControlGroup("matrixControlEntry",
+                                {"matrixControlIndex", "matrixControlDataSource", "matrixControlTableSize",
+                                 "matrixControlLastDeleteTime", "matrixControlOwner", "matrixControlStatus"},
+                                SCOPE_COLLECTOR, 4, 5) {}
 
 protected:
     std::map<uint32_t, MatrixControlRow>& rows() override { return dev_->matrixControl; }
-    void collect(Snapshot& s) override {
-        for (const auto& [index, row] : rows()) {
-            Arcs i = one(index);
-            Interface* itf = dev_->interfaceOfSource(row.source);
-            size_t hosts = itf && row.status == VALID ? dev_->hostsOf(itf->index).size() : 0;
-            num(s, 0, i, index);
-            oidValue(s, 1, i, row.source);
-            num(s, 2, i, static_cast<int64_t>(hosts * (hosts ? hosts - 1 : 0)));
-            num(s, 3, i, row.lastDeleteTime);
-            text(s, 4, i, row.owner);
-            num(s, 5, i, row.status);
-        }
-    }
-    int16_t param(MatrixControlRow& row, size_t col, const CFTV& v, bool apply) override {
-        return col == 1 ? sourceParam(*dev_, row, v, apply, 0) : rc::NOT_WRITABLE;
-    }
-    bool ready(MatrixControlRow& row) override { return dev_->interfaceOfSource(row.source) != nullptr; }
+    int64_t tableSize(size_t hosts) const override { return static_cast<int64_t>(hosts * (hosts ? hosts - 1 : 0)); }
     void activate(MatrixControlRow& row) override { dev_->activateMatrixControl(row); }
 };
 

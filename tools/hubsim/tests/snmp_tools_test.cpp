@@ -281,6 +281,14 @@ TEST_F(HubsimTest, HostileModeServesValuesThatTestAManager) {
     EXPECT_EQ(value(".1.3.6.1.2.1.16.6.3.1.1.1.6.0.0.129.0.1.1.7.0.0.129.238.238.238.238"),
               "Hex-STRING: 00 00 81 EE EE EE EE ");
     EXPECT_EQ(value(".1.3.6.1.2.1.16.4.1.1.3.1"), "INTEGER: 4");
+    // Host and matrix control rows: owners too long to keep, and one more
+    // row whose data source is too long to keep.
+    for (const char* owner : {".1.3.6.1.2.1.16.4.1.1.5.1", ".1.3.6.1.2.1.16.6.1.1.5.1"})
+        EXPECT_NE(value(owner).find(std::string(300, 'O')), std::string::npos) << owner;
+    for (const char* source : {".1.3.6.1.2.1.16.4.1.1.2.2", ".1.3.6.1.2.1.16.6.1.1.2.2"}) {
+        std::string arcs = value(source);
+        EXPECT_EQ(std::count(arcs.begin(), arcs.end(), '.'), 60) << arcs; // a leading dot and 59 between
+    }
     ASSERT_EQ(control("hostile off"), "ok");
     EXPECT_EQ(walk(".1.3.6.1.2.1.2.2").find("not increasing"), std::string::npos);
 }
