@@ -343,7 +343,7 @@ bool createChildren(HWND hwnd, DeviceRecord* record, int32_t ifIndex) {
         WIDGSETTEXTCOLOR(GetDlgItem(hwnd, head), RGB(0, 0, 128));
     static const int tabs[] = {42, 80};
     for (int list : {kHostList, kMatrixList})
-        SetUpList(hwnd, list, tabs, 2, 500);
+        SetUpListInItsFont(hwnd, list, tabs, 2, 500);
     const InterfaceSlot* slot = SlotOf(record, ifIndex);
     const ChildControl ifText = {kIfText, "static", slot ? slot->descr : "", 100, 50, 250, 16, 0};
     return CreateChildControls(hwnd, &ifText, 1);

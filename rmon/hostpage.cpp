@@ -123,6 +123,11 @@ bool SelectedLineIndex(HWND hwnd, int listId, uint32_t& index) {
     return true;
 }
 
+void SetUpListInItsFont(HWND hwnd, int id, const int* tabs, int tabCount, int extent) {
+    SendDlgItemMessage(hwnd, id, WM_SETFONT, WPARAM(WIDGGETFONT()), 0);
+    SetUpList(hwnd, id, tabs, tabCount, extent);
+}
+
 void FreeRowBlock(HWND hwnd, int handleAt) {
     if (HGLOBAL row = static_cast<HGLOBAL>(GetWindowWord(hwnd, handleAt))) {
         SetWindowWord(hwnd, handleAt, 0);
@@ -148,7 +153,7 @@ HWND CreatePageWindow(const PageWindowLook& look, HWND parent, HINSTANCE instanc
         return fail();
     for (size_t i = 0; i < look.headingCount; ++i)
         WIDGSETTEXTCOLOR(GetDlgItem(hwnd, look.headings[i]), RGB(0, 0, 128));
-    SetUpList(hwnd, look.list, look.tabs, look.tabCount, 0);
+    SetUpListInItsFont(hwnd, look.list, look.tabs, look.tabCount, 0);
     const InterfaceSlot* slot = SlotOf(record, ifIndex);
     SetDlgItemText(hwnd, look.ifText, slot ? slot->descr : "");
     SetDlgItemInt(hwnd, look.fetch, 200, FALSE);
