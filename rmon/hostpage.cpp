@@ -2,6 +2,7 @@
 
 #include <faultlib.h>
 #include <handylib.h>
+#include <pollreq.h>
 #include <title.h>
 #include <widglib.h>
 
@@ -168,11 +169,18 @@ HWND CreatePageWindow(const PageWindowLook& look, HWND parent, HINSTANCE instanc
     return hwnd;
 }
 
-bool PageWindowMessage(HWND hwnd, const PageWindowLook& look, int outageAt, UINT msg, WPARAM wParam, LPARAM lParam) {
+bool PageWindowMessage(HWND hwnd, const PageWindowLook& look, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
+    case kMsgEnd:
+        if (isNormalEnd(LONG(lParam)))
+            look.tableEnded(hwnd);
+        else
+            ReceptionFailureOnce(hwnd, look.outageAt); // the lines read so far stay
+        EndPage(hwnd, look);
+        return true;
     case kPageControlEnd:
         if (!isNormalEnd(LONG(lParam)))
-            ReceptionFailureOnce(hwnd, outageAt);
+            ReceptionFailureOnce(hwnd, look.outageAt);
         return true;
     case WM_COMMAND:
         if (wParam == 1)
@@ -196,9 +204,21 @@ bool PageWindowMessage(HWND hwnd, const PageWindowLook& look, int outageAt, UINT
     }
 }
 
-void EndPage(HWND hwnd, int list, const int* controls, size_t count) {
-    SendDlgItemMessage(hwnd, list, LB_SETCURSEL, 0, 0);
-    EnableChildren(hwnd, controls, count, true);
+void StartControlRead(HWND hwnd, const PageWindowLook& look) {
+    const uint32_t control = GetWindowWord(hwnd, kPageControl);
+    StartPollRequest(static_cast<CommClass>(GetWindowLong(hwnd, kPageClass)), hwnd, *look.controlRead, 1, &control,
+                     0, nullptr);
+}
+
+void ContinuePage(HWND hwnd, const PageWindowLook& look, const PollRequestDef& walk, bool next) {
+    const CommClass cls = static_cast<CommClass>(GetWindowLong(hwnd, kPageClass));
+    if (!next || !StartPollRequest(cls, hwnd, walk, 0, nullptr, 1, nullptr))
+        EndPage(hwnd, look);
+}
+
+void EndPage(HWND hwnd, const PageWindowLook& look) {
+    SendDlgItemMessage(hwnd, look.list, LB_SETCURSEL, 0, 0);
+    EnableChildren(hwnd, look.pageControls, look.pageControlCount, true);
 }
 
 } // namespace rmon

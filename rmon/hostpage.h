@@ -4,6 +4,7 @@
 #pragma once
 
 #include <pollkit.h>
+#include <pollreq.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -102,9 +103,11 @@ void FreeRowBlock(HWND hwnd, int handleAt);
 struct ChildControl;
 struct DeviceRecord;
 
-// How the host table and the matrix window are made: their class, size
-// and children, and where their words are. Both keep the comm class in
-// long 0, the row block's handle in word 6 and the device record in long 10.
+// How the host table and the matrix window are made and read: their
+// class, size and children, the controls disabled while a page is read,
+// and what the end of the table does to the start fields. Both keep the
+// comm class in long 0, the row block's handle in word 6, the control
+// index in word 8 and the device record in long 10.
 struct PageWindowLook {
     const char* cls;
     const char* caption;
@@ -119,8 +122,15 @@ struct PageWindowLook {
     int lastChild; // shown when the window is
     WORD helpTopic;
     size_t rowSize;
+    const int* pageControls;
+    size_t pageControlCount;
+    int outageAt; // the word that says this round's failure was shown
+    const ::PollRequestDef* controlRead;
+    // The walk ran past the table: the start of the next Refresh back to
+    // the first row, and the end line.
+    void (*tableEnded)(HWND hwnd);
 };
-constexpr int kPageClass = 0, kPageRow = 6, kPageRecord = 10;
+constexpr int kPageClass = 0, kPageRow = 6, kPageControl = 8, kPageRecord = 10;
 // The end of the page window's control read has a message of its own, so
 // that it is never taken for the end of the page walk beside it.
 constexpr UINT kPageControlEnd = 2124;
@@ -130,12 +140,18 @@ constexpr UINT kPageControlEnd = 2124;
 // any of them fails (the box of a failure that has one is shown).
 HWND CreatePageWindow(const PageWindowLook& look, HWND parent, HINSTANCE instance, int32_t ifIndex, int x, int y,
                       DeviceRecord* record);
-// What the page windows handle alike: the children shown, the control
-// read's failure once per round (word at outageAt), the help topic and
-// Cancel, and the end. False for any other message.
-bool PageWindowMessage(HWND hwnd, const PageWindowLook& look, int outageAt, UINT msg, WPARAM wParam, LPARAM lParam);
+// What the page windows handle alike: the end of the page walk (the end
+// line, or the failure once per round) and of the control read, the
+// children shown, Help and Cancel, and the end. False for any other
+// message.
+bool PageWindowMessage(HWND hwnd, const PageWindowLook& look, UINT msg, WPARAM wParam, LPARAM lParam);
+// Reads the control row's size and owner once more.
+void StartControlRead(HWND hwnd, const PageWindowLook& look);
+// After a row: the page walk's next step, or (next false, or a step that
+// cannot start) the end of the page.
+void ContinuePage(HWND hwnd, const PageWindowLook& look, const ::PollRequestDef& walk, bool next);
 // A page has ended: its first line selected, the controls that were
 // disabled while it was read enabled again.
-void EndPage(HWND hwnd, int list, const int* controls, size_t count);
+void EndPage(HWND hwnd, const PageWindowLook& look);
 
 } // namespace rmon

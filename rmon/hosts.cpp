@@ -20,7 +20,7 @@ namespace {
 constexpr int kCommClass = kPageClass; // long
 constexpr int kIfIndex = 4;            // word: the interface, for the top-N list
 constexpr int kRowHandle = kPageRow;   // word
-constexpr int kControl = 8;            // word: the hostControlIndex shown
+constexpr int kControl = kPageControl; // word: the hostControlIndex shown
 constexpr int kListed = 14;   // word: lines of the current page
 constexpr int kOutage = 16;   // word: a reception failure of this round was shown
 
@@ -83,6 +83,49 @@ const PollRequestDef kCreationWalk = {600, "RMON_HOST_TIME", 0, kCreationRow, kM
 const PollRequestDef kControlRead = {500, "RMON_HOST_CONTROL", 0, kControlComplete, kMsgValue, kMsgOther,
                                      kPageControlEnd, kControlAttributes, 3};
 
+void addEndLine(HWND hwnd);
+
+const ChildControl kChildren[] = {
+    {kIfLabel, nullptr, "Interface:", 225, 30, 100, 16, 0},
+    {kIfText, nullptr, "", 325, 30, 275, 16, 0},
+    {kOrderLabel, "static", "Order By:", 10, 350, 75, 21, 0},
+    {kByAddress, "button", "Address", 165, 348, 75, 21, BS_RADIOBUTTON | WS_TABSTOP},
+    {kByCreation, "button", "Creation", 85, 348, 75, 21, BS_RADIOBUTTON | WS_TABSTOP},
+    {kShowLabel, "static", "Show Host:", 10, 325, 75, 21, 0},
+    {kVendor, "button", "Vendor", 85, 323, 75, 21, BS_RADIOBUTTON | WS_TABSTOP},
+    {kLiteral, "button", "Literal", 165, 323, 75, 21, BS_RADIOBUTTON | WS_TABSTOP},
+    {kHostsLabel, nullptr, "# of Hosts:", 10, 39, 80, 16, 0},
+    {kHostsValue, nullptr, "", 90, 39, 40, 16, 0},
+    {kStartLabel, nullptr, "Start at Index:", 225, 60, 100, 16, 0},
+    {kStart, "edit", "", 325, 58, 140, 21, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL},
+    {kFetchLabel, nullptr, "Fetch :", 10, 60, 80, 16, 0},
+    {kFetch, "edit", "", 90, 58, 40, 21, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL},
+    {kOwnerLabel, nullptr, "EntryOwner:", 225, 7, 100, 16, 0},
+    {kOwnerValue, nullptr, "", 325, 5, 275, 16, 0},
+    {kHeadAddress, nullptr, "    MAC Address", 10, 85, 107, 21, WS_BORDER},
+    {kHeadIndex, nullptr, "Index", 117, 85, 31, 21, WS_BORDER},
+    {kHeadOctetsIn, nullptr, "   Octets In ", 148, 85, 74, 21, WS_BORDER},
+    {kHeadOctetsOut, nullptr, "  Octets Out  ", 222, 85, 74, 21, WS_BORDER},
+    {kHeadPktsIn, nullptr, "   Pkts In  ", 296, 85, 59, 21, WS_BORDER},
+    {kHeadPktsOut, nullptr, "  Pkts Out", 355, 85, 59, 21, WS_BORDER},
+    {kHeadBcasts, nullptr, " BCastsOut", 414, 85, 57, 21, WS_BORDER},
+    {kHeadMcasts, nullptr, "MCastsOut", 471, 85, 57, 21, WS_BORDER},
+    {kHeadErrors, nullptr, "Errors Out", 528, 85, 57, 21, WS_BORDER},
+    {kList, "listbox", "", 11, 106, 589, 210, WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_USETABSTOPS},
+    {kCancel, "button", "Cancel", 525, 348, 65, 21, BS_PUSHBUTTON | WS_TABSTOP},
+    {kRefresh, "button", "Refresh", 460, 348, 65, 21, BS_PUSHBUTTON | WS_TABSTOP},
+    {kHelp, "button", "Help", 525, 323, 65, 21, BS_PUSHBUTTON | WS_TABSTOP},
+    {kTopN, "button", " TopN ", 460, 323, 65, 21, BS_PUSHBUTTON | WS_TABSTOP},
+};
+
+const int kHeadings[] = {kHeadAddress, kHeadIndex, kHeadOctetsOut, kHeadOctetsIn, kHeadPktsOut,
+                         kHeadPktsIn, kHeadBcasts, kHeadMcasts, kHeadErrors};
+const int kTabs[] = {70, 95, 145, 195, 230, 270, 310, 345};
+const PageWindowLook kLook = {"RMONHost", "RMON Hosts", 610, 400, kChildren, std::size(kChildren), kHeadings,
+                              std::size(kHeadings), kTabs, 8, kList, kIfText, kFetch, kFetch, 180, sizeof(HostRow), kPageControls,
+                              std::size(kPageControls), kOutage, &kControlRead, addEndLine};
+
+
 CommClass classOf(HWND hwnd) { return static_cast<CommClass>(GetWindowLong(hwnd, kCommClass)); }
 uint32_t controlOf(HWND hwnd) { return GetWindowWord(hwnd, kControl); }
 bool byAddress(HWND hwnd) { return IsDlgButtonChecked(hwnd, kByAddress) != 0; }
@@ -91,7 +134,7 @@ struct LockedHostRow : LockedRow<HostRow> {
     explicit LockedHostRow(HWND hwnd) : LockedRow(hwnd, kRowHandle) {}
 };
 
-void endPage(HWND hwnd) { EndPage(hwnd, kList, kPageControls, std::size(kPageControls)); }
+void endPage(HWND hwnd) { EndPage(hwnd, kLook); }
 
 void addEndLine(HWND hwnd) {
     SetDlgItemText(hwnd, kStart, byAddress(hwnd) ? kZeroMacText : "1");
@@ -119,11 +162,6 @@ void startCreationPage(HWND hwnd, uint32_t start) {
     startPage(hwnd, kCreationWalk, instance, 2);
 }
 
-void startControlRead(HWND hwnd) {
-    const uint32_t ci = controlOf(hwnd);
-    StartPollRequest(classOf(hwnd), hwnd, kControlRead, 1, &ci, 0, nullptr);
-}
-
 void refresh(HWND hwnd) {
     uint8_t mac[kMacBytes] = {};
     // A start that is no address would page from wherever the parser
@@ -141,7 +179,7 @@ void refresh(HWND hwnd) {
         const UINT start = GetDlgItemInt(hwnd, kStart, &ok, FALSE);
         startCreationPage(hwnd, ok ? start : 0);
     }
-    startControlRead(hwnd);
+    StartControlRead(hwnd, kLook);
 }
 
 void storeValue(HWND hwnd, WPARAM attribute, LPARAM value) {
@@ -213,18 +251,7 @@ void onRow(HWND hwnd, const PollRequestDef& walk) {
         }
         std::memset(r.row, 0, sizeof *r.row);
     }
-    if (!next)
-        endPage(hwnd);
-    else if (!StartPollRequest(classOf(hwnd), hwnd, walk, 0, nullptr, 1, nullptr))
-        endPage(hwnd);
-}
-
-void onPageEnd(HWND hwnd, LONG status) {
-    if (isNormalEnd(status))
-        addEndLine(hwnd);
-    else
-        ReceptionFailureOnce(hwnd, kOutage); // the lines read so far stay
-    endPage(hwnd);
+    ContinuePage(hwnd, kLook, walk, next);
 }
 
 void openTopN(HWND hwnd) {
@@ -263,45 +290,6 @@ void onCommand(HWND hwnd, int id) {
     }
 }
 
-const ChildControl kChildren[] = {
-    {kIfLabel, nullptr, "Interface:", 225, 30, 100, 16, 0},
-    {kIfText, nullptr, "", 325, 30, 275, 16, 0},
-    {kOrderLabel, "static", "Order By:", 10, 350, 75, 21, 0},
-    {kByAddress, "button", "Address", 165, 348, 75, 21, BS_RADIOBUTTON | WS_TABSTOP},
-    {kByCreation, "button", "Creation", 85, 348, 75, 21, BS_RADIOBUTTON | WS_TABSTOP},
-    {kShowLabel, "static", "Show Host:", 10, 325, 75, 21, 0},
-    {kVendor, "button", "Vendor", 85, 323, 75, 21, BS_RADIOBUTTON | WS_TABSTOP},
-    {kLiteral, "button", "Literal", 165, 323, 75, 21, BS_RADIOBUTTON | WS_TABSTOP},
-    {kHostsLabel, nullptr, "# of Hosts:", 10, 39, 80, 16, 0},
-    {kHostsValue, nullptr, "", 90, 39, 40, 16, 0},
-    {kStartLabel, nullptr, "Start at Index:", 225, 60, 100, 16, 0},
-    {kStart, "edit", "", 325, 58, 140, 21, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL},
-    {kFetchLabel, nullptr, "Fetch :", 10, 60, 80, 16, 0},
-    {kFetch, "edit", "", 90, 58, 40, 21, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL},
-    {kOwnerLabel, nullptr, "EntryOwner:", 225, 7, 100, 16, 0},
-    {kOwnerValue, nullptr, "", 325, 5, 275, 16, 0},
-    {kHeadAddress, nullptr, "    MAC Address", 10, 85, 107, 21, WS_BORDER},
-    {kHeadIndex, nullptr, "Index", 117, 85, 31, 21, WS_BORDER},
-    {kHeadOctetsIn, nullptr, "   Octets In ", 148, 85, 74, 21, WS_BORDER},
-    {kHeadOctetsOut, nullptr, "  Octets Out  ", 222, 85, 74, 21, WS_BORDER},
-    {kHeadPktsIn, nullptr, "   Pkts In  ", 296, 85, 59, 21, WS_BORDER},
-    {kHeadPktsOut, nullptr, "  Pkts Out", 355, 85, 59, 21, WS_BORDER},
-    {kHeadBcasts, nullptr, " BCastsOut", 414, 85, 57, 21, WS_BORDER},
-    {kHeadMcasts, nullptr, "MCastsOut", 471, 85, 57, 21, WS_BORDER},
-    {kHeadErrors, nullptr, "Errors Out", 528, 85, 57, 21, WS_BORDER},
-    {kList, "listbox", "", 11, 106, 589, 210, WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_USETABSTOPS},
-    {kCancel, "button", "Cancel", 525, 348, 65, 21, BS_PUSHBUTTON | WS_TABSTOP},
-    {kRefresh, "button", "Refresh", 460, 348, 65, 21, BS_PUSHBUTTON | WS_TABSTOP},
-    {kHelp, "button", "Help", 525, 323, 65, 21, BS_PUSHBUTTON | WS_TABSTOP},
-    {kTopN, "button", " TopN ", 460, 323, 65, 21, BS_PUSHBUTTON | WS_TABSTOP},
-};
-
-const int kHeadings[] = {kHeadAddress, kHeadIndex, kHeadOctetsOut, kHeadOctetsIn, kHeadPktsOut,
-                         kHeadPktsIn, kHeadBcasts, kHeadMcasts, kHeadErrors};
-const int kTabs[] = {70, 95, 145, 195, 230, 270, 310, 345};
-const PageWindowLook kLook = {"RMONHost", "RMON Hosts", 610, 400, kChildren, std::size(kChildren), kHeadings,
-                              std::size(kHeadings), kTabs, 8, kList, kIfText, kFetch, kFetch, 180, sizeof(HostRow)};
-
 } // namespace
 
 HWND CreateHostTable(HWND parent, HINSTANCE instance, uint32_t control, int32_t ifIndex, int x, int y,
@@ -316,12 +304,12 @@ HWND CreateHostTable(HWND parent, HINSTANCE instance, uint32_t control, int32_t 
     SetDlgItemText(hwnd, kStart, "1");
     EnableChildren(hwnd, kPageControls, false);
     startCreationPage(hwnd, 1);
-    startControlRead(hwnd);
+    StartControlRead(hwnd, kLook);
     return hwnd;
 }
 
 LRESULT CALLBACK RMONHOSTWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (PageWindowMessage(hwnd, kLook, kOutage, msg, wParam, lParam))
+    if (PageWindowMessage(hwnd, kLook, msg, wParam, lParam))
         return 0;
     switch (msg) {
     case kMsgValue:
@@ -332,9 +320,6 @@ LRESULT CALLBACK RMONHOSTWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         return 0;
     case kCreationRow:
         onRow(hwnd, kCreationWalk);
-        return 0;
-    case kMsgEnd:
-        onPageEnd(hwnd, LONG(lParam));
         return 0;
     case WM_COMMAND:
         onCommand(hwnd, int(wParam));

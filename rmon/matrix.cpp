@@ -21,7 +21,7 @@ namespace {
 constexpr int kCommClass = kPageClass; // long
 constexpr int kOutage = 4;             // word: a reception failure of this round was shown
 constexpr int kRowHandle = kPageRow;   // word
-constexpr int kControl = 8;            // word: the matrixControlIndex shown
+constexpr int kControl = kPageControl; // word: the matrixControlIndex shown
 constexpr int kListed = 14;   // word: lines of the current page
 
 enum : int {
@@ -77,6 +77,44 @@ const PollRequestDef kDestWalk = {1300, "RMONDS_MATRIX", 0, kDestRow, kMsgValue,
 const PollRequestDef kControlRead = {1400, "RMON_MATRIX_CONTROL", 0, kControlComplete, kMsgValue, kMsgOther,
                                      kPageControlEnd, kControlAttributes, 4};
 
+void addEndLine(HWND hwnd);
+
+const ChildControl kChildren[] = {
+    {kIfLabel, nullptr, "Interface:", 225, 30, 100, 16, 0},
+    {kIfText, nullptr, "", 325, 30, 275, 16, 0},
+    {kOrderLabel, "static", "Order By:", 10, 350, 75, 21, 0},
+    {kDestSrc, "button", "Dest-Src", 165, 348, 75, 21, BS_RADIOBUTTON | WS_TABSTOP},
+    {kSrcDest, "button", "Src-Dest", 85, 348, 75, 21, BS_RADIOBUTTON | WS_TABSTOP},
+    {kShowLabel, "static", "Show Host:", 10, 325, 75, 21, 0},
+    {kVendor, "button", "Vendor", 85, 323, 75, 21, BS_RADIOBUTTON | WS_TABSTOP},
+    {kLiteral, "button", "Literal", 165, 323, 75, 21, BS_RADIOBUTTON | WS_TABSTOP},
+    {kPairsLabel, nullptr, "# of Pairs:", 10, 39, 60, 16, 0},
+    {kPairsValue, nullptr, "", 70, 39, 40, 16, 0},
+    {kStartLabel, nullptr, "Start at Src-Dest:", 125, 60, 85, 16, 0},
+    {kStartFirst, "edit", "", 210, 58, 135, 21, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL},
+    {kArrow, nullptr, "  --> ", 345, 60, 20, 16, 0},
+    {kStartSecond, "edit", "", 365, 58, 135, 21, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL},
+    {kFetchLabel, nullptr, "Fetch :", 10, 60, 60, 16, 0},
+    {kFetch, "edit", "", 70, 58, 40, 21, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL},
+    {kOwnerLabel, nullptr, "EntryOwner:", 225, 7, 100, 16, 0},
+    {kOwnerValue, nullptr, "", 325, 5, 275, 16, 0},
+    {kHeadPair, nullptr, " Source Mac           -->    Destination Mac", 10, 85, 250, 21, WS_BORDER},
+    {kHeadPkts, nullptr, "    Pkts    ", 340, 85, 80, 21, WS_BORDER},
+    {kHeadOctets, nullptr, "   Octets    ", 260, 85, 80, 21, WS_BORDER},
+    {kHeadErrors, nullptr, "  Errors    ", 420, 85, 65, 21, WS_BORDER},
+    {kList, "listbox", "", 10, 105, 490, 210, WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_USETABSTOPS},
+    {kCancel, "button", "Cancel", 425, 348, 65, 21, BS_PUSHBUTTON | WS_TABSTOP},
+    {kRefresh, "button", "Refresh", 360, 348, 65, 21, BS_PUSHBUTTON | WS_TABSTOP},
+    {kHelp, "button", "Help", 425, 323, 65, 21, BS_PUSHBUTTON | WS_TABSTOP},
+};
+
+const int kHeadings[] = {kHeadPair, kHeadPkts, kHeadOctets, kHeadErrors};
+const int kTabs[] = {90, 180, 230, 280, 315};
+const PageWindowLook kLook = {"RMONMatrix", "RMON Matrix", 520, 400, kChildren, std::size(kChildren), kHeadings,
+                              std::size(kHeadings), kTabs, 5, kList, kIfText, kFetch, 29, 205, sizeof(MatrixRow), kPageControls,
+                              std::size(kPageControls), kOutage, &kControlRead, addEndLine};
+
+
 // What each order shows in its heading and start labels.
 struct OrderLook {
     int radio;
@@ -97,7 +135,7 @@ struct LockedMatrixRow : LockedRow<MatrixRow> {
     explicit LockedMatrixRow(HWND hwnd) : LockedRow(hwnd, kRowHandle) {}
 };
 
-void endPage(HWND hwnd) { EndPage(hwnd, kList, kPageControls, std::size(kPageControls)); }
+void endPage(HWND hwnd) { EndPage(hwnd, kLook); }
 
 void addEndLine(HWND hwnd) {
     SetDlgItemText(hwnd, kStartFirst, kZeroMacText);
@@ -121,11 +159,6 @@ void startPage(HWND hwnd, const uint8_t* pair, bool byDest) {
         endPage(hwnd);
 }
 
-void startControlRead(HWND hwnd) {
-    const uint32_t ci = controlOf(hwnd);
-    StartPollRequest(classOf(hwnd), hwnd, kControlRead, 1, &ci, 0, nullptr);
-}
-
 void refresh(HWND hwnd) {
     uint8_t pair[2 * kMacBytes] = {};
     if (!ReadStartAddress(hwnd, kStartFirst, pair) || !ReadStartAddress(hwnd, kStartSecond, pair + kMacBytes))
@@ -139,7 +172,7 @@ void refresh(HWND hwnd) {
     SetDlgItemText(hwnd, kHeadPair, look.heading);
     showLabels(hwnd, look);
     startPage(hwnd, pair, byDest);
-    startControlRead(hwnd);
+    StartControlRead(hwnd, kLook);
 }
 
 void storeValue(HWND hwnd, WPARAM attribute, LPARAM value) {
@@ -242,18 +275,7 @@ void onRow(HWND hwnd, bool byDest) {
         }
         clearPairFields(row);
     }
-    if (!next)
-        endPage(hwnd);
-    else if (!StartPollRequest(classOf(hwnd), hwnd, byDest ? kDestWalk : kSourceWalk, 0, nullptr, 1, nullptr))
-        endPage(hwnd);
-}
-
-void onPageEnd(HWND hwnd, LONG status) {
-    if (isNormalEnd(status))
-        addEndLine(hwnd);
-    else
-        ReceptionFailureOnce(hwnd, kOutage); // the lines read so far stay
-    endPage(hwnd);
+    ContinuePage(hwnd, kLook, byDest ? kDestWalk : kSourceWalk, next);
 }
 
 void onCommand(HWND hwnd, int id) {
@@ -277,40 +299,6 @@ void onCommand(HWND hwnd, int id) {
     }
 }
 
-const ChildControl kChildren[] = {
-    {kIfLabel, nullptr, "Interface:", 225, 30, 100, 16, 0},
-    {kIfText, nullptr, "", 325, 30, 275, 16, 0},
-    {kOrderLabel, "static", "Order By:", 10, 350, 75, 21, 0},
-    {kDestSrc, "button", "Dest-Src", 165, 348, 75, 21, BS_RADIOBUTTON | WS_TABSTOP},
-    {kSrcDest, "button", "Src-Dest", 85, 348, 75, 21, BS_RADIOBUTTON | WS_TABSTOP},
-    {kShowLabel, "static", "Show Host:", 10, 325, 75, 21, 0},
-    {kVendor, "button", "Vendor", 85, 323, 75, 21, BS_RADIOBUTTON | WS_TABSTOP},
-    {kLiteral, "button", "Literal", 165, 323, 75, 21, BS_RADIOBUTTON | WS_TABSTOP},
-    {kPairsLabel, nullptr, "# of Pairs:", 10, 39, 60, 16, 0},
-    {kPairsValue, nullptr, "", 70, 39, 40, 16, 0},
-    {kStartLabel, nullptr, "Start at Src-Dest:", 125, 60, 85, 16, 0},
-    {kStartFirst, "edit", "", 210, 58, 135, 21, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL},
-    {kArrow, nullptr, "  --> ", 345, 60, 20, 16, 0},
-    {kStartSecond, "edit", "", 365, 58, 135, 21, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL},
-    {kFetchLabel, nullptr, "Fetch :", 10, 60, 60, 16, 0},
-    {kFetch, "edit", "", 70, 58, 40, 21, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL},
-    {kOwnerLabel, nullptr, "EntryOwner:", 225, 7, 100, 16, 0},
-    {kOwnerValue, nullptr, "", 325, 5, 275, 16, 0},
-    {kHeadPair, nullptr, " Source Mac           -->    Destination Mac", 10, 85, 250, 21, WS_BORDER},
-    {kHeadPkts, nullptr, "    Pkts    ", 340, 85, 80, 21, WS_BORDER},
-    {kHeadOctets, nullptr, "   Octets    ", 260, 85, 80, 21, WS_BORDER},
-    {kHeadErrors, nullptr, "  Errors    ", 420, 85, 65, 21, WS_BORDER},
-    {kList, "listbox", "", 10, 105, 490, 210, WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_USETABSTOPS},
-    {kCancel, "button", "Cancel", 425, 348, 65, 21, BS_PUSHBUTTON | WS_TABSTOP},
-    {kRefresh, "button", "Refresh", 360, 348, 65, 21, BS_PUSHBUTTON | WS_TABSTOP},
-    {kHelp, "button", "Help", 425, 323, 65, 21, BS_PUSHBUTTON | WS_TABSTOP},
-};
-
-const int kHeadings[] = {kHeadPair, kHeadPkts, kHeadOctets, kHeadErrors};
-const int kTabs[] = {90, 180, 230, 280, 315};
-const PageWindowLook kLook = {"RMONMatrix", "RMON Matrix", 520, 400, kChildren, std::size(kChildren), kHeadings,
-                              std::size(kHeadings), kTabs, 5, kList, kIfText, kFetch, 29, 205, sizeof(MatrixRow)};
-
 } // namespace
 
 HWND CreateMatrix(HWND parent, HINSTANCE instance, uint32_t control, int32_t ifIndex, int x, int y,
@@ -329,12 +317,12 @@ HWND CreateMatrix(HWND parent, HINSTANCE instance, uint32_t control, int32_t ifI
     EnableChildren(hwnd, kPageControls, false);
     const uint8_t zero[2 * kMacBytes] = {};
     startPage(hwnd, zero, false);
-    startControlRead(hwnd);
+    StartControlRead(hwnd, kLook);
     return hwnd;
 }
 
 LRESULT CALLBACK RMONMATRIXWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (PageWindowMessage(hwnd, kLook, kOutage, msg, wParam, lParam))
+    if (PageWindowMessage(hwnd, kLook, msg, wParam, lParam))
         return 0;
     switch (msg) {
     case kMsgValue:
@@ -345,9 +333,6 @@ LRESULT CALLBACK RMONMATRIXWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
         return 0;
     case kDestRow:
         onRow(hwnd, true);
-        return 0;
-    case kMsgEnd:
-        onPageEnd(hwnd, LONG(lParam));
         return 0;
     case WM_COMMAND:
         onCommand(hwnd, int(wParam));
