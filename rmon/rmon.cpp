@@ -33,8 +33,10 @@ const ClassRow kClasses[] = {
     {"RMONHost", 18, RMONHOSTWNDPROC},
     {"RMONHistoryList", 28, RMONHISTORYLISTWNDPROC},
     {"RMONHistory", 36, RMONHISTORYWNDPROC},
-    {"RMONTopN", 16, laterWindowProc},
-    {"RMONTopNListCreateTopNList", 36, laterWindowProc},
+    // Four bytes beyond the 16 of its layout: the whole 32-bit duration.
+    {"RMONTopN", 20, RMONHOSTTOPNWNDPROC},
+    // Two bytes beyond the 36 of its layout: the row to select again after a walk.
+    {"RMONTopNListCreateTopNList", 38, RMONTOPNLISTWNDPROC},
     {"RMONHostList", 20, RMONHOSTLISTWNDPROC},
     {"RMONMatrix", 16, RMONMATRIXWNDPROC},
     {"RMONAlarmEventList", 44, RMONALARMEVENTLISTWNDPROC},

@@ -205,6 +205,23 @@ HWND CreateHistoryListWindow(HWND parent, HINSTANCE instance, int32_t ifIndex, i
 HWND CreateAlarmEventList(HWND parent, HINSTANCE instance, int32_t ifIndex, int x, int y, DeviceRecord* record);
 LRESULT CALLBACK RMONALARMEVENTLISTWNDPROC(HWND, UINT, WPARAM, LPARAM);
 
+// The top-N list window: the top-N rows of one host table (hostIndex),
+// the interface number for its text; and the report of one finished
+// measurement, its start in station seconds (0: not started) and its
+// duration in seconds.
+HWND CreateTopNListWindow(HWND parent, HINSTANCE instance, int32_t hostIndex, int32_t ifNumber, int x, int y,
+                          DeviceRecord* record);
+HWND CreateTopNReportWindow(HWND parent, HINSTANCE instance, LPCSTR rateBase, uint32_t start, int32_t index,
+                            uint32_t duration, int32_t ifNumber, int x, int y, DeviceRecord* record);
+LRESULT CALLBACK RMONTOPNLISTWNDPROC(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK RMONHOSTTOPNWNDPROC(HWND, UINT, WPARAM, LPARAM);
+// The top-N windows' comm class in the window's long: the collector's
+// community, or the record's own; `failure` in a box when none.
+bool OpenTopNClass(HWND hwnd, const DeviceRecord* record, bool collector, int classOffset, const char* failure);
+// The record's description of an interface alone into child `id`; empty
+// for an interface the record has no slot for.
+void SetInterfaceDescription(HWND hwnd, int id, const DeviceRecord* record, int32_t ifIndex);
+
 // The log of one event; startTime is the agent's start in seconds.
 HWND CreateEventLog(HWND parent, HINSTANCE instance, int32_t event, LPCSTR title, uint32_t startTime, int x, int y,
                     DeviceRecord* record);

@@ -1,0 +1,516 @@
+// The top-N list and report windows against the simulated hub: the rows of
+// one host table, their creation, change, restart and removal through the
+// control entry dialog, checked in the hub's PDU record; the walks of the
+// 10-second timer while a row measures; the report of a measurement the
+// hub ran; and the failures the agent can make of each step.
+#include "testagent.h"
+
+#include <fixture.h>
+#include <pollkit.h>
+#include <snmpcore.h>
+#include <winsnapshot.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "rmon.h"
+#include "topn.h"
+
+namespace {
+
+struct NoRetries {
+    NoRetries() {
+        setenv("HUBDESK_RETRIES", "0", 1);
+        hubsnmp::reloadSettings();
+    }
+    ~NoRetries() {
+        unsetenv("HUBDESK_RETRIES");
+        hubsnmp::reloadSettings();
+    }
+};
+
+constexpr int kList = 3, kView = 7, kModify = 10, kCreate = 11, kRefresh = 12, kDelete = 13, kRestart = 14;
+const char kColumns[] = "1.3.6.1.2.1.16.5.1.1.";
+const char kOwner[] = "OCTET STRING:\"VELMO KESTRIN - 0.0.0.0\"";
+
+// Host table 1 watches interface 1, host table 2 interface 2. Top-N row 1
+// never ran; row 2 ranks the other host table; row 3 measures for a
+// minute from the start; row 1000 is done. The free index is 4.
+const char kScenario[] =
+    "community name=public access=read\n"
+    "community name=private access=write\n"
+    "interface index=1 descr=\"Ethernet segment 1\" type=6 mac=00-00-81-10-00-01 pkts=120 octets=61440\n"
+    "interface index=2 descr=\"Ethernet segment 2\" type=6 mac=00-00-81-10-00-02 pkts=80\n"
+    "host if=1 mac=08-00-20-00-01-01 share=4\n"
+    "host if=1 mac=00-00-81-00-01-02 share=3\n"
+    "host if=1 mac=00-00-01-00-01-03 share=2\n"
+    "host if=2 mac=00-00-81-00-02-01 share=1\n"
+    "component id=3 type=13 admin=3 descr=\"Host and matrix collector\" ro=public rw=private\n"
+    "hostcontrol index=1 source=1 owner=monitor\n"
+    "hostcontrol index=2 source=2 owner=monitor\n"
+    "topn index=1 host=1 ratebase=1 duration=0 size=10 owner=monitor\n"
+    "topn index=2 host=2 ratebase=2 duration=60 size=10 owner=monitor\n"
+    "topn index=3 host=1 ratebase=2 duration=60 size=5 owner=monitor\n"
+    "topn index=1000 host=1 ratebase=1 duration=0 size=10 owner=monitor\n";
+
+std::vector<std::string> listLines(HWND hwnd, int id) {
+    std::vector<std::string> lines;
+    LRESULT n = SendDlgItemMessage(hwnd, id, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        char line[400] = {};
+        SendDlgItemMessage(hwnd, id, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line));
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The top-N control sets of the record, "COLUMN.INDEX=TYPE:VALUE".
+std::vector<std::string> setsIn(const std::string& record) {
+    std::vector<std::string> sets;
+    std::istringstream in(record);
+    const std::string prefix = kColumns;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(" received ") == std::string::npos || line.find(" SetRequest ") == std::string::npos)
+            continue;
+        for (size_t at = line.find(prefix); at != std::string::npos; at = line.find(prefix, at + 1)) {
+            const size_t colon = line.find(':', line.find('=', at));
+            size_t end = line[colon + 1] == '"' ? line.find('"', colon + 2) + 1 : line.find(' ', colon);
+            if (end == std::string::npos)
+                end = line.size();
+            sets.push_back(line.substr(at + prefix.size(), end - at - prefix.size()));
+            at = end - 1;
+        }
+    }
+    return sets;
+}
+
+// Walks of the control table the record holds: each starts at its index column.
+size_t walksIn(const std::string& record) {
+    size_t n = 0;
+    std::istringstream in(record);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(" received ") != std::string::npos && line.find(" GetNextRequest ") != std::string::npos &&
+            line.find(std::string(kColumns) + "1.0") != std::string::npos)
+            ++n;
+    return n;
+}
+
+HWND visibleWindow(const char* caption) {
+    for (HWND w : wintest::topLevelWindows())
+        if (wintest::text(w) == caption && wintest::visible(w))
+            return w;
+    return 0;
+}
+
+std::vector<std::string> boxTexts() {
+    std::vector<std::string> texts;
+    for (const auto& b : wintest::boxes())
+        texts.push_back(b.text);
+    return texts;
+}
+
+// The number a get of one object answers.
+uint32_t numberAt(const hubsim::HubsimProcess& hub, const std::string& oid) {
+    const std::string v = hub.value(oid);
+    const size_t colon = v.find(':');
+    return colon == std::string::npos ? 0 : uint32_t(std::stoul(v.substr(colon + 1)));
+}
+
+class TopNList : public ::testing::Test {
+protected:
+    void open(const char* scenario = kScenario, uint64_t hubRunsMs = 0) {
+        rmon::g_instance = GetModuleHandle(nullptr);
+        WNDCLASS known = {};
+        if (!GetClassInfo(rmon::g_instance, "RMONInterfaces", &known))
+            ASSERT_TRUE(rmon::RegisterClasses(rmon::g_instance)); // once per process
+        hubsim::FixtureOptions options;
+        options.scenarioText = scenario;
+        std::string error;
+        ASSERT_TRUE(hub.start(options, error)) << error;
+        enginetest::useTestEnvironment(hub.port());
+        if (hubRunsMs)
+            ASSERT_TRUE(hub.advanceMs(hubRunsMs));
+        // The record as the interfaces window fills it.
+        record.agent.ip[0] = 127;
+        record.agent.ip[3] = 1;
+        std::snprintf(record.address, sizeof record.address, "127.0.0.1");
+        std::snprintf(record.community, sizeof record.community, "public");
+        record.slots[0].ifIndex = 1;
+        std::snprintf(record.slots[0].descr, sizeof record.slots[0].descr, "Ethernet segment 1");
+        record.slots[0].ifType = 6;
+        std::snprintf(record.collector.roCommunity, sizeof record.collector.roCommunity, "public");
+        std::snprintf(record.collector.rwCommunity, sizeof record.collector.rwCommunity, "private");
+        list = rmon::CreateTopNListWindow(0, rmon::g_instance, 1, 1, 10, 60, &record);
+        ASSERT_NE(list, 0);
+        ShowWindow(list, SW_SHOW);
+        wintest::pumpUntilIdle();
+        wintest::clearBoxes();
+    }
+    void TearDown() override {
+        for (HWND w : wintest::topLevelWindows())
+            if (wintest::className(w) == "RMONTopN")
+                DestroyWindow(w);
+        if (list && wintest::exists(list))
+            DestroyWindow(list);
+        wintest::pumpUntilIdle();
+    }
+
+    // Answers each control entry dialog: `fill`, then the button.
+    void answer(std::function<int(HWND)> fill) {
+        wintest::onStarved([this, fill] {
+            HWND dlg = visibleWindow("RMON TopN Control Entry");
+            if (!dlg)
+                return false;
+            ++dialogs;
+            wintest::command(dlg, fill(dlg));
+            return true;
+        });
+    }
+    void settle() {
+        for (int i = 0; i < 4; ++i)
+            wintest::pumpUntilIdle();
+    }
+    size_t mark() { return setsIn(hub.record()).size(); }
+    std::vector<std::string> since(size_t before) {
+        auto all = setsIn(hub.record());
+        return {all.begin() + long(before), all.end()};
+    }
+    void select(uint32_t index) {
+        const auto lines = listLines(list, kList);
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].rfind(std::to_string(index) + "\t", 0) == 0) {
+                SendDlgItemMessage(list, kList, LB_SETCURSEL, WPARAM(i), 0);
+                return;
+            }
+        ADD_FAILURE() << "no row " << index;
+    }
+    bool enabled(int id) { return wintest::enabled(wintest::child(list, id)); }
+    // Both clocks on: the hub's, and the console's timers.
+    void run(uint32_t ms) {
+        ASSERT_TRUE(hub.advanceMs(ms));
+        wintest::advance(ms);
+    }
+
+    wintest::Session session;
+    hubsim::HubsimProcess hub;
+    rmon::DeviceRecord record = {};
+    HWND list = 0;
+    int dialogs = 0;
+};
+
+TEST_F(TopNList, ListsItsHostTablesRowsAndWalksEvery10SecondsOnlyWhileOneMeasures) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_EQ(wintest::text(list), "RMON TopN List");
+    EXPECT_EQ(wintest::childText(list, 9), "Ethernet segment 1");
+    EXPECT_EQ(listLines(list, kList), (std::vector<std::string>{
+                                          "1\t00:00:00\t10\tInPkts\t00:00:00\tmonitor",
+                                          "3\t00:01:00\t5\tOutPkts\t00:01:00\tmonitor",
+                                          "1000\t00:00:00\t10\tInPkts\t00:00:00\tmonitor",
+                                      }));
+    for (int id : {kView, kModify, kCreate, kRefresh, kDelete, kRestart})
+        EXPECT_TRUE(enabled(id)) << id;
+
+    // The user's row stays selected across the timer's walks.
+    select(3);
+    size_t walks = walksIn(hub.record());
+    run(10000);
+    EXPECT_EQ(walksIn(hub.record()), walks + 1);
+    EXPECT_EQ(listLines(list, kList)[1], "3\t00:01:00\t5\tOutPkts\t00:00:50\tmonitor");
+    EXPECT_EQ(SendDlgItemMessage(list, kList, LB_GETCURSEL, 0, 0), 1);
+
+    // Hiding and showing the window leaves it idle: Refresh still walks.
+    ShowWindow(list, SW_HIDE);
+    ShowWindow(list, SW_SHOW);
+    wintest::pumpUntilIdle();
+    walks = walksIn(hub.record());
+    wintest::command(list, kRefresh);
+    wintest::pumpUntilIdle();
+    EXPECT_EQ(walksIn(hub.record()), walks + 1);
+
+    // The measurement runs out: the walk that sees it done is the last.
+    for (int i = 0; i < 5; ++i)
+        run(10000);
+    EXPECT_EQ(listLines(list, kList)[1], "3\t00:01:00\t5\tOutPkts\tdone\tmonitor");
+    walks = walksIn(hub.record());
+    run(30000);
+    EXPECT_EQ(walksIn(hub.record()), walks) << "no row measures: the timer stopped";
+    EXPECT_TRUE(wintest::boxes().empty()) << boxTexts()[0];
+}
+
+TEST_F(TopNList, CreateClaimsTheIndexThenSetsTheRowAndItsReportShowsTheRankedHosts) {
+    ASSERT_NO_FATAL_FAILURE(open(kScenario, 5000));
+    answer([](HWND) { return IDOK; }); // the defaults
+    const size_t before = mark();
+    wintest::command(list, kCreate);
+    settle();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(since(before), (std::vector<std::string>{"10.4=INTEGER:2", "2.4=INTEGER:1", "6.4=INTEGER:10",
+                                                       "4.4=INTEGER:60", "3.4=INTEGER:1",
+                                                       std::string("9.4=") + kOwner, "10.4=INTEGER:1"}))
+        << hub.record();
+    ASSERT_EQ(listLines(list, kList).size(), 4u);
+    EXPECT_EQ(listLines(list, kList)[2], "4\t00:01:00\t10\tInPkts\t00:01:00\tVELMO KESTRIN - 0.0.0.0");
+
+    for (int i = 0; i < 6; ++i)
+        run(10000);
+    EXPECT_EQ(listLines(list, kList)[2], "4\t00:01:00\t10\tInPkts\tdone\tVELMO KESTRIN - 0.0.0.0");
+    select(4);
+    wintest::command(list, kView);
+    settle();
+    HWND report = wintest::findTopLevel("RMONTopN");
+    ASSERT_NE(report, 0) << boxTexts().size();
+    EXPECT_TRUE(wintest::visible(report));
+    EXPECT_EQ(wintest::text(report), "Top Hosts by InPkts");
+    EXPECT_EQ(wintest::childText(report, 9), "InPkts/sec");
+    EXPECT_EQ(wintest::childText(report, 4), "Ethernet segment 1");
+    EXPECT_EQ(wintest::childText(report, 14), "00:01:00");
+    EXPECT_TRUE(std::regex_match(wintest::childText(report, 12),
+                                 std::regex(R"(\d\d/\d\d/\d\d at \d\d:\d\d:\d\d)")))
+        << wintest::childText(report, 12);
+    // Each rank as the hub ranked it, its rate per second of the minute,
+    // every host of the table once.
+    const std::vector<std::string> addresses = {"--Sun---00-01-01", "Synptcs-00-01-02", "00-00-01-00-01-03"};
+    const auto shown = listLines(report, 10);
+    ASSERT_EQ(shown.size(), 3u);
+    std::vector<std::string> seen;
+    for (uint32_t rank = 1; rank <= 3; ++rank) {
+        const uint32_t rate = numberAt(hub, "1.3.6.1.2.1.16.5.2.1.4.4." + std::to_string(rank));
+        const std::string& line = shown[rank - 1];
+        for (const std::string& a : addresses) {
+            char want[128];
+            ASSERT_TRUE(rmon::TopNReportLine(rank, a.c_str(), rate, 60, want, sizeof want));
+            if (line == want)
+                seen.push_back(a);
+        }
+        ASSERT_EQ(seen.size(), rank) << line << " (rate " << rate << ")";
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
+    EXPECT_TRUE(wintest::boxes().empty()) << boxTexts()[0];
+
+    const std::string png = (std::filesystem::path(::testing::TempDir()) / "rmon-topn-report.png").string();
+    EXPECT_TRUE(hubwin::saveWindowPng(report, png));
+    EXPECT_TRUE(std::filesystem::exists(png));
+    if (const char* docs = std::getenv("HUBDESK_DOCS_DIR"))
+        EXPECT_TRUE(hubwin::saveWindowPng(report, std::string(docs) + "/rmon-topn-report.png"));
+}
+
+TEST_F(TopNList, CancelledDialogsWithdrawACreateAndLeaveAModifiedRowAlone) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    answer([](HWND) { return IDCANCEL; });
+    size_t before = mark();
+    wintest::command(list, kCreate);
+    settle();
+    EXPECT_EQ(since(before), (std::vector<std::string>{"10.4=INTEGER:2", "10.4=INTEGER:4"}));
+    EXPECT_EQ(listLines(list, kList).size(), 3u);
+
+    before = mark();
+    select(3);
+    wintest::command(list, kModify);
+    settle();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_TRUE(since(before).empty()) << "a cancelled change sends nothing";
+    EXPECT_TRUE(enabled(kModify));
+    EXPECT_TRUE(wintest::boxes().empty()) << boxTexts()[0];
+}
+
+TEST_F(TopNList, ModifySetsTheEditedRowBetweenUnderCreationAndValid) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    std::string shownIndex;
+    answer([&shownIndex](HWND dlg) {
+        char text[16] = {};
+        GetDlgItemText(dlg, rmon::kTopNIndex, text, sizeof text);
+        shownIndex = text;
+        EXPECT_TRUE(IsDlgButtonChecked(dlg, 121)) << "the row's rate base, packets out";
+        SetDlgItemInt(dlg, rmon::kTopNDuration, 120, FALSE);
+        SetDlgItemInt(dlg, rmon::kTopNSize, 3, FALSE);
+        wintest::command(dlg, 122); // octets in
+        return IDOK;
+    });
+    const size_t before = mark();
+    select(3);
+    wintest::command(list, kModify);
+    settle();
+    EXPECT_EQ(shownIndex, "3");
+    const auto sets = since(before);
+    ASSERT_EQ(sets.size(), 6u) << hub.record();
+    EXPECT_EQ(sets[0], "10.3=INTEGER:3");
+    EXPECT_EQ(sets[1], "6.3=INTEGER:3");
+    EXPECT_EQ(sets[2], "4.3=INTEGER:120");
+    EXPECT_EQ(sets[3], "3.3=INTEGER:3");
+    EXPECT_EQ(sets[4], "9.3=OCTET STRING:\"monitor\"");
+    EXPECT_EQ(sets[5], "10.3=INTEGER:1");
+    EXPECT_EQ(listLines(list, kList)[1], "3\t00:02:00\t3\tInOctets\t00:02:00\tmonitor");
+}
+
+TEST_F(TopNList, ADialogValueTheAgentCannotHoldIsRefusedBeforeAnySet) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    answer([this](HWND dlg) {
+        if (dialogs == 1) {
+            SetDlgItemText(dlg, rmon::kTopNSize, "0");
+            return IDOK; // refused: the dialog stays
+        }
+        return IDCANCEL;
+    });
+    const size_t before = mark();
+    select(3);
+    wintest::command(list, kModify);
+    settle();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Value must be between 1 and 2147483647."}));
+    EXPECT_TRUE(since(before).empty());
+}
+
+TEST_F(TopNList, ViewRestartAndDeleteTakeTheSelectedRow) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    struct Case {
+        uint32_t index;
+        int command;
+        std::vector<std::string> boxes;
+        std::vector<std::string> sets;
+    } const cases[] = {
+        {1, kView, {"Measurement Never Started!"}, {}},
+        {3, kView, {"60 seconds still remain in measurement"}, {}},
+        {1, kRestart, {"Interval Not Set, Using Default of 60 seconds"}, {"4.1=INTEGER:60"}},
+        {1000, kRestart, {"Interval Not Set, Using Default of 60 seconds"}, {"4.1000=INTEGER:60"}},
+        {3, kRestart, {}, {"4.3=INTEGER:60"}},
+        {3, kDelete, {}, {"10.3=INTEGER:4"}},
+    };
+    for (const Case& c : cases) {
+        wintest::clearBoxes();
+        const size_t before = mark();
+        select(c.index);
+        wintest::command(list, c.command);
+        settle();
+        EXPECT_EQ(boxTexts(), c.boxes) << c.index << " " << c.command;
+        EXPECT_EQ(since(before), c.sets) << c.index << " " << c.command;
+        EXPECT_TRUE(enabled(kCreate));
+    }
+    EXPECT_EQ(wintest::findTopLevel("RMONTopN"), 0);
+    // Restarted rows measure again; the deleted row is gone.
+    EXPECT_EQ(listLines(list, kList), (std::vector<std::string>{
+                                          "1\t00:01:00\t10\tInPkts\t00:01:00\tmonitor",
+                                          "1000\t00:01:00\t10\tInPkts\t00:01:00\tmonitor",
+                                      }));
+    // After a read of row 1000 the probe still finds the free index.
+    answer([](HWND) { return IDCANCEL; });
+    const size_t before = mark();
+    wintest::command(list, kCreate);
+    settle();
+    EXPECT_EQ(since(before), (std::vector<std::string>{"10.3=INTEGER:2", "10.3=INTEGER:4"}));
+}
+
+TEST_F(TopNList, ARefusedParameterShowsOneBoxWithdrawsTheRowAndLeavesTheWindowUsable) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NE(hub.control(std::string("refuse ") + kColumns + "3").find("ok"), std::string::npos);
+    answer([](HWND) { return IDOK; });
+    const size_t before = mark();
+    wintest::command(list, kCreate);
+    settle();
+    const auto sets = since(before);
+    ASSERT_EQ(sets.size(), 6u) << hub.record();
+    EXPECT_EQ(sets[4], "3.4=INTEGER:1");
+    EXPECT_EQ(sets[5], "10.4=INTEGER:4");
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Set Failed."}));
+    EXPECT_EQ(listLines(list, kList).size(), 3u);
+    for (int id : {kView, kModify, kCreate, kRefresh, kDelete, kRestart})
+        EXPECT_TRUE(enabled(id)) << id;
+}
+
+TEST_F(TopNList, ASilentAgentIsToldOnceForEachCommandAndTheWindowStaysUsable) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    run(61000); // no row measures any more: no timer walks in between
+    NoRetries once;
+    wintest::setSocketPatience(100); // no answer is coming
+    ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
+    // The walk last: its failure empties the list the others select in.
+    struct Case {
+        int command;
+        uint32_t select;
+    } const cases[] = {{kView, 3}, {kModify, 3}, {kRestart, 1}, {kCreate, 0}, {kRefresh, 0}};
+    for (const Case& c : cases) {
+        wintest::clearBoxes();
+        if (c.select)
+            select(c.select);
+        const size_t before = mark();
+        wintest::command(list, c.command);
+        for (int i = 0; i < 10 && wintest::boxes().empty(); ++i)
+            wintest::advance(30000);
+        EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Reception Failure."})) << c.command;
+        EXPECT_TRUE(since(before).empty()) << c.command;
+        EXPECT_TRUE(enabled(kCreate)) << c.command;
+        EXPECT_TRUE(enabled(kRefresh) || c.command == kRefresh) << c.command;
+        EXPECT_EQ(dialogs, 0);
+    }
+    wintest::setSocketPatience(2000);
+    hub.control("silent off");
+}
+
+TEST_F(TopNList, TheTimersWalksTellAnOutageOnceAndRefillTheListAfterIt) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    NoRetries once;
+    wintest::setSocketPatience(100);
+    ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
+    const size_t walks = walksIn(hub.record());
+    wintest::advanceInSteps(35000, 2500); // three walks of the timer
+    EXPECT_GE(walksIn(hub.record()), walks + 3);
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Reception Failure."}));
+    hub.control("silent off");
+    wintest::setSocketPatience(2000);
+    wintest::clearBoxes();
+    wintest::advanceInSteps(12500, 2500);
+    EXPECT_EQ(listLines(list, kList).size(), 3u);
+    EXPECT_TRUE(enabled(kView));
+    EXPECT_TRUE(wintest::boxes().empty()) << boxTexts()[0];
+}
+
+TEST_F(TopNList, AReportOfNoHostsOrNotStartedSaysSoAndOnlySixOctetsNameAHost) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_TRUE(hub.advanceMs(61000)); // row 2's minute is over, row 3's too
+    char hostLine[128];
+    ASSERT_TRUE(rmon::TopNReportLine(1, "Synptcs-00-02-01", numberAt(hub, "1.3.6.1.2.1.16.5.2.1.4.2.1"), 60,
+                                     hostLine, sizeof hostLine));
+    const std::string none = "No hosts had > 0 of selected rate base.";
+    struct Case {
+        uint32_t start;
+        int32_t index;
+        bool hostile;
+        std::vector<std::string> lines;
+    } const cases[] = {
+        {0, 2, false, {}},
+        {86400, 2, false, {hostLine}},
+        {86400, 1, false, {none}}, // row 1 never ran: its walk meets row 2's report first
+        {86400, 2, true, {none}},  // an address of five octets names no host
+    };
+    for (const Case& c : cases) {
+        hub.control(c.hostile ? "hostile on" : "hostile off");
+        const std::string before = hub.record();
+        HWND report = rmon::CreateTopNReportWindow(0, rmon::g_instance, "OutPkts", c.start, c.index, 60, 1, 10, 60,
+                                                   &record);
+        ASSERT_NE(report, 0);
+        ShowWindow(report, SW_SHOW);
+        wintest::pumpUntilIdle();
+        EXPECT_EQ(wintest::text(report), "Top Hosts by OutPkts");
+        if (c.start == 0) {
+            EXPECT_EQ(wintest::childText(report, 12), "NOT YET STARTED");
+            EXPECT_EQ(hub.record().find("1.3.6.1.2.1.16.5.2.1", before.size()), std::string::npos)
+                << "a report not started asks nothing";
+        }
+        EXPECT_EQ(listLines(report, 10), c.lines) << c.index << (c.hostile ? " hostile" : "");
+        DestroyWindow(report);
+        wintest::pumpUntilIdle();
+    }
+    hub.control("hostile off");
+    EXPECT_TRUE(wintest::boxes().empty()) << boxTexts()[0];
+}
+
+} // namespace
