@@ -255,8 +255,12 @@ void onRow(HWND hwnd, const PollRequestDef& walk) {
 }
 
 void openTopN(HWND hwnd) {
-    // The top-N list of this host table is not part of this console yet.
-    ShowNewWindow(hwnd, 0);
+    HWND list = CreateTopNListWindow(GetParent(hwnd), g_instance, GetWindowWord(hwnd, kControl),
+                                     GetWindowWord(hwnd, kIfIndex), 10, 60,
+                                     static_cast<DeviceRecord*>(GetWindowPtr(hwnd, kPageRecord)));
+    if (list)
+        HANDYNEWCHILDWINDOW(hwnd, list);
+    ShowNewWindow(hwnd, list);
 }
 
 void onCommand(HWND hwnd, int id) {

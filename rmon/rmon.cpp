@@ -18,12 +18,6 @@ struct ClassRow {
     WNDPROC proc;
 };
 
-// Windows of groups still to come have their class already, so that the
-// order of registration stays that of the whole console.
-LRESULT CALLBACK laterWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
 const ClassRow kClasses[] = {
     {"RMONInterfaces", 30, RMONINTERFACESWNDPROC},
     // Two bytes beyond the 24 of its layout: the outage flag.

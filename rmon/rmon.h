@@ -215,9 +215,6 @@ HWND CreateTopNReportWindow(HWND parent, HINSTANCE instance, LPCSTR rateBase, ui
                             uint32_t duration, int32_t ifNumber, int x, int y, DeviceRecord* record);
 LRESULT CALLBACK RMONTOPNLISTWNDPROC(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK RMONHOSTTOPNWNDPROC(HWND, UINT, WPARAM, LPARAM);
-// The top-N windows' comm class in the window's long: the collector's
-// community, or the record's own; `failure` in a box when none.
-bool OpenTopNClass(HWND hwnd, const DeviceRecord* record, bool collector, int classOffset, const char* failure);
 // The record's description of an interface alone into child `id`; empty
 // for an interface the record has no slot for.
 void SetInterfaceDescription(HWND hwnd, int id, const DeviceRecord* record, int32_t ifIndex);

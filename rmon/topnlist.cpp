@@ -635,8 +635,9 @@ HWND CreateTopNListWindow(HWND parent, HINSTANCE instance, int32_t hostIndex, in
     SetWindowWord(hwnd, kHostIndex, WORD(hostIndex));
     SetWindowWord(hwnd, kCandidate, 1);
     if (!createChildren(hwnd, record, ifNumber) ||
-        !OpenTopNClass(hwnd, record, false, kUptimeClass, "Can't Create MIB2 Comm Class") ||
-        !OpenTopNClass(hwnd, record, true, kMainClass, "Can't Create Comm Class")) {
+        !OpenCommClass(hwnd, GetDlgItem(hwnd, kBanner), record->community, kUptimeClass,
+                       "Can't Create MIB2 Comm Class") ||
+        !OpenCollectorClass(hwnd, GetDlgItem(hwnd, kBanner), record, kMainClass)) {
         DestroyWindow(hwnd);
         return 0;
     }

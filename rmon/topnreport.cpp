@@ -48,21 +48,6 @@ bool TopNReportLine(uint32_t rank, const char* address, uint32_t rate, uint32_t 
     return true;
 }
 
-bool OpenTopNClass(HWND hwnd, const DeviceRecord* record, bool collector, int classOffset, const char* failure) {
-    char community[kCommunityText];
-    if (collector)
-        CollectorCommunity(record, community);
-    else
-        std::snprintf(community, sizeof community, "%s", record->community);
-    CommClass cls = NEWCOMMCLSSTRUCT(g_instance, community, &record->agent);
-    if (!cls) {
-        MessageBox(hwnd, failure, nullptr, MB_OK);
-        return false;
-    }
-    SetWindowLong(hwnd, classOffset, LONG(cls));
-    return true;
-}
-
 void SetInterfaceDescription(HWND hwnd, int id, const DeviceRecord* record, int32_t ifIndex) {
     const InterfaceSlot* slot = SlotOf(record, ifIndex);
     char text[kDescrText + 1] = {};
@@ -254,7 +239,7 @@ HWND CreateTopNReportWindow(HWND parent, HINSTANCE instance, LPCSTR rateBase, ui
     char span[48];
     FormatSeconds(duration, span, sizeof span);
     SetDlgItemText(hwnd, kDurationText, span);
-    if (!OpenTopNClass(hwnd, record, true, kCommClass, "Can't Create Comm Class")) {
+    if (!OpenCollectorClass(hwnd, GetDlgItem(hwnd, kBanner), record, kCommClass)) {
         DestroyWindow(hwnd);
         return 0;
     }

@@ -513,4 +513,24 @@ TEST_F(TopNList, AReportOfNoHostsOrNotStartedSaysSoAndOnlySixOctetsNameAHost) {
     EXPECT_TRUE(wintest::boxes().empty()) << boxTexts()[0];
 }
 
+TEST_F(TopNList, TheHostTablesTopNButtonOpensTheListOfThatHostTable) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    HWND hosts = rmon::CreateHostTable(0, rmon::g_instance, 2, 2, 10, 60, &record);
+    ASSERT_NE(hosts, 0);
+    ShowWindow(hosts, SW_SHOW);
+    wintest::pumpUntilIdle();
+    wintest::command(hosts, 25);
+    wintest::pumpUntilIdle();
+    HWND second = 0;
+    for (HWND w : wintest::topLevelWindows())
+        if (wintest::className(w) == "RMONTopNListCreateTopNList" && w != list)
+            second = w;
+    ASSERT_NE(second, 0) << boxTexts().size();
+    EXPECT_TRUE(wintest::visible(second));
+    EXPECT_EQ(listLines(second, kList), (std::vector<std::string>{"2\t00:01:00\t10\tOutPkts\t00:01:00\tmonitor"}));
+    EXPECT_TRUE(wintest::boxes().empty()) << boxTexts()[0];
+    DestroyWindow(second);
+    DestroyWindow(hosts);
+}
+
 } // namespace
