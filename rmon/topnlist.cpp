@@ -319,9 +319,11 @@ bool runDialog(HWND hwnd, uint16_t mode) {
     if (!row)
         return false;
     row->mode = mode;
-    DialogBoxParam(g_instance, "RMTOPNCR", hwnd, RMTOPNMODIFYPROC, LPARAM(hwnd));
+    // A dialog that could not be made counts as cancelled: a claimed row
+    // is withdrawn, not filled with defaults the user never saw.
+    const int ended = DialogBoxParam(g_instance, "RMTOPNCR", hwnd, RMTOPNMODIFYPROC, LPARAM(hwnd));
     row = rowOf(hwnd);
-    return row && row->mode == mode;
+    return ended == IDOK && row && row->mode == mode;
 }
 
 void queueRowSets(RowSetSequence& seq, const TopNControlRow& row) {

@@ -409,21 +409,35 @@ TEST_F(TopNList, ViewRestartAndDeleteTakeTheSelectedRow) {
     EXPECT_EQ(since(before), (std::vector<std::string>{"10.3=INTEGER:2", "10.3=INTEGER:4"}));
 }
 
-TEST_F(TopNList, ARefusedParameterShowsOneBoxWithdrawsTheRowAndLeavesTheWindowUsable) {
+TEST_F(TopNList, ARefusedSetShowsOneBoxWithdrawsTheRowAndLeavesTheWindowUsable) {
     ASSERT_NO_FATAL_FAILURE(open());
-    ASSERT_NE(hub.control(std::string("refuse ") + kColumns + "3").find("ok"), std::string::npos);
-    answer([](HWND) { return IDOK; });
-    const size_t before = mark();
-    wintest::command(list, kCreate);
-    settle();
-    const auto sets = since(before);
-    ASSERT_EQ(sets.size(), 6u) << hub.record();
-    EXPECT_EQ(sets[4], "3.4=INTEGER:1");
-    EXPECT_EQ(sets[5], "10.4=INTEGER:4");
-    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Set Failed."}));
-    EXPECT_EQ(listLines(list, kList).size(), 3u);
-    for (int id : {kView, kModify, kCreate, kRefresh, kDelete, kRestart})
-        EXPECT_TRUE(enabled(id)) << id;
+    struct Case {
+        const char* refused; // column
+        std::vector<std::string> sets;
+        int dialogs;
+    } const cases[] = {
+        // The rate base refused: nothing after it, and the claimed row withdrawn.
+        {"3", {"10.4=INTEGER:2", "2.4=INTEGER:1", "6.4=INTEGER:10", "4.4=INTEGER:60", "3.4=INTEGER:1",
+               "10.4=INTEGER:4"}, 1},
+        // The claim refused: no dialog for a row the agent would not make.
+        {"10", {"10.4=INTEGER:2"}, 0},
+    };
+    for (const Case& c : cases) {
+        wintest::clearBoxes();
+        dialogs = 0;
+        ASSERT_NE(hub.control(std::string("refuse ") + kColumns + c.refused).find("ok"), std::string::npos);
+        answer([](HWND) { return IDOK; });
+        const size_t before = mark();
+        wintest::command(list, kCreate);
+        settle();
+        EXPECT_EQ(since(before), c.sets) << c.refused;
+        EXPECT_EQ(dialogs, c.dialogs) << c.refused;
+        EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Set Failed."})) << c.refused;
+        EXPECT_EQ(listLines(list, kList).size(), 3u);
+        for (int id : {kView, kModify, kCreate, kRefresh, kDelete, kRestart})
+            EXPECT_TRUE(enabled(id)) << id;
+        hub.control("refuse none");
+    }
 }
 
 TEST_F(TopNList, ASilentAgentIsToldOnceForEachCommandAndTheWindowStaysUsable) {
