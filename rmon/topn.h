@@ -1,6 +1,5 @@
 // The top-N windows' rules that need no agent: what the control entry
-// dialog accepts, how a list line and a report line read, and the address
-// text of a ranked host.
+// dialog accepts, and how a list line and a report line read.
 #pragma once
 
 #include <cstddef>
@@ -39,11 +38,6 @@ TopNEntryResult CheckTopNEntry(TopNField duration, TopNField size);
 // out), owner.
 void TopNListLine(uint32_t index, uint32_t duration, uint32_t granted, const char* rateBase, uint32_t remaining,
                   const char* owner, char* out, size_t size);
-
-// A ranked host's address: the six octets as text, the vendor's name in
-// place of the first three when it is known. False for a value that is
-// not six octets, which names no host.
-bool TopNAddressText(const uint8_t* bytes, size_t count, char* out, size_t size);
 
 // A report line of one host, its rate per second of the measurement; a
 // measurement of no known duration shows the rate as counted. False when

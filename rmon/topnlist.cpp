@@ -15,6 +15,7 @@
 
 #include "ctlrow.h"
 #include "history.h"
+#include "hostpage.h"
 #include "rmon.h"
 #include "topn.h"
 
@@ -195,18 +196,8 @@ void enableActions(HWND hwnd) {
 
 // The index at the start of the selected line; 0 without a selection.
 uint32_t selectedIndex(HWND hwnd) {
-    LRESULT at = SendDlgItemMessage(hwnd, kList, LB_GETCURSEL, 0, 0);
-    if (at == LB_ERR)
-        return 0;
-    char line[300] = {};
-    if (SendDlgItemMessage(hwnd, kList, LB_GETTEXTLEN, WPARAM(at), 0) >= LRESULT(sizeof line))
-        return 0;
-    SendDlgItemMessage(hwnd, kList, LB_GETTEXT, WPARAM(at), reinterpret_cast<LPARAM>(line));
-    const char* p = line;
-    while (*p && (*p < '0' || *p > '9'))
-        ++p;
-    const LONG index = HANDYTEXTTOLONG(p);
-    return index > 0 && index <= 65535 ? uint32_t(index) : 0;
+    uint32_t index = 0;
+    return SelectedLineIndex(hwnd, kList, index) && index <= 65535 ? index : 0;
 }
 
 void onWalkEnd(HWND hwnd, LONG status);
@@ -612,11 +603,8 @@ bool createChildren(HWND hwnd, const DeviceRecord* record, int32_t ifNumber) {
         return false;
     for (int id : {kHead1, kHead2})
         WIDGSETTEXTCOLOR(GetDlgItem(hwnd, id), kHeadColour);
-    // The stops in units of the list's own font, so that the columns stay
-    // under their headings.
-    SendDlgItemMessage(hwnd, kList, WM_SETFONT, WPARAM(WIDGGETFONT()), 0);
     static const int tabs[] = {22, 64, 96, 140, 184};
-    SetUpList(hwnd, kList, tabs, 5, 600);
+    SetUpListInItsFont(hwnd, kList, tabs, 5, 600);
     SetInterfaceDescription(hwnd, kIfText, record, ifNumber);
     return true;
 }

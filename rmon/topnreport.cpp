@@ -11,26 +11,11 @@
 #include <cstring>
 
 #include "history.h"
+#include "hostpage.h"
 #include "rmon.h"
 #include "topn.h"
 
 namespace rmon {
-
-bool TopNAddressText(const uint8_t* bytes, size_t count, char* out, size_t size) {
-    if (!size)
-        return false;
-    out[0] = 0;
-    if (count != 6 || !bytes)
-        return false;
-    char text[18] = {};
-    FormatPhysAddress(bytes, 6, text, sizeof text);
-    char vendor[16] = {};
-    if (VendorName(bytes, vendor, sizeof vendor) == 0)
-        std::snprintf(out, size, "%s%s", vendor, text + 8); // the name in place of the first three octets
-    else
-        std::snprintf(out, size, "%s", text);
-    return true;
-}
 
 bool TopNReportLine(uint32_t rank, const char* address, uint32_t rate, uint32_t duration, char* out, size_t size) {
     if (rate == 0)
@@ -77,7 +62,7 @@ const char kEmptyLine[] = "No hosts had > 0 of selected rate base.";
 #pragma pack(push, 1)
 struct TopNHostRow {
     uint8_t address[6];
-    char addressText[18]; // empty for a value that names no host
+    char addressText[kMacText]; // empty for a value that names no host
     uint32_t report;
     uint32_t rank;
     uint32_t rate;
@@ -95,17 +80,8 @@ const PollAttribute kAttributes[] = {
 const PollRequestDef kWalk = {800, "RMON_TOPN", 0, kComplete, kMsgValue, kMsgOther, kMsgEnd, kAttributes, 4};
 
 CommClass classOf(HWND hwnd) { return static_cast<CommClass>(GetWindowLong(hwnd, kCommClass)); }
-HGLOBAL rowHandle(HWND hwnd) { return static_cast<HGLOBAL>(GetWindowWord(hwnd, kRowHandle)); }
 
-struct LockedRow {
-    explicit LockedRow(HWND hwnd) : handle(rowHandle(hwnd)), row(static_cast<TopNHostRow*>(GlobalLock(handle))) {}
-    ~LockedRow() {
-        if (row)
-            GlobalUnlock(handle);
-    }
-    HGLOBAL handle;
-    TopNHostRow* row;
-};
+using Locked = LockedRow<TopNHostRow>;
 
 void addEmptyLineIfNone(HWND hwnd) {
     if (SendDlgItemMessage(hwnd, kList, LB_GETCOUNT, 0, 0) == 0)
@@ -113,7 +89,7 @@ void addEmptyLineIfNone(HWND hwnd) {
 }
 
 void onValue(HWND hwnd, WPARAM attr, LPARAM value) {
-    LockedRow r(hwnd);
+    Locked r(hwnd, kRowHandle);
     if (!r.row || !value)
         return;
     switch (attr) {
@@ -127,11 +103,11 @@ void onValue(HWND hwnd, WPARAM attr, LPARAM value) {
         r.row->rate = NumberValue(value);
         break;
     case 69: {
-        const auto* v = reinterpret_cast<const AttributeValueString*>(value);
         std::memset(r.row->address, 0, sizeof r.row->address);
-        if (v->count == 6)
-            std::memcpy(r.row->address, v->bytes, 6);
-        TopNAddressText(v->bytes, v->count, r.row->addressText, sizeof r.row->addressText);
+        r.row->addressText[0] = 0;
+        char literal[kMacText];
+        if (TakeMac(value, r.row->address))
+            MakeAddressTexts(r.row->address, literal, r.row->addressText);
         break;
     }
     default:
@@ -144,7 +120,7 @@ void onComplete(HWND hwnd) {
         return;
     bool mine = false;
     {
-        LockedRow r(hwnd);
+        Locked r(hwnd, kRowHandle);
         if (!r.row)
             return;
         mine = r.row->report == GetWindowWord(hwnd, kIndex);
@@ -199,11 +175,8 @@ bool createChildren(HWND hwnd, const DeviceRecord* record) {
         return false;
     for (int id : {kIndexHead, kAddressHead, kRateHead})
         WIDGSETTEXTCOLOR(GetDlgItem(hwnd, id), kHeadColour);
-    // The stops in units of the list's own font, so that the rate column
-    // stays under its heading.
-    SendDlgItemMessage(hwnd, kList, WM_SETFONT, WPARAM(WIDGGETFONT()), 0);
     static const int tabs[] = {30, 115};
-    SetUpList(hwnd, kList, tabs, 2, 0);
+    SetUpListInItsFont(hwnd, kList, tabs, 2, 0);
     return true;
 }
 
@@ -282,10 +255,7 @@ LRESULT CALLBACK RMONHOSTTOPNWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
         return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_DESTROY:
         CloseClass(hwnd, kCommClass);
-        if (HGLOBAL row = rowHandle(hwnd)) {
-            SetWindowWord(hwnd, kRowHandle, 0);
-            GlobalFree(row);
-        }
+        FreeRowBlock(hwnd, kRowHandle);
         HANDYCLOSEHELP(hwnd, "rmon");
         return 0;
     default:

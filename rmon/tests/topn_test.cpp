@@ -1,5 +1,5 @@
 // The top-N rules that need no agent: the control entry dialog's checks,
-// the list and report lines, and the address of a ranked host.
+// and the list and report lines.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -101,28 +101,6 @@ TEST(TopNLines, ReportLineIsTheRatePerSecondOfTheMeasurement) {
             << c.rate << "/" << c.duration;
         if (c.listed)
             EXPECT_EQ(std::string(line), c.line);
-    }
-}
-
-TEST(TopNLines, OnlySixOctetsNameAHostAndAKnownVendorIsNamed) {
-    const uint8_t sun[] = {0x08, 0x00, 0x20, 0x12, 0x34, 0x56};
-    const uint8_t plain[] = {0x00, 0x00, 0x01, 0xAB, 0xCD, 0xEF, 0x99};
-    struct Case {
-        const uint8_t* bytes;
-        size_t count;
-        bool usable;
-        const char* text;
-    } const cases[] = {
-        {sun, 6, true, "--Sun---12-34-56"},
-        {plain, 6, true, "00-00-01-AB-CD-EF"},
-        {plain, 5, false, ""},
-        {plain, 7, false, ""},
-        {plain, 0, false, ""},
-    };
-    for (const Case& c : cases) {
-        char text[18] = "unchanged";
-        EXPECT_EQ(rmon::TopNAddressText(c.bytes, c.count, text, sizeof text), c.usable) << c.count;
-        EXPECT_EQ(std::string(text), c.text) << c.count;
     }
 }
 

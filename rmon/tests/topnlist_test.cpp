@@ -3,40 +3,19 @@
 // control entry dialog, checked in the hub's PDU record; the walks of the
 // 10-second timer while a row measures; the report of a measurement the
 // hub ran; and the failures the agent can make of each step.
-#include "testagent.h"
+#include "collector.h"
 
-#include <fixture.h>
 #include <pollkit.h>
-#include <snmpcore.h>
-#include <winsnapshot.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-
-#include <filesystem>
 #include <functional>
 #include <regex>
-#include <sstream>
-#include <string>
-#include <vector>
 
-#include "rmon.h"
 #include "topn.h"
 
 namespace {
 
-struct NoRetries {
-    NoRetries() {
-        setenv("HUBDESK_RETRIES", "0", 1);
-        hubsnmp::reloadSettings();
-    }
-    ~NoRetries() {
-        unsetenv("HUBDESK_RETRIES");
-        hubsnmp::reloadSettings();
-    }
-};
+using namespace collectortest;
 
 constexpr int kList = 3, kView = 7, kModify = 10, kCreate = 11, kRefresh = 12, kDelete = 13, kRestart = 14;
 const char kColumns[] = "1.3.6.1.2.1.16.5.1.1.";
@@ -62,46 +41,13 @@ const char kScenario[] =
     "topn index=3 host=1 ratebase=2 duration=60 size=5 owner=monitor\n"
     "topn index=1000 host=1 ratebase=1 duration=0 size=10 owner=monitor\n";
 
-std::vector<std::string> listLines(HWND hwnd, int id) {
-    std::vector<std::string> lines;
-    LRESULT n = SendDlgItemMessage(hwnd, id, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-        char line[400] = {};
-        SendDlgItemMessage(hwnd, id, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line));
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// The top-N control sets of the record, "COLUMN.INDEX=TYPE:VALUE".
-std::vector<std::string> setsIn(const std::string& record) {
-    std::vector<std::string> sets;
-    std::istringstream in(record);
-    const std::string prefix = kColumns;
-    for (std::string line; std::getline(in, line);) {
-        if (line.find(" received ") == std::string::npos || line.find(" SetRequest ") == std::string::npos)
-            continue;
-        for (size_t at = line.find(prefix); at != std::string::npos; at = line.find(prefix, at + 1)) {
-            const size_t colon = line.find(':', line.find('=', at));
-            size_t end = line[colon + 1] == '"' ? line.find('"', colon + 2) + 1 : line.find(' ', colon);
-            if (end == std::string::npos)
-                end = line.size();
-            sets.push_back(line.substr(at + prefix.size(), end - at - prefix.size()));
-            at = end - 1;
-        }
-    }
-    return sets;
-}
+// The top-N control sets of the record, "COLUMN.INDEX=TYPE:VALUE" each
+// (one binding a set).
+std::vector<std::string> setsIn(const std::string& record) { return received(record, "SetRequest", kColumns); }
 
 // Walks of the control table the record holds: each starts at its index column.
 size_t walksIn(const std::string& record) {
-    size_t n = 0;
-    std::istringstream in(record);
-    for (std::string line; std::getline(in, line);)
-        if (line.find(" received ") != std::string::npos && line.find(" GetNextRequest ") != std::string::npos &&
-            line.find(std::string(kColumns) + "1.0") != std::string::npos)
-            ++n;
-    return n;
+    return received(record, "GetNextRequest", std::string(kColumns) + "1.0").size();
 }
 
 HWND visibleWindow(const char* caption) {
@@ -125,13 +71,9 @@ uint32_t numberAt(const hubsim::HubsimProcess& hub, const std::string& oid) {
     return colon == std::string::npos ? 0 : uint32_t(std::stoul(v.substr(colon + 1)));
 }
 
-class TopNList : public ::testing::Test {
+class TopNList : public CollectorTest {
 protected:
     void open(const char* scenario = kScenario, uint64_t hubRunsMs = 0) {
-        rmon::g_instance = GetModuleHandle(nullptr);
-        WNDCLASS known = {};
-        if (!GetClassInfo(rmon::g_instance, "RMONInterfaces", &known))
-            ASSERT_TRUE(rmon::RegisterClasses(rmon::g_instance)); // once per process
         hubsim::FixtureOptions options;
         options.scenarioText = scenario;
         std::string error;
@@ -155,15 +97,6 @@ protected:
         wintest::pumpUntilIdle();
         wintest::clearBoxes();
     }
-    void TearDown() override {
-        for (HWND w : wintest::topLevelWindows())
-            if (wintest::className(w) == "RMONTopN")
-                DestroyWindow(w);
-        if (list && wintest::exists(list))
-            DestroyWindow(list);
-        wintest::pumpUntilIdle();
-    }
-
     // Answers each control entry dialog: `fill`, then the button.
     void answer(std::function<int(HWND)> fill) {
         wintest::onStarved([this, fill] {
@@ -200,8 +133,6 @@ protected:
         wintest::advance(ms);
     }
 
-    wintest::Session session;
-    hubsim::HubsimProcess hub;
     rmon::DeviceRecord record = {};
     HWND list = 0;
     int dialogs = 0;
@@ -297,11 +228,7 @@ TEST_F(TopNList, CreateClaimsTheIndexThenSetsTheRowAndItsReportShowsTheRankedHos
     EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
     EXPECT_TRUE(wintest::boxes().empty()) << boxTexts()[0];
 
-    const std::string png = (std::filesystem::path(::testing::TempDir()) / "rmon-topn-report.png").string();
-    EXPECT_TRUE(hubwin::saveWindowPng(report, png));
-    EXPECT_TRUE(std::filesystem::exists(png));
-    if (const char* docs = std::getenv("HUBDESK_DOCS_DIR"))
-        EXPECT_TRUE(hubwin::saveWindowPng(report, std::string(docs) + "/rmon-topn-report.png"));
+    picture(report, "rmon-topn-report.png");
 }
 
 TEST_F(TopNList, CancelledDialogsWithdrawACreateAndLeaveAModifiedRowAlone) {
