@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <functional>
-#include <regex>
+#include <handylib.h>
 
 #include "topn.h"
 
@@ -73,7 +73,7 @@ uint32_t numberAt(const hubsim::HubsimProcess& hub, const std::string& oid) {
 
 class TopNList : public CollectorTest {
 protected:
-    void open(const char* scenario = kScenario, uint64_t hubRunsMs = 0) {
+    void open(const char* scenario = kScenario, uint64_t hubRunsMs = 0, const char* community = "public") {
         hubsim::FixtureOptions options;
         options.scenarioText = scenario;
         std::string error;
@@ -85,7 +85,7 @@ protected:
         record.agent.ip[0] = 127;
         record.agent.ip[3] = 1;
         std::snprintf(record.address, sizeof record.address, "127.0.0.1");
-        std::snprintf(record.community, sizeof record.community, "public");
+        std::snprintf(record.community, sizeof record.community, "%s", community);
         record.slots[0].ifIndex = 1;
         std::snprintf(record.slots[0].descr, sizeof record.slots[0].descr, "Ethernet segment 1");
         record.slots[0].ifType = 6;
@@ -204,9 +204,10 @@ TEST_F(TopNList, CreateClaimsTheIndexThenSetsTheRowAndItsReportShowsTheRankedHos
     EXPECT_EQ(wintest::childText(report, 9), "InPkts/sec");
     EXPECT_EQ(wintest::childText(report, 4), "Ethernet segment 1");
     EXPECT_EQ(wintest::childText(report, 14), "00:01:00");
-    EXPECT_TRUE(std::regex_match(wintest::childText(report, 12),
-                                 std::regex(R"(\d\d/\d\d/\d\d at \d\d:\d\d:\d\d)")))
-        << wintest::childText(report, 12);
+    // The row started a minute ago by the agent's clock.
+    char started[48];
+    rmon::FormatDateTime(HANDYGETTIME() - 60, started, sizeof started);
+    EXPECT_EQ(wintest::childText(report, 12), started);
     // Each rank as the hub ranked it, its rate per second of the minute,
     // every host of the table once.
     const std::vector<std::string> addresses = {"--Sun---00-01-01", "Synptcs-00-01-02", "00-00-01-00-01-03"};
@@ -412,6 +413,25 @@ TEST_F(TopNList, TheTimersWalksTellAnOutageOnceAndRefillTheListAfterIt) {
     EXPECT_EQ(listLines(list, kList).size(), 3u);
     EXPECT_TRUE(enabled(kView));
     EXPECT_TRUE(wintest::boxes().empty()) << boxTexts()[0];
+}
+
+TEST_F(TopNList, NoReportOpensBeforeTheAgentsClockIsIn) {
+    // The command line's community, which the hub does not know, reads
+    // sysUpTime; the collector's reads the rows.
+    NoRetries once;
+    wintest::setSocketPatience(100); // no answer is coming for the clock (nor the banner's name)
+    ASSERT_NO_FATAL_FAILURE(open(kScenario, 61000, "unknown"));
+    for (int i = 0; i < 10 && listLines(list, kList).size() < 3; ++i)
+        wintest::advance(5000);
+    wintest::clearBoxes();
+    select(3);
+    wintest::command(list, kView);
+    for (int i = 0; i < 10 && wintest::boxes().empty(); ++i)
+        wintest::advance(30000);
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Reception Failure."}));
+    EXPECT_EQ(wintest::findTopLevel("RMONTopN"), 0) << "no start made from a clock of 0";
+    EXPECT_TRUE(enabled(kView));
+    wintest::setSocketPatience(2000);
 }
 
 TEST_F(TopNList, AReportOfNoHostsOrNotStartedSaysSoAndOnlySixOctetsNameAHost) {
