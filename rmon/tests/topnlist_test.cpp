@@ -337,6 +337,27 @@ TEST_F(TopNList, ViewRestartAndDeleteTakeTheSelectedRow) {
     EXPECT_EQ(since(before), (std::vector<std::string>{"10.3=INTEGER:2", "10.3=INTEGER:4"}));
 }
 
+TEST_F(TopNList, AnIndexTakenSinceTheWalkIsToldAndNothingIsSet) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    // Another manager claims index 4 after the list was walked.
+    const std::string other = hub.set(std::string(kColumns) + "10.4 i 2");
+    ASSERT_EQ(other.find("Error"), std::string::npos) << other;
+    answer([](HWND) { return IDOK; });
+    const size_t before = mark();
+    wintest::command(list, kCreate);
+    settle();
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"TopN Create Failed"}));
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(since(before).empty()) << hub.record();
+    EXPECT_TRUE(enabled(kCreate));
+    // The walk after it moved the candidate past the other manager's row.
+    wintest::clearBoxes();
+    answer([](HWND) { return IDCANCEL; });
+    wintest::command(list, kCreate);
+    settle();
+    EXPECT_EQ(since(before), (std::vector<std::string>{"10.5=INTEGER:2", "10.5=INTEGER:4"}));
+}
+
 TEST_F(TopNList, ARefusedSetShowsOneBoxWithdrawsTheRowAndLeavesTheWindowUsable) {
     ASSERT_NO_FATAL_FAILURE(open());
     struct Case {
