@@ -10,7 +10,7 @@ namespace {
 using namespace collectortest;
 
 constexpr int kList = 6, kHostCount = 16, kOwner = 18, kStartLabel = 19, kStart = 20, kByAddress = 22,
-              kByCreation = 23, kRefresh = 24, kTopN = 25, kVendor = 27, kLiteral = 28, kFetch = 30;
+              kByCreation = 23, kRefresh = 24, kVendor = 27, kLiteral = 28, kFetch = 30;
 const char kEndLine[] = "----------------END OF TABLE --------------------";
 
 // 25 hosts on interface 1: the four of the default scenario (creation
@@ -216,7 +216,6 @@ TEST_F(HostTable, ThePictureOfTheHostTable) {
     ASSERT_NE(w, 0);
     ASSERT_EQ(listLines(w, kList).size(), 26u);
     picture(w, "rmon-hosts.png");
-    (void)kTopN;
 }
 
 } // namespace
