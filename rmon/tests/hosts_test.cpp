@@ -208,6 +208,23 @@ TEST_F(HostTable, ASilentCollectorShowsOneBoxAndTheWindowStaysUsable) {
     EXPECT_EQ(lines.size(), 5u) << "the next Refresh reads again";
 }
 
+TEST_F(HostTable, TheEndOfTheControlReadDoesNotEndThePage) {
+    HWND w = open(twentyFiveHosts());
+    ASSERT_NE(w, 0);
+    SetDlgItemText(w, kStart, "1");
+    SetDlgItemText(w, kFetch, "10");
+    wintest::command(w, kRefresh);
+    // The control read ends (here: refused) while the page is still read.
+    wintest::send(w, 2124, 500, LPARAM(LONG(2)));
+    EXPECT_FALSE(wintest::enabled(wintest::child(w, kRefresh))) << "the page goes on";
+    wintest::pumpUntilIdle();
+    const auto lines = listLines(w, kList);
+    EXPECT_EQ(lines.size(), 10u);
+    EXPECT_EQ(wintest::childText(w, kStart), "11") << "the next page's key, not the table's start";
+    ASSERT_EQ(wintest::boxes().size(), 1u);
+    EXPECT_EQ(wintest::boxes()[0].text, "Reception Failure.");
+}
+
 TEST_F(HostTable, ThePictureOfTheHostTable) {
     HWND list = openHostList(twentyFiveHosts());
     ASSERT_NE(list, 0);
