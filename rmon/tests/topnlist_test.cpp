@@ -495,6 +495,23 @@ TEST_F(TopNList, AReportOfNoHostsOrNotStartedSaysSoAndOnlySixOctetsNameAHost) {
     EXPECT_TRUE(wintest::boxes().empty()) << boxTexts()[0];
 }
 
+TEST_F(TopNList, AReportTheAgentDoesNotAnswerIsAReceptionFailureNotAnEmptyReport) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    DestroyWindow(list); // its timer's walks would fail too
+    list = 0;
+    NoRetries once;
+    wintest::setSocketPatience(100); // no answer is coming
+    ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
+    HWND report = rmon::CreateTopNReportWindow(0, rmon::g_instance, "InPkts", 86400, 2, 60, 1, 10, 60, &record);
+    ASSERT_NE(report, 0);
+    for (int i = 0; i < 10 && wintest::boxes().empty(); ++i)
+        wintest::advance(30000);
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Reception Failure."}));
+    EXPECT_TRUE(listLines(report, 10).empty());
+    wintest::setSocketPatience(2000);
+    hub.control("silent off");
+}
+
 TEST_F(TopNList, TheHostTablesTopNButtonOpensTheListOfThatHostTable) {
     ASSERT_NO_FATAL_FAILURE(open());
     HWND hosts = rmon::CreateHostTable(0, rmon::g_instance, 2, 2, 10, 60, &record);
