@@ -91,7 +91,7 @@ const ChildControl kChildren[] = {
     {kOrderLabel, "static", "Order By:", 10, 350, 75, 21, 0},
     {kByAddress, "button", "Address", 165, 348, 75, 21, BS_RADIOBUTTON | WS_TABSTOP},
     {kByCreation, "button", "Creation", 85, 348, 75, 21, BS_RADIOBUTTON | WS_TABSTOP},
-    {kShowLabel, "static", "Show Host:", 10, 325, 75, 21, 0},
+    {kShowLabel, "static", "Show Host:", 4, 325, 81, 21, 0}, // room for the text in our font
     {kVendor, "button", "Vendor", 85, 323, 75, 21, BS_RADIOBUTTON | WS_TABSTOP},
     {kLiteral, "button", "Literal", 165, 323, 75, 21, BS_RADIOBUTTON | WS_TABSTOP},
     {kHostsLabel, nullptr, "# of Hosts:", 10, 39, 80, 16, 0},

@@ -85,7 +85,7 @@ const ChildControl kChildren[] = {
     {kOrderLabel, "static", "Order By:", 10, 350, 75, 21, 0},
     {kDestSrc, "button", "Dest-Src", 165, 348, 75, 21, BS_RADIOBUTTON | WS_TABSTOP},
     {kSrcDest, "button", "Src-Dest", 85, 348, 75, 21, BS_RADIOBUTTON | WS_TABSTOP},
-    {kShowLabel, "static", "Show Host:", 10, 325, 75, 21, 0},
+    {kShowLabel, "static", "Show Host:", 4, 325, 81, 21, 0}, // room for the text in our font
     {kVendor, "button", "Vendor", 85, 323, 75, 21, BS_RADIOBUTTON | WS_TABSTOP},
     {kLiteral, "button", "Literal", 165, 323, 75, 21, BS_RADIOBUTTON | WS_TABSTOP},
     {kPairsLabel, nullptr, "# of Pairs:", 10, 39, 60, 16, 0},

@@ -155,8 +155,8 @@ const ChildControl kChildren[] = {
     {kIfText, nullptr, "", 70, 50, 175, 16, 0},
     {kStartLabel, nullptr, "Measurement Started:", 10, 70, 120, 16, 0},
     {kStartText, nullptr, "", 130, 70, 175, 16, 0},
-    {kDurationLabel, nullptr, "Measurement Ran For Duration of:", 10, 90, 160, 16, 0},
-    {kDurationText, nullptr, "", 175, 90, 100, 16, 0},
+    {kDurationLabel, nullptr, "Measurement Ran For Duration of:", 10, 90, 190, 16, 0}, // wide enough for our font
+    {kDurationText, nullptr, "", 200, 90, 75, 16, 0},
     {kIndexHead, nullptr, " Index", 10, 110, 45, 21, WS_BORDER},
     {kAddressHead, nullptr, "    MAC Address", 55, 110, 125, 21, WS_BORDER},
     {kRateHead, nullptr, "", 180, 110, 91, 21, WS_BORDER},

@@ -15,7 +15,9 @@
 namespace {
 
 constexpr const char* kClassName = "TitleBanner";
-constexpr int kWidth = 228;
+// Placed at x 5, the banner must end before x 220, where the windows that
+// hold it put their first labels beside it.
+constexpr int kWidth = 210;
 constexpr int kLineHeight = 16;
 constexpr size_t kCommunitySize = 32;
 constexpr size_t kNameShown = 20;

@@ -112,7 +112,7 @@ TEST_F(TitleTest, DeviceBannerReadsTheNameOnceAndKeepsAddressAndCommunity) {
     EXPECT_EQ(TITLEGETWORD(banner), 0xFFFF);
     RECT r;
     GetWindowRect(banner, &r);
-    EXPECT_EQ(r.right - r.left, 228);
+    EXPECT_EQ(r.right - r.left, 210) << "it leaves room for the labels at x 220";
     EXPECT_EQ(r.bottom - r.top, 34);
     // Read once: a changed name on the agent does not show by itself.
     sysName.MO_SET(CFTV(CFSTRING("renamed elsewhere")));
