@@ -425,8 +425,8 @@ bool createChildren(HWND hwnd, DeviceRecord* record) {
         return false;
     static const int alarmTabs[] = {22, 55, 90, 125, 160, 195, 230, 265};
     static const int eventTabs[] = {22, 140, 185};
-    SetUpList(hwnd, kAelAlarmList, alarmTabs, 8, 730);
-    SetUpList(hwnd, kAelEventList, eventTabs, 3, 730);
+    SetUpListInItsFont(hwnd, kAelAlarmList, alarmTabs, 8, 730);
+    SetUpListInItsFont(hwnd, kAelEventList, eventTabs, 3, 730);
     return true;
 }
 

@@ -124,11 +124,6 @@ bool SelectedLineIndex(HWND hwnd, int listId, uint32_t& index) {
     return true;
 }
 
-void SetUpListInItsFont(HWND hwnd, int id, const int* tabs, int tabCount, int extent) {
-    SendDlgItemMessage(hwnd, id, WM_SETFONT, WPARAM(WIDGGETFONT()), 0);
-    SetUpList(hwnd, id, tabs, tabCount, extent);
-}
-
 void FreeRowBlock(HWND hwnd, int handleAt) {
     if (HGLOBAL row = static_cast<HGLOBAL>(GetWindowWord(hwnd, handleAt))) {
         SetWindowWord(hwnd, handleAt, 0);

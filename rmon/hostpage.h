@@ -92,11 +92,6 @@ public:
     Row* const row;
 };
 
-// SetUpList with the tab stops measured in WIDGLIB's font, the one the
-// list shows its lines in, so that the columns line up under headings
-// placed for that font.
-void SetUpListInItsFont(HWND hwnd, int id, const int* tabs, int tabCount, int extent);
-
 // Frees the block whose handle is in the word at handleAt, once.
 void FreeRowBlock(HWND hwnd, int handleAt);
 

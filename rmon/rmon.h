@@ -176,6 +176,11 @@ HWND CreateLabel(HWND hwnd, int id, const char* text, int x, int y, int w, DWORD
 // A list box's tab stops (dialog units), horizontal extent (0: none set)
 // and WIDGLIB's font.
 void SetUpList(HWND hwnd, int id, const int* tabs, int tabCount, int extent);
+// The same with the tab stops measured in WIDGLIB's font, the one the list
+// shows its lines in, so that the columns line up under headings placed for
+// that font. (SetUpList measures them in the system font, which the older
+// windows' stops were set for.)
+void SetUpListInItsFont(HWND hwnd, int id, const int* tabs, int tabCount, int extent);
 
 // A zero-filled movable block of the given size, kept locked for the
 // window's life: its handle in the word at handleAt, its address in the

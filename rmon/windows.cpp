@@ -80,6 +80,11 @@ void SetUpList(HWND hwnd, int id, const int* tabs, int tabCount, int extent) {
     SendDlgItemMessage(hwnd, id, WM_SETFONT, WPARAM(WIDGGETFONT()), 0);
 }
 
+void SetUpListInItsFont(HWND hwnd, int id, const int* tabs, int tabCount, int extent) {
+    SendDlgItemMessage(hwnd, id, WM_SETFONT, WPARAM(WIDGGETFONT()), 0);
+    SetUpList(hwnd, id, tabs, tabCount, extent);
+}
+
 bool KeepLockedBlock(HWND hwnd, int handleAt, int pointerAt, size_t size) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, DWORD(size));
     if (!block)

@@ -316,6 +316,8 @@ TEST_F(AlarmList, AnAlarmAndAnEventCreatedInTheirDialogsFireAndLog) {
     ASSERT_EQ(alarms.size(), 4u);
     EXPECT_EQ(alarms[2], "3    \t00:00:01\tdelta\t10   \t0    \t100  \t3    \tvalid\tetherStatsPkts.1");
     EXPECT_TRUE(wintest::boxes().empty()) << boxTexts()[0];
+    if (const char* docs = std::getenv("HUBDESK_DOCS_DIR"))
+        EXPECT_TRUE(hubwin::saveWindowPng(list, std::string(docs) + "/rmon-alarm-list.png"));
 
     // A thousand packets in one second: the delta crosses 100.
     ASSERT_TRUE(hub.advanceMs(1000));
