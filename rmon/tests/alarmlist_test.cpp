@@ -27,17 +27,7 @@
 
 namespace {
 
-// A silent agent is given up after one attempt.
-struct NoRetries {
-    NoRetries() {
-        setenv("HUBDESK_RETRIES", "0", 1);
-        hubsnmp::reloadSettings();
-    }
-    ~NoRetries() {
-        unsetenv("HUBDESK_RETRIES");
-        hubsnmp::reloadSettings();
-    }
-};
+using enginetest::NoRetries;
 
 constexpr int kIfList = 3, kIfAlarms = 9;
 const char kAlarmColumns[] = "1.3.6.1.2.1.16.3.1.1.";
@@ -72,16 +62,7 @@ const char kEmptyScenario[] = "community name=public access=read\n"
                               "interface index=1 descr=\"Segment\" type=6 mac=00-00-81-00-00-01\n"
                               "component id=2 type=6 admin=3 descr=\"RMON probe\" ro=public rw=private\n";
 
-std::vector<std::string> listLines(HWND hwnd, int id) {
-    std::vector<std::string> lines;
-    LRESULT n = SendDlgItemMessage(hwnd, id, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-        char line[600] = {};
-        SendDlgItemMessage(hwnd, id, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line));
-        lines.push_back(line);
-    }
-    return lines;
-}
+using wintest::listLines;
 
 // The sets of the record under a table's columns, "COLUMN.INDEX=VALUE".
 std::vector<std::string> setsIn(const std::string& record, const char* columns) {
@@ -278,13 +259,7 @@ TEST_F(AlarmList, AnAlarmAndAnEventCreatedInTheirDialogsFireAndLog) {
         EXPECT_EQ(wintest::childText(dlg, 108), "1") << "the list's interface";
         EXPECT_EQ(wintest::childText(dlg, 101), "60");
         EXPECT_EQ(wintest::childText(dlg, 106), "VELMO KESTRIN - 0.0.0.0");
-        std::vector<std::string> choices;
-        for (LRESULT i = 0; i < SendDlgItemMessage(dlg, 190, LB_GETCOUNT, 0, 0); ++i) {
-            char line[200] = {};
-            SendDlgItemMessage(dlg, 190, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line));
-            choices.push_back(line);
-        }
-        EXPECT_EQ(choices, (std::vector<std::string>{"0 = <NONE>", "1 = Segment busy", "2 = Segment quiet",
+        EXPECT_EQ(listLines(dlg, 190), (std::vector<std::string>{"0 = <NONE>", "1 = Segment busy", "2 = Segment quiet",
                                                      "3 = <Add Description Here>", "4 = Errors"}));
         pickInBrowser(dlg, "etherStatsPkts");
         EXPECT_EQ(wintest::childText(dlg, 107), "etherStatsPkts");

@@ -29,16 +29,7 @@ constexpr int kIfList = 3, kIfHosts = 8;
 constexpr int kHostList = 3, kHostView = 6, kHostCreate = 15, kHostDelete = 17, kHostRefresh = 19;
 constexpr int kMatrixList = 10, kMatrixView = 7, kMatrixCreate = 16, kMatrixDelete = 18, kMatrixRefresh = 20;
 
-inline std::vector<std::string> listLines(HWND hwnd, int id) {
-    std::vector<std::string> lines;
-    LRESULT n = SendDlgItemMessage(hwnd, id, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-        char line[400] = {};
-        SendDlgItemMessage(hwnd, id, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line));
-        lines.push_back(line);
-    }
-    return lines;
-}
+using wintest::listLines;
 
 // The default scenario with more lines after it.
 inline std::string defaultScenarioWith(const std::string& extra) {
@@ -64,17 +55,7 @@ inline std::vector<std::string> received(const std::string& record, const std::s
     return out;
 }
 
-// A silent agent is given up after one attempt.
-struct NoRetries {
-    NoRetries() {
-        setenv("HUBDESK_RETRIES", "0", 1);
-        hubsnmp::reloadSettings();
-    }
-    ~NoRetries() {
-        unsetenv("HUBDESK_RETRIES");
-        hubsnmp::reloadSettings();
-    }
-};
+using enginetest::NoRetries;
 
 class CollectorTest : public ::testing::Test {
 protected:

@@ -45,16 +45,7 @@ void registerOnce() {
     }
 }
 
-std::vector<std::string> listLines(HWND hwnd, int id) {
-    std::vector<std::string> lines;
-    LRESULT n = SendDlgItemMessage(hwnd, id, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-        char line[400] = {};
-        SendDlgItemMessage(hwnd, id, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line));
-        lines.push_back(line);
-    }
-    return lines;
-}
+using wintest::listLines;
 
 size_t boxesSaying(const std::string& text) {
     size_t n = 0;

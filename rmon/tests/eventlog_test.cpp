@@ -20,16 +20,7 @@ namespace {
 
 // A silent agent is given up after one attempt, so that the test does not
 // wait out the engine's retries.
-struct NoRetries {
-    NoRetries() {
-        setenv("HUBDESK_RETRIES", "0", 1);
-        hubsnmp::reloadSettings();
-    }
-    ~NoRetries() {
-        unsetenv("HUBDESK_RETRIES");
-        hubsnmp::reloadSettings();
-    }
-};
+using enginetest::NoRetries;
 
 constexpr int kList = 3, kTitle = 5;
 const char kEmpty[] = "-------Event Log Table Empty----------------";
@@ -54,16 +45,7 @@ const char kScenario[] = "community name=public access=read\n"
                          "alarm index=3 interval=1 variable=1.3.6.1.2.1.2.2.1.3.1 sample=1 startup=1 rising=5 "
                          "falling=0 risingevent=4 fallingevent=0 owner=t\n";
 
-std::vector<std::string> listLines(HWND hwnd) {
-    std::vector<std::string> lines;
-    LRESULT n = SendDlgItemMessage(hwnd, kList, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-        char line[400] = {};
-        SendDlgItemMessage(hwnd, kList, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line));
-        lines.push_back(line);
-    }
-    return lines;
-}
+std::vector<std::string> listLines(HWND hwnd) { return wintest::listLines(hwnd, kList); }
 
 class EventLog : public ::testing::Test {
 protected:

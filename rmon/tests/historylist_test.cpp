@@ -22,31 +22,13 @@ namespace {
 
 // A silent agent is given up after one attempt, so that the test does not
 // wait out the engine's retries.
-struct NoRetries {
-    NoRetries() {
-        setenv("HUBDESK_RETRIES", "0", 1);
-        hubsnmp::reloadSettings();
-    }
-    ~NoRetries() {
-        unsetenv("HUBDESK_RETRIES");
-        hubsnmp::reloadSettings();
-    }
-};
+using enginetest::NoRetries;
 
 constexpr int kIfList = 3, kIfHistory = 7;
 constexpr int kList = 1, kCreate = 9, kDelete = 10, kModify = 11, kRefresh = 12;
 const char kColumns[] = "1.3.6.1.2.1.16.2.1.1.";
 
-std::vector<std::string> listLines(HWND hwnd, int id) {
-    std::vector<std::string> lines;
-    LRESULT n = SendDlgItemMessage(hwnd, id, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-        char line[400] = {};
-        SendDlgItemMessage(hwnd, id, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line));
-        lines.push_back(line);
-    }
-    return lines;
-}
+using wintest::listLines;
 
 // The history control sets of the record, "COLUMN.INDEX=VALUE" each.
 std::vector<std::string> setsIn(const std::string& record) {

@@ -19,17 +19,7 @@
 
 namespace historytest {
 
-// A silent agent is given up after one attempt.
-struct NoRetries {
-    NoRetries() {
-        setenv("HUBDESK_RETRIES", "0", 1);
-        hubsnmp::reloadSettings();
-    }
-    ~NoRetries() {
-        unsetenv("HUBDESK_RETRIES");
-        hubsnmp::reloadSettings();
-    }
-};
+using enginetest::NoRetries;
 
 class HubFixture : public ::testing::Test {
 protected:

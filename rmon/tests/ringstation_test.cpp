@@ -20,16 +20,7 @@ constexpr int kList = 3, kRingStationButton = 30;
 constexpr int kIfText = 4, kTotal = 6, kActive = 8, kState = 10, kChanges = 12, kMonitor = 18, kOrder = 19,
               kRefresh = 23, kStationStats = 26, kStationConfig = 27;
 
-std::vector<std::string> lines(HWND hwnd, int id) {
-    std::vector<std::string> out;
-    LRESULT n = SendDlgItemMessage(hwnd, id, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-        char line[128] = {};
-        SendDlgItemMessage(hwnd, id, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line));
-        out.push_back(line);
-    }
-    return out;
-}
+std::vector<std::string> lines(HWND hwnd, int id) { return wintest::listLines(hwnd, id); }
 
 class RingStation : public ::testing::Test {
 protected:

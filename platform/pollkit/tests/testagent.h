@@ -225,6 +225,21 @@ inline void useTestEnvironment(uint16_t agentPort) {
     hubsnmp::reloadSettings();
 }
 
+// While it lives, a request is given up after its first attempt, so a test
+// of a silent agent fails each poll at once.
+struct NoRetries {
+    NoRetries() {
+        setenv("HUBDESK_RETRIES", "0", 1);
+        hubsnmp::reloadSettings();
+    }
+    ~NoRetries() {
+        unsetenv("HUBDESK_RETRIES");
+        hubsnmp::reloadSettings();
+    }
+    NoRetries(const NoRetries&) = delete;
+    NoRetries& operator=(const NoRetries&) = delete;
+};
+
 // A UDP port free on loopback at the moment of asking.
 inline uint16_t freePort() {
     int s = socket(AF_INET, SOCK_DGRAM, 0);

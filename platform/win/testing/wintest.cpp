@@ -138,6 +138,21 @@ std::string text(HWND hwnd) {
 }
 
 std::string childText(HWND parent, int id) { return text(GetDlgItem(parent, id)); }
+
+std::vector<std::string> listLines(HWND list) {
+    std::vector<std::string> lines;
+    LRESULT n = SendMessage(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        LRESULT length = SendMessage(list, LB_GETTEXTLEN, WPARAM(i), 0);
+        std::string line(size_t(length < 0 ? 0 : length) + 1, '\0');
+        LRESULT got = SendMessage(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line.data()));
+        line.resize(size_t(got < 0 ? 0 : got));
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> listLines(HWND parent, int id) { return listLines(GetDlgItem(parent, id)); }
 bool exists(HWND hwnd) { return IsWindow(hwnd) != FALSE; }
 bool visible(HWND hwnd) { return IsWindowVisible(hwnd) != FALSE; }
 bool enabled(HWND hwnd) { return IsWindowEnabled(hwnd) != FALSE; }

@@ -65,6 +65,9 @@ HWND click(HWND hwnd, int x, int y);
 HWND child(HWND parent, int id);
 std::string text(HWND hwnd);
 std::string childText(HWND parent, int id);
+// The lines of a list box, or of the list box child `id`, in order.
+std::vector<std::string> listLines(HWND list);
+std::vector<std::string> listLines(HWND parent, int id);
 bool exists(HWND hwnd);
 bool visible(HWND hwnd);
 bool enabled(HWND hwnd);
