@@ -91,12 +91,15 @@ void setButtons(HWND hwnd, bool alarm, bool enable, bool refreshAlways) {
     }
 }
 
-// Once per outage of a half: the box comes again only after an answer.
+// Once per outage of the window: both halves ask the same agent, so when
+// it stops answering the half that meets it second says nothing more. The
+// box comes again only after an answer.
 void receptionFailure(HWND hwnd, Half& half) {
-    if (half.outage)
-        return;
+    const AlarmHalves* halves = HalvesOf(hwnd);
+    const bool told = halves ? halves->alarm.outage || halves->event.outage : half.outage;
     half.outage = true;
-    FAULTSHOWID(g_instance, kStrReceptionFailure, hwnd);
+    if (!told)
+        FAULTSHOWID(g_instance, kStrReceptionFailure, hwnd);
 }
 
 // ---- Rows as the agent sends them ----------------------------------------------
@@ -213,7 +216,7 @@ void walkEnded(HWND hwnd, bool alarm, LONG status) {
     if (halves) {
         Half& half = alarm ? halves->alarm : halves->event;
         if (normal)
-            half.outage = false;
+            halves->alarm.outage = halves->event.outage = false;
         else
             receptionFailure(hwnd, half); // the lines so far stay
     }

@@ -299,8 +299,12 @@ void onWalkComplete(HWND hwnd) {
 
 void onWalkEnd(HWND hwnd, LONG status) {
     const bool normal = isNormalEnd(status);
-    if (!normal)
-        FAULTSHOWID(g_instance, kStrReceptionFailure, hwnd); // the lines so far stay
+    // The walk and the repeating uptime ask the same agent: one box tells
+    // an outage, whichever of them meets it first; the lines so far stay.
+    if (normal)
+        SetWindowWord(hwnd, kOutage, 0);
+    else
+        receptionFailure(hwnd);
     enableActions(hwnd, normal && SendDlgItemMessage(hwnd, kList, LB_GETCOUNT, 0, 0) > 0);
 }
 

@@ -604,8 +604,8 @@ TEST_F(AlarmList, AProbeOrReadWithoutAnswerCreatesNothingAndLeavesTheHalfUsable)
         EXPECT_TRUE(enabled(c.button));
         EXPECT_EQ(dialogs, 0);
     }
-    // One box per half and outage.
-    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Reception Failure.", "Reception Failure."}));
+    // One box per outage, whichever half met it first.
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Reception Failure."}));
     hub.control("silent off");
     EXPECT_EQ(mark(kAlarmColumns), alarmsBefore);
     EXPECT_EQ(mark(kEventColumns), eventsBefore);

@@ -1,0 +1,161 @@
+// The console against a simulated hub that answers badly: over-long
+// strings and identifiers, MAC values of other than six bytes, interface
+// indexes out of range, owners of hundreds of characters; and a hub that
+// falls silent in the middle of a walk. A tour through every button of
+// every window must show texts cut to their fields, one box per failure,
+// and windows that stay usable.
+#include "testagent.h"
+
+#include <fixture.h>
+#include <snmpcore.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rmon.h"
+#include "tour.h"
+
+namespace {
+
+constexpr int kList = 3, kStatistics = 6, kHistory = 7, kHosts = 8, kAlarms = 9, kRingStation = 30;
+const std::vector<int> kInterfaceButtons = {kStatistics, kHistory, kHosts, kAlarms, kRingStation};
+
+class Hostile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rmon::g_instance = GetModuleHandle(nullptr);
+        WNDCLASS known = {};
+        if (!GetClassInfo(rmon::g_instance, "RMONInterfaces", &known))
+            ASSERT_TRUE(rmon::RegisterClasses(rmon::g_instance));
+    }
+    void TearDown() override {
+        for (HWND w : wintest::topLevelWindows())
+            if (wintest::exists(w))
+                DestroyWindow(w);
+        wintest::pumpUntilIdle();
+        wintest::setSocketPatience(2000);
+    }
+
+    bool start(bool hostile) {
+        hubsim::FixtureOptions options;
+        options.hostile = hostile;
+        std::string error;
+        if (!hub.start(options, error)) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        enginetest::useTestEnvironment(hub.port());
+        return true;
+    }
+    HWND open() {
+        HWND w = rmon::CreateInterfacesWindow(0, rmon::g_instance, 0, 0, "127.0.0.1 private OV");
+        if (w)
+            ShowWindow(w, SW_SHOW);
+        wintest::pumpUntilIdle();
+        return w;
+    }
+    void closeByCancel(HWND w) {
+        HWND cancel = tour::buttonNamed(w, "Cancel");
+        ASSERT_NE(cancel, 0);
+        wintest::command(w, GetDlgCtrlID(cancel));
+        wintest::pumpUntilIdle();
+        EXPECT_FALSE(wintest::exists(w)) << wintest::className(w) << ": Cancel closes it";
+    }
+
+    wintest::Session session;
+    enginetest::NoRetries noRetries;
+    hubsim::HubsimProcess hub;
+};
+
+TEST_F(Hostile, EveryWindowCutsHostileValuesAndStaysUsable) {
+    ASSERT_TRUE(start(true));
+    HWND w = open();
+    ASSERT_NE(w, 0);
+    tour::Tour t(session);
+    t.interfaces(w, kList, kInterfaceButtons);
+    EXPECT_TRUE(t.stuck().empty()) << t.stuck().front();
+    for (const char* cls : {"RMONStatsList", "RMONStatistics", "RMONHistoryList", "RMONHostList",
+                            "RMONHost", "RMONMatrix", "RMONAlarmEventList", "RMON Token Ring"})
+        EXPECT_TRUE(t.visited().count(cls)) << cls << " was not reached\n" << t.log();
+    // The longest field of the console is an event's description, 255
+    // characters; the agent's values run to 300.
+    EXPECT_LE(t.longestRunLength(), 255u) << t.longestRun();
+    EXPECT_GT(t.dialogsAnswered(), 0);
+    closeByCancel(w);
+}
+
+// The hub stops answering after a few answers of the walk that fills a
+// window: one box tells the outage, the window closes by its Cancel, and
+// once the hub answers again a new window lists its rows.
+TEST_F(Hostile, AHubFallingSilentInAWalkIsToldOnce) {
+    ASSERT_TRUE(start(false));
+    HWND w = open();
+    ASSERT_NE(w, 0);
+    struct Case {
+        int button;
+        const char* window;
+    } const cases[] = {
+        {kStatistics, "RMONStatsList"},
+        {kHistory, "RMONHistoryList"},
+        {kHosts, "RMONHostList"},
+        {kAlarms, "RMONAlarmEventList"},
+    };
+    for (const Case& c : cases) {
+        for (int answers : {1, 3}) {
+            SCOPED_TRACE(std::string(c.window) + " after " + std::to_string(answers) + " answers");
+            SendDlgItemMessage(w, kList, LB_SETCURSEL, 0, 0);
+            wintest::clearBoxes();
+            wintest::command(w, c.button);
+            // A few answers in, the hub falls silent.
+            for (int i = 0; i < answers; ++i)
+                wintest::pumpUntilIdle(1);
+            hub.control("silent on");
+            wintest::setSocketPatience(100);
+            for (int i = 0; i < 6; ++i) {
+                wintest::pumpUntilIdle();
+                wintest::advance(1500);
+            }
+            std::string told;
+            for (const auto& b : wintest::boxes())
+                told += "[" + b.text + "] ";
+            EXPECT_LE(wintest::boxes().size(), 1u) << told;
+            HWND opened = wintest::findTopLevel(c.window);
+            hub.control("silent off");
+            wintest::setSocketPatience(2000);
+            if (opened)
+                closeByCancel(opened);
+            wintest::clearBoxes();
+        }
+    }
+    // The hub answers again: the windows fill as before.
+    wintest::command(w, kHosts);
+    wintest::pumpUntilIdle();
+    HWND hosts = wintest::findTopLevel("RMONHostList");
+    ASSERT_NE(hosts, 0);
+    EXPECT_FALSE(wintest::listLines(hosts, 3).empty());
+    EXPECT_TRUE(wintest::boxes().empty());
+    closeByCancel(hosts);
+    closeByCancel(w);
+}
+
+// Silent while every window is up: each action tells the outage once, and
+// every window still closes by its Cancel.
+TEST_F(Hostile, EveryButtonOfASilentHubFailsOnce) {
+    ASSERT_TRUE(start(false));
+    HWND w = open();
+    ASSERT_NE(w, 0);
+    hub.control("silent on");
+    wintest::setSocketPatience(100);
+    tour::Tour t(session, 2);
+    t.interfaces(w, kList, kInterfaceButtons);
+    EXPECT_TRUE(t.stuck().empty()) << t.stuck().front();
+    size_t told = 0;
+    for (const tour::Action& a : t.actions())
+        told += !a.boxes.empty();
+    EXPECT_GT(told, 0u) << "an outage is told";
+    closeByCancel(w);
+}
+
+} // namespace

@@ -1,0 +1,196 @@
+// The console against Debian's snmpd, an agent with MIB-II and no RMON
+// groups (each of them answers noSuchName): its interfaces are listed as
+// snmpwalk reads them, and a tour through every button of every window
+// that opens shows each failure in one box, leaves every window closable
+// and creates nothing on the agent.
+#include "testagent.h"
+
+#include <fixture.h>
+#include <snmpcore.h>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "rmon.h"
+#include "tour.h"
+
+namespace {
+
+constexpr int kList = 3, kStatistics = 6, kHistory = 7, kHosts = 8, kAlarms = 9, kRingStation = 30;
+constexpr const char kSnmpd[] = "/usr/sbin/snmpd";
+
+// snmpd on a free loopback port, with a configuration and a log of its
+// own in a temporary folder; it answers 127.0.0.1 only.
+class Snmpd {
+public:
+    Snmpd() : port_(enginetest::freePort()) {
+        char tmpl[] = "/tmp/rmon_realagent_XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        std::ofstream(dir_ + "/snmpd.conf") << "agentAddress udp:127.0.0.1:" << port_ << "\n"
+                                            << "rocommunity rmonread 127.0.0.1\n"
+                                            << "rwcommunity rmonwrite 127.0.0.1\n";
+        pid_ = fork();
+        if (pid_ == 0) {
+            setenv("SNMP_PERSISTENT_DIR", dir_.c_str(), 1);
+            std::string conf = dir_ + "/snmpd.conf", pid = dir_ + "/snmpd.pid", log = dir_ + "/snmpd.log";
+            execl(kSnmpd, kSnmpd, "-f", "-Lf", log.c_str(), "-C", "-c", conf.c_str(), "-p", pid.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Snmpd() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        std::filesystem::remove_all(dir_);
+    }
+    Snmpd(const Snmpd&) = delete;
+    Snmpd& operator=(const Snmpd&) = delete;
+
+    uint16_t port() const { return port_; }
+    bool ready() const {
+        for (int i = 0; i < 100; ++i) {
+            if (tool("snmpget", "-Ovq", "1.3.6.1.2.1.1.3.0").find(':') != std::string::npos)
+                return true;
+            usleep(50000);
+        }
+        return false;
+    }
+    // A net-snmp tool's output, numeric names, no MIB files read.
+    std::string tool(const char* name, const char* options, const char* oid) const {
+        return hubsim::runCommand(std::string("MIBS= ") + name + " -v1 -c rmonread -t 1 -r 2 -On " + options +
+                                  " 127.0.0.1:" + std::to_string(port_) + " " + oid + " 2>/dev/null");
+    }
+
+private:
+    std::string dir_;
+    uint16_t port_;
+    pid_t pid_ = -1;
+};
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            lines.push_back(line);
+    return lines;
+}
+
+// "index\tdescr" of each interface, as snmpwalk reads ifIndex and ifDescr.
+std::vector<std::string> walkedInterfaces(const Snmpd& agent) {
+    std::vector<std::string> indexes = linesOf(agent.tool("snmpwalk", "-Oqv", "1.3.6.1.2.1.2.2.1.1"));
+    std::vector<std::string> descrs = linesOf(agent.tool("snmpwalk", "-Oqv", "1.3.6.1.2.1.2.2.1.2"));
+    std::vector<std::string> rows;
+    for (size_t i = 0; i < indexes.size() && i < descrs.size(); ++i) {
+        std::string d = descrs[i];
+        if (d.size() >= 2 && d.front() == '"' && d.back() == '"')
+            d = d.substr(1, d.size() - 2);
+        rows.push_back(indexes[i] + "\t" + d);
+    }
+    return rows;
+}
+
+// "index\tdescr" of each line of the interfaces window.
+std::vector<std::string> listedInterfaces(HWND w) {
+    std::vector<std::string> rows;
+    for (const std::string& line : wintest::listLines(w, kList)) {
+        std::vector<std::string> f;
+        std::istringstream in(line);
+        for (std::string field; std::getline(in, field, '\t');)
+            f.push_back(field);
+        rows.push_back(f.size() >= 3 ? f[0] + "\t" + f[2] : line);
+    }
+    return rows;
+}
+
+class RealAgent : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (access(kSnmpd, X_OK) != 0)
+            GTEST_SKIP() << "snmpd is not installed";
+        rmon::g_instance = GetModuleHandle(nullptr);
+        WNDCLASS known = {};
+        if (!GetClassInfo(rmon::g_instance, "RMONInterfaces", &known))
+            ASSERT_TRUE(rmon::RegisterClasses(rmon::g_instance));
+        agent = std::make_unique<Snmpd>();
+        ASSERT_TRUE(agent->ready()) << "snmpd did not answer on port " << agent->port();
+        enginetest::useTestEnvironment(agent->port());
+    }
+    void TearDown() override {
+        for (HWND w : wintest::topLevelWindows())
+            if (wintest::exists(w))
+                DestroyWindow(w);
+        wintest::pumpUntilIdle();
+    }
+
+    HWND open(const std::string& community) {
+        HWND w = rmon::CreateInterfacesWindow(0, rmon::g_instance, 0, 0, ("127.0.0.1 " + community + " OV").c_str());
+        if (w)
+            ShowWindow(w, SW_SHOW);
+        wintest::pumpUntilIdle();
+        return w;
+    }
+
+    wintest::Session session;
+    enginetest::NoRetries noRetries;
+    std::unique_ptr<Snmpd> agent;
+};
+
+TEST_F(RealAgent, ListsTheInterfacesSnmpwalkReads) {
+    HWND w = open("rmonread");
+    ASSERT_NE(w, 0);
+    std::vector<std::string> walked = walkedInterfaces(*agent);
+    ASSERT_FALSE(walked.empty());
+    EXPECT_EQ(listedInterfaces(w), walked);
+    EXPECT_TRUE(wintest::boxes().empty());
+    EXPECT_FALSE(wintest::visible(wintest::child(w, 20))) << "snmpd has no chassis components";
+}
+
+// Every button, with the read and with the write community: one box at
+// most per action, every window closed by its Cancel, no RMON row made.
+TEST_F(RealAgent, EveryButtonOfEveryWindowFailsOnceAndCreatesNothing) {
+    for (const char* community : {"rmonread", "rmonwrite"}) {
+        SCOPED_TRACE(community);
+        HWND w = open(community);
+        ASSERT_NE(w, 0);
+        {
+            tour::Tour t(session);
+            t.interfaces(w, kList, {kStatistics, kHistory, kHosts, kAlarms, kRingStation});
+            EXPECT_TRUE(t.stuck().empty()) << t.stuck().front();
+            std::set<std::string> visited = t.visited();
+            for (const char* cls : {"RMONStatsList", "RMONHistoryList", "RMONHostList", "RMONAlarmEventList"})
+                EXPECT_TRUE(visited.count(cls)) << cls << " was not opened";
+            // An agent without the group refuses the claim of a row: the
+            // create says so once and goes no further.
+            size_t creates = 0;
+            for (const tour::Action& a : t.actions()) {
+                if (a.button == "Create") {
+                    ++creates;
+                    EXPECT_EQ(a.boxes, std::vector<std::string>{"Set Failed."}) << a.where;
+                } else if (a.where != "RMONInterfaces") {
+                    EXPECT_TRUE(a.boxes.empty()) << a.where << " / " << a.button << ": an empty table is no failure";
+                }
+            }
+            EXPECT_GT(creates, 0u) << t.log();
+        }
+        EXPECT_TRUE(wintest::exists(w));
+        wintest::command(w, tour::buttonNamed(w, "Cancel") ? GetDlgCtrlID(tour::buttonNamed(w, "Cancel")) : 2);
+        wintest::pumpUntilIdle();
+        EXPECT_FALSE(wintest::exists(w)) << "Cancel closes the interfaces window";
+    }
+    EXPECT_EQ(agent->tool("snmpwalk", "-Oq", "1.3.6.1.2.1.16").find("1.3.6.1.2.1.16."), std::string::npos)
+        << "nothing was created under rmon";
+}
+
+} // namespace
