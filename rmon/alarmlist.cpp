@@ -578,6 +578,10 @@ void StepAnswered(HWND list, Half& half, bool alarm, bool accepted, LONG status)
         else
             half.failed = true;
     }
+    // A set that got no answer has told the outage with its own box: the
+    // walk that follows it says nothing more while the agent is silent.
+    if (!accepted && status == POLLKIT_NO_RESPONSE)
+        half.outage = true;
     finishStep(list, half, alarm, outcome);
 }
 

@@ -680,6 +680,10 @@ LRESULT CALLBACK RMONHISTORYLISTWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPAR
     case kStepDone:
     case kMsgSetFailed:
         if (RowSetSequence* seq = sequenceOf(hwnd)) {
+            // A set without an answer tells the outage in its own box; the
+            // walk after it stays quiet while the agent is silent.
+            if (msg == kMsgSetFailed && LONG(lParam) == POLLKIT_NO_RESPONSE)
+                SetWindowWord(hwnd, kOutage, 1);
             const auto outcome = msg == kStepDone ? seq->onDone() : seq->onFailed(LONG(lParam));
             if (outcome == RowSetSequence::Outcome::Done && GetWindowWord(hwnd, kClaiming)) {
                 SetWindowWord(hwnd, kClaiming, 0);

@@ -303,6 +303,10 @@ bool onSideMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             onCreateFree(hwnd, side);
         } else if (msg == side.stepDone || msg == side.stepFailed) {
             RowSetSequence& seq = sequenceOf(hwnd, side);
+            // A set without an answer tells the outage in its own box; the
+            // walk after it stays quiet while the agent is silent.
+            if (msg == side.stepFailed && LONG(lParam) == POLLKIT_NO_RESPONSE)
+                SetWindowWord(hwnd, kOutage, 1);
             stepOutcome(hwnd, side, msg == side.stepDone ? seq.onDone() : seq.onFailed(LONG(lParam)));
         } else {
             continue;

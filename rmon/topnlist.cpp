@@ -291,13 +291,19 @@ void onWalkEnd(HWND hwnd, LONG status) {
 
 RowSetSequence& sequenceOf(HWND hwnd) { return g_sequences[hwnd]; }
 
-void stepOutcome(HWND hwnd, RowSetSequence::Outcome outcome) {
+// `unanswered`: the step failed for want of an answer. Its box has told
+// the outage, so the walk that follows says nothing more, as a timer's
+// walk would, while the agent stays silent.
+void stepOutcome(HWND hwnd, RowSetSequence::Outcome outcome, bool unanswered = false) {
     if (outcome == RowSetSequence::Outcome::Pending)
         return;
     SetWindowWord(hwnd, kSteps, 0);
-    if (outcome == RowSetSequence::Outcome::Failed)
+    const bool failed = outcome == RowSetSequence::Outcome::Failed;
+    if (failed)
         FAULTSHOWID(g_instance, kStrSetFailed, hwnd); // once per step
-    walk(hwnd);
+    if (failed && unanswered)
+        SetWindowWord(hwnd, kOutage, 1);
+    walk(hwnd, failed && unanswered);
 }
 
 void runSequence(HWND hwnd) { stepOutcome(hwnd, sequenceOf(hwnd).start()); }
@@ -371,7 +377,7 @@ void onStepAnswer(HWND hwnd, UINT msg, LONG status) {
         PostMessage(hwnd, kClaimed, 0, 0);
         return;
     }
-    stepOutcome(hwnd, outcome);
+    stepOutcome(hwnd, outcome, msg != kStepDone && status == POLLKIT_NO_RESPONSE);
 }
 
 // A row read (or its sysUpTime) that failed: told once, and the window is

@@ -140,6 +140,25 @@ TEST_F(Hostile, AHubFallingSilentInAWalkIsToldOnce) {
     closeByCancel(w);
 }
 
+// The hub falls silent a few answers into every action of a tour, and
+// answers again before the windows the action opened are toured: one box
+// at most per action, and every window usable after.
+TEST_F(Hostile, AnOutageInEveryActionIsToldOnceAndLeavesTheWindowUsable) {
+    ASSERT_TRUE(start(false));
+    HWND w = open();
+    ASSERT_NE(w, 0);
+    for (int answers : {2, 5}) {
+        SCOPED_TRACE(answers);
+        tour::Tour t(session, 3);
+        t.outageInEachAction(answers, [this](bool on) { hub.control(on ? "silent on" : "silent off"); });
+        t.interfaces(w, kList, kInterfaceButtons);
+        EXPECT_TRUE(t.stuck().empty()) << t.stuck().front();
+        for (const char* cls : {"RMONStatsList", "RMONHistoryList", "RMONHostList", "RMONAlarmEventList"})
+            EXPECT_TRUE(t.visited().count(cls)) << cls << " was not reached\n" << t.log();
+    }
+    closeByCancel(w);
+}
+
 // Silent while every window is up: each action tells the outage once, and
 // every window still closes by its Cancel.
 TEST_F(Hostile, EveryButtonOfASilentHubFailsOnce) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -19,6 +20,19 @@
 #include "rmon.h"
 
 namespace tour {
+
+// Boxes that answer what the tour typed into a dialog (it presses OK on
+// whatever the dialog holds), not a failure of the agent.
+inline bool answersInput(const std::string& box) {
+    static const char* const kInputChecks[] = {"Alarm Variable Lookup Failed!",
+                                               "Interval Not Set, Using Default of 60 seconds"};
+    for (const char* text : kInputChecks)
+        if (box == text)
+            return true;
+    return box.rfind("Value must be between", 0) == 0;
+}
+
+inline bool isOutageBox(const std::string& box) { return box == "Reception Failure." || box == "Set Failed."; }
 
 struct Action {
     std::string where; // the window's class
@@ -81,6 +95,15 @@ public:
             }
     }
 
+    // From now on every action lets `answers` messages through, then has
+    // the agent fall silent (`silent(true)`) until the action's boxes are
+    // counted, and answering again (`silent(false)`) before its windows
+    // are toured.
+    void outageInEachAction(int answers, std::function<void(bool)> silent) {
+        answers_ = answers;
+        silent_ = std::move(silent);
+    }
+
     const std::vector<Action>& actions() const { return actions_; }
     // Windows whose Cancel did not close them.
     const std::vector<std::string>& stuck() const { return stuck_; }
@@ -111,12 +134,34 @@ private:
         std::vector<HWND> before = wintest::topLevelWindows();
         wintest::clearBoxes();
         wintest::command(owner, GetDlgCtrlID(button));
+        if (silent_) {
+            for (int i = 0; i < answers_; ++i)
+                wintest::pumpUntilIdle(1);
+            silent_(true);
+            // No answer is coming: a pump need not wait for one.
+            wintest::setSocketPatience(20);
+        }
         wintest::pumpUntilIdle();
         letTimePass();
+        if (silent_) {
+            // The requests sent into the silence time out before the
+            // answers of the agent are waited for again.
+            silent_(false);
+            wintest::advance(2500);
+            wintest::setSocketPatience(2000);
+            wintest::pumpUntilIdle();
+        }
         for (const auto& b : wintest::boxes())
             a.boxes.push_back(b.text);
         actions_.push_back(a);
-        EXPECT_LE(a.boxes.size(), 1u) << a.where << " / " << a.button << ": " << joined(a.boxes);
+        // One box for an outage (a reception or a set that got no answer),
+        // and one for what the agent answered (an index taken, a refusal).
+        const auto outages = std::count_if(a.boxes.begin(), a.boxes.end(), isOutageBox);
+        const auto answers = std::count_if(a.boxes.begin(), a.boxes.end(), [](const std::string& b) {
+            return !isOutageBox(b) && !answersInput(b);
+        });
+        EXPECT_LE(outages, 1) << a.where << " / " << a.button << ": " << joined(a.boxes);
+        EXPECT_LE(answers, 1) << a.where << " / " << a.button << ": " << joined(a.boxes);
         for (HWND w : wintest::topLevelWindows()) {
             if (std::find(before.begin(), before.end(), w) != before.end() || !wintest::exists(w))
                 continue;
@@ -238,6 +283,8 @@ private:
 
     wintest::Session& session_;
     int maxDepth_;
+    int answers_ = 0;
+    std::function<void(bool)> silent_;
     std::vector<Action> actions_;
     std::vector<std::string> stuck_;
     std::set<std::string> visited_;
