@@ -277,6 +277,10 @@ enum class WalkEnd { TableEnd, NextRow, Failed };
 
 void finishWalk(const HistoryKind& kind, HWND hwnd, HistoryViewState& v, WalkEnd how) {
     v.busy = 0;
+    // A step that reached the end of the row's samples was answered, even
+    // with nothing new: the outage is over, and the next one is told.
+    if (how != WalkEnd::Failed)
+        v.outage = 0;
     if (v.storedCount == 0) {
         if (how == WalkEnd::Failed) {
             // Not a row without samples: the probe did not answer. The

@@ -325,6 +325,30 @@ TEST_F(EtherHistory, AProbeThatFallsSilentIsReportedOnceAndTheTimerTakesUpAgain)
     EXPECT_EQ(wintest::boxes().size(), 1u);
 }
 
+TEST_F(EtherHistory, AnAnsweredStepWithNothingNewEndsTheOutageSoTheNextIsToldAgain) {
+    // Row 4 is the table's last: a step with no new sample walks past the
+    // end of the table, and that answer ends an outage as a sample does.
+    NoRetries once;
+    ASSERT_TRUE(hub.advanceMs(3000));
+    HWND w = open(4);
+    ASSERT_NE(w, 0);
+    for (int outage = 1; outage <= 2; ++outage) {
+        ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
+        wintest::setSocketPatience(100);
+        // The engine gives up on a step after its 2 s time-out.
+        for (int i = 0; i < 6; ++i)
+            wintest::advance(1000);
+        EXPECT_EQ(wintest::boxes().size(), size_t(outage)) << "outage " << outage;
+        // The step still out times out; the next is answered.
+        hub.control("silent off");
+        wintest::setSocketPatience(2000);
+        for (int i = 0; i < 3; ++i)
+            wintest::advance(1000);
+        EXPECT_EQ(wintest::boxes().size(), size_t(outage)) << "the answered step is no failure";
+    }
+    EXPECT_EQ(wintest::childText(w, HistoryCell(2, 2)), "3") << "the samples stay";
+}
+
 TEST_F(EtherHistory, ASampleThatCannotBeDatedIsReportedOnceAndTheTimerTriesAgain) {
     // The probe answers the walk, but not the sysUpTime get that goes with
     // the command line's community.
