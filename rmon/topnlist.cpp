@@ -356,6 +356,10 @@ void onClaimed(HWND hwnd) {
     RowSetSequence& seq = sequenceOf(hwnd);
     const uint32_t index = seq.index();
     const bool ok = runDialog(hwnd, kModeCreate);
+    // The window may have gone while the dialog was up: with it went its
+    // comm class, so nothing more can be sent for it.
+    if (!IsWindow(hwnd))
+        return;
     const TopNControlRow* row = rowOf(hwnd);
     seq.begin(mainClass(hwnd), hwnd, kStatusObject, index, kStepDone, kMsgSetFailed, true);
     if (ok && row) {
@@ -459,8 +463,11 @@ void onReadDone(HWND hwnd) {
     case kModeModify:
         // Nothing goes to the agent unless the user confirms: a cancelled
         // change leaves the row measuring as it was.
-        if (!runDialog(hwnd, kModeModify))
+        if (!runDialog(hwnd, kModeModify)) {
+            if (!IsWindow(hwnd))
+                return;
             break;
+        }
         row = rowOf(hwnd);
         seq.begin(mainClass(hwnd), hwnd, kStatusObject, row->index, kStepDone, kMsgSetFailed, false);
         seq.addStatus(kStatusUnderCreation);
@@ -470,6 +477,8 @@ void onReadDone(HWND hwnd) {
     case kModeRestart:
         if (row->duration == 0) {
             MessageBox(hwnd, "Interval Not Set, Using Default of 60 seconds", nullptr, MB_OK);
+            if (!IsWindow(hwnd))
+                return;
             row->duration = kDefaultDuration;
         }
         seq.begin(mainClass(hwnd), hwnd, kStatusObject, row->index, kStepDone, kMsgSetFailed, false);
@@ -479,7 +488,8 @@ void onReadDone(HWND hwnd) {
     default:
         break;
     }
-    walk(hwnd);
+    if (IsWindow(hwnd)) // a box of View may have outlived the window
+        walk(hwnd);
 }
 
 void onCommand(HWND hwnd, int id) {

@@ -251,6 +251,35 @@ TEST_F(TopNList, CancelledDialogsWithdrawACreateAndLeaveAModifiedRowAlone) {
     EXPECT_TRUE(wintest::boxes().empty()) << boxTexts()[0];
 }
 
+// The list closed while its dialog is up: nothing of the window is used
+// afterwards, so no box is owned by a window that has gone and no set or
+// walk goes out for it.
+TEST_F(TopNList, ClosingTheListUnderItsDialogEndsItQuietly) {
+    for (const int command : {kCreate, kModify}) {
+        SCOPED_TRACE(command);
+        ASSERT_NO_FATAL_FAILURE(open());
+        answer([this](HWND) {
+            DestroyWindow(list);
+            // Any input wakes the dialog's loop to see its dialog gone.
+            PostMessage(0, WM_NULL, 0, 0);
+            return IDCANCEL;
+        });
+        if (command == kModify)
+            select(3);
+        const size_t requests = hub.record().size();
+        wintest::command(list, command);
+        settle();
+        EXPECT_EQ(dialogs, 1);
+        EXPECT_FALSE(wintest::exists(list));
+        EXPECT_TRUE(wintest::boxes().empty()) << boxTexts()[0];
+        EXPECT_EQ(received(hub.record().substr(requests), "GetNextRequest", kColumns).size(), 0u)
+            << "no walk for a window that has gone";
+        wintest::onStarved(nullptr);
+        hub.stop();
+        dialogs = 0;
+    }
+}
+
 TEST_F(TopNList, ModifySetsTheEditedRowBetweenUnderCreationAndValid) {
     ASSERT_NO_FATAL_FAILURE(open());
     std::string shownIndex;
