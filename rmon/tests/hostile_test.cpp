@@ -71,13 +71,16 @@ protected:
 
 TEST_F(Hostile, EveryWindowCutsHostileValuesAndStaysUsable) {
     ASSERT_TRUE(start(true));
+    // Time enough for history samples to be read.
+    hub.advanceMs(600000);
     HWND w = open();
     ASSERT_NE(w, 0);
     tour::Tour t(session);
     t.interfaces(w, kList, kInterfaceButtons);
     EXPECT_TRUE(t.stuck().empty()) << t.stuck().front();
-    for (const char* cls : {"RMONStatsList", "RMONStatistics", "RMONHistoryList", "RMONHostList",
-                            "RMONHost", "RMONMatrix", "RMONAlarmEventList", "RMON Token Ring"})
+    for (const char* cls : {"RMONStatsList", "RMONStatistics", "RMONTRStatistics", "RMONHistoryList", "RMONHistory",
+                            "RMONHostList", "RMONHost", "RMONMatrix", "RMONTopNListCreateTopNList", "RMONAlarmEventList",
+                            "RMON Token Ring", "RMON Token Ring Station Stats"})
         EXPECT_TRUE(t.visited().count(cls)) << cls << " was not reached\n" << t.log();
     // The longest field of the console is an event's description, 255
     // characters; the agent's values run to 300.
@@ -112,7 +115,7 @@ TEST_F(Hostile, AHubFallingSilentInAWalkIsToldOnce) {
             for (int i = 0; i < answers; ++i)
                 wintest::pumpUntilIdle(1);
             hub.control("silent on");
-            wintest::setSocketPatience(100);
+            wintest::setSocketPatience(20); // no answer is coming
             for (int i = 0; i < 6; ++i) {
                 wintest::pumpUntilIdle();
                 wintest::advance(1500);
@@ -166,7 +169,7 @@ TEST_F(Hostile, EveryButtonOfASilentHubFailsOnce) {
     HWND w = open();
     ASSERT_NE(w, 0);
     hub.control("silent on");
-    wintest::setSocketPatience(100);
+    wintest::setSocketPatience(20); // no answer is coming
     tour::Tour t(session, 2);
     t.interfaces(w, kList, kInterfaceButtons);
     EXPECT_TRUE(t.stuck().empty()) << t.stuck().front();

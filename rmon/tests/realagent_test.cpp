@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,6 +50,7 @@ public:
     }
     ~Snmpd() {
         if (pid_ > 0) {
+            kill(pid_, SIGCONT);
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
@@ -58,6 +60,9 @@ public:
     Snmpd& operator=(const Snmpd&) = delete;
 
     uint16_t port() const { return port_; }
+    // A stopped agent answers nothing; continued, it answers what waited.
+    void stop() const { kill(pid_, SIGSTOP); }
+    void resume() const { kill(pid_, SIGCONT); }
     bool ready() const {
         for (int i = 0; i < 100; ++i) {
             if (tool("snmpget", "-Ovq", "1.3.6.1.2.1.1.3.0").find(':') != std::string::npos)
@@ -191,6 +196,46 @@ TEST_F(RealAgent, EveryButtonOfEveryWindowFailsOnceAndCreatesNothing) {
     }
     EXPECT_EQ(agent->tool("snmpwalk", "-Oq", "1.3.6.1.2.1.16").find("1.3.6.1.2.1.16."), std::string::npos)
         << "nothing was created under rmon";
+}
+
+// The agent stops in the middle of the session: each action tells it in
+// one box at most and every window still closes by its Cancel; continued,
+// the agent answers the requests that waited, which the console must pass
+// over, and a new window fills as before.
+TEST_F(RealAgent, AnAgentThatStopsIsToldOnceAndItsLateAnswersArePassedOver) {
+    HWND w = open("rmonwrite");
+    ASSERT_NE(w, 0);
+    const size_t interfaces = wintest::listLines(w, kList).size();
+    agent->stop();
+    {
+        // The requests of a window wait behind those of the windows before
+        // it: time enough for all of them to be given up.
+        tour::Tour t(session, 4, 15000);
+        wintest::setSocketPatience(20); // no answer is coming
+        t.interfaces(w, kList, {kStatistics, kHistory, kHosts, kAlarms});
+        EXPECT_TRUE(t.stuck().empty()) << t.stuck().front();
+        size_t told = 0;
+        for (const tour::Action& a : t.actions())
+            told += std::count(a.boxes.begin(), a.boxes.end(), "Reception Failure.");
+        EXPECT_GT(told, 0u) << t.log();
+    }
+    agent->resume();
+    wintest::setSocketPatience(2000);
+    wintest::clearBoxes();
+    // The late answers arrive for requests long given up.
+    for (int i = 0; i < 4; ++i) {
+        usleep(50000);
+        wintest::advance(1000);
+    }
+    EXPECT_TRUE(wintest::boxes().empty());
+    EXPECT_EQ(wintest::listLines(w, kList).size(), interfaces);
+    SendDlgItemMessage(w, kList, LB_SETCURSEL, WPARAM(interfaces - 1), 0);
+    wintest::command(w, kHistory);
+    wintest::pumpUntilIdle();
+    HWND list = wintest::findTopLevel("RMONHistoryList");
+    ASSERT_NE(list, 0);
+    EXPECT_TRUE(wintest::enabled(tour::buttonNamed(list, "Create"))) << "the agent answered the walk's end";
+    EXPECT_TRUE(wintest::boxes().empty());
 }
 
 } // namespace

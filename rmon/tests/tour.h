@@ -71,7 +71,10 @@ class Tour {
 public:
     // Windows deeper than `maxDepth` below the interfaces window are
     // closed without a tour of their own.
-    explicit Tour(wintest::Session& session, int maxDepth = 4) : session_(session), maxDepth_(maxDepth) {
+    // Each action is given `settleMs` of the clock for its answers or its
+    // time-outs.
+    explicit Tour(wintest::Session& session, int maxDepth = 4, uint32_t settleMs = 6000)
+        : session_(session), maxDepth_(maxDepth), settleMs_(settleMs) {
         wintest::onStarved([this] { return answerDialog(); });
     }
     ~Tour() { wintest::onStarved(nullptr); }
@@ -123,8 +126,8 @@ public:
     size_t longestRunLength() const { return longestRun_; }
 
     // Lets time pass in steps, so that polls, retries and time-outs run.
-    void letTimePass(uint32_t ms = 6000) {
-        for (uint32_t t = 0; t < ms; t += 1500)
+    void letTimePass() {
+        for (uint32_t t = 0; t < settleMs_; t += 1500)
             wintest::advance(1500);
     }
 
@@ -283,6 +286,7 @@ private:
 
     wintest::Session& session_;
     int maxDepth_;
+    uint32_t settleMs_;
     int answers_ = 0;
     std::function<void(bool)> silent_;
     std::vector<Action> actions_;
