@@ -24,19 +24,8 @@ const std::vector<int> kInterfaceButtons = {kStatistics, kHistory, kHosts, kAlar
 
 class Hostile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        rmon::g_instance = GetModuleHandle(nullptr);
-        WNDCLASS known = {};
-        if (!GetClassInfo(rmon::g_instance, "RMONInterfaces", &known))
-            ASSERT_TRUE(rmon::RegisterClasses(rmon::g_instance));
-    }
-    void TearDown() override {
-        for (HWND w : wintest::topLevelWindows())
-            if (wintest::exists(w))
-                DestroyWindow(w);
-        wintest::pumpUntilIdle();
-        wintest::setSocketPatience(2000);
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(tour::registerClasses()); }
+    void TearDown() override { tour::closeAll(); }
 
     bool start(bool hostile) {
         hubsim::FixtureOptions options;
@@ -49,20 +38,7 @@ protected:
         enginetest::useTestEnvironment(hub.port());
         return true;
     }
-    HWND open() {
-        HWND w = rmon::CreateInterfacesWindow(0, rmon::g_instance, 0, 0, "127.0.0.1 private OV");
-        if (w)
-            ShowWindow(w, SW_SHOW);
-        wintest::pumpUntilIdle();
-        return w;
-    }
-    void closeByCancel(HWND w) {
-        HWND cancel = tour::buttonNamed(w, "Cancel");
-        ASSERT_NE(cancel, 0);
-        wintest::command(w, GetDlgCtrlID(cancel));
-        wintest::pumpUntilIdle();
-        EXPECT_FALSE(wintest::exists(w)) << wintest::className(w) << ": Cancel closes it";
-    }
+    HWND open() { return tour::openInterfaces("private"); }
 
     wintest::Session session;
     enginetest::NoRetries noRetries;
@@ -86,7 +62,7 @@ TEST_F(Hostile, EveryWindowCutsHostileValuesAndStaysUsable) {
     // characters; the agent's values run to 300.
     EXPECT_LE(t.longestRunLength(), 255u) << t.longestRun();
     EXPECT_GT(t.dialogsAnswered(), 0);
-    closeByCancel(w);
+    tour::closeByCancel(w);
 }
 
 // The hub stops answering after a few answers of the walk that fills a
@@ -128,7 +104,7 @@ TEST_F(Hostile, AHubFallingSilentInAWalkIsToldOnce) {
             hub.control("silent off");
             wintest::setSocketPatience(2000);
             if (opened)
-                closeByCancel(opened);
+                tour::closeByCancel(opened);
             wintest::clearBoxes();
         }
     }
@@ -139,8 +115,8 @@ TEST_F(Hostile, AHubFallingSilentInAWalkIsToldOnce) {
     ASSERT_NE(hosts, 0);
     EXPECT_FALSE(wintest::listLines(hosts, 3).empty());
     EXPECT_TRUE(wintest::boxes().empty());
-    closeByCancel(hosts);
-    closeByCancel(w);
+    tour::closeByCancel(hosts);
+    tour::closeByCancel(w);
 }
 
 // The hub falls silent a few answers into every action of a tour, and
@@ -159,7 +135,7 @@ TEST_F(Hostile, AnOutageInEveryActionIsToldOnceAndLeavesTheWindowUsable) {
         for (const char* cls : {"RMONStatsList", "RMONHistoryList", "RMONHostList", "RMONAlarmEventList"})
             EXPECT_TRUE(t.visited().count(cls)) << cls << " was not reached\n" << t.log();
     }
-    closeByCancel(w);
+    tour::closeByCancel(w);
 }
 
 // Silent while every window is up: each action tells the outage once, and
@@ -177,7 +153,7 @@ TEST_F(Hostile, EveryButtonOfASilentHubFailsOnce) {
     for (const tour::Action& a : t.actions())
         told += !a.boxes.empty();
     EXPECT_GT(told, 0u) << "an outage is told";
-    closeByCancel(w);
+    tour::closeByCancel(w);
 }
 
 } // namespace

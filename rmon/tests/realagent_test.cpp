@@ -124,28 +124,14 @@ protected:
     void SetUp() override {
         if (access(kSnmpd, X_OK) != 0)
             GTEST_SKIP() << "snmpd is not installed";
-        rmon::g_instance = GetModuleHandle(nullptr);
-        WNDCLASS known = {};
-        if (!GetClassInfo(rmon::g_instance, "RMONInterfaces", &known))
-            ASSERT_TRUE(rmon::RegisterClasses(rmon::g_instance));
+        ASSERT_NO_FATAL_FAILURE(tour::registerClasses());
         agent = std::make_unique<Snmpd>();
         ASSERT_TRUE(agent->ready()) << "snmpd did not answer on port " << agent->port();
         enginetest::useTestEnvironment(agent->port());
     }
-    void TearDown() override {
-        for (HWND w : wintest::topLevelWindows())
-            if (wintest::exists(w))
-                DestroyWindow(w);
-        wintest::pumpUntilIdle();
-    }
+    void TearDown() override { tour::closeAll(); }
 
-    HWND open(const std::string& community) {
-        HWND w = rmon::CreateInterfacesWindow(0, rmon::g_instance, 0, 0, ("127.0.0.1 " + community + " OV").c_str());
-        if (w)
-            ShowWindow(w, SW_SHOW);
-        wintest::pumpUntilIdle();
-        return w;
-    }
+    HWND open(const std::string& community) { return tour::openInterfaces(community); }
 
     wintest::Session session;
     enginetest::NoRetries noRetries;
@@ -189,10 +175,8 @@ TEST_F(RealAgent, EveryButtonOfEveryWindowFailsOnceAndCreatesNothing) {
             }
             EXPECT_GT(creates, 0u) << t.log();
         }
-        EXPECT_TRUE(wintest::exists(w));
-        wintest::command(w, tour::buttonNamed(w, "Cancel") ? GetDlgCtrlID(tour::buttonNamed(w, "Cancel")) : 2);
-        wintest::pumpUntilIdle();
-        EXPECT_FALSE(wintest::exists(w)) << "Cancel closes the interfaces window";
+        ASSERT_TRUE(wintest::exists(w));
+        tour::closeByCancel(w);
     }
     EXPECT_EQ(agent->tool("snmpwalk", "-Oq", "1.3.6.1.2.1.16").find("1.3.6.1.2.1.16."), std::string::npos)
         << "nothing was created under rmon";

@@ -59,12 +59,53 @@ inline bool isPushButton(HWND h) {
     return isClass(h, "button") && (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON);
 }
 
+inline bool isRadioButton(HWND h) {
+    DWORD kind = wintest::style(h) & 0x0F;
+    return isClass(h, "button") && (kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON);
+}
+
 // The push button of `w` captioned `caption` (spaces aside), or 0.
 inline HWND buttonNamed(HWND w, const std::string& caption) {
     for (HWND c : wintest::children(w))
         if (isPushButton(c) && trimmed(wintest::text(c)) == caption)
             return c;
     return 0;
+}
+
+// The console's classes, registered once per process by whichever test
+// comes first.
+inline void registerClasses() {
+    rmon::g_instance = GetModuleHandle(nullptr);
+    WNDCLASS known = {};
+    if (!GetClassInfo(rmon::g_instance, "RMONInterfaces", &known))
+        ASSERT_TRUE(rmon::RegisterClasses(rmon::g_instance));
+}
+
+// The interfaces window on 127.0.0.1 with `community`, shown and filled.
+inline HWND openInterfaces(const std::string& community) {
+    HWND w = rmon::CreateInterfacesWindow(0, rmon::g_instance, 0, 0, ("127.0.0.1 " + community + " OV").c_str());
+    if (w)
+        ShowWindow(w, SW_SHOW);
+    wintest::pumpUntilIdle();
+    return w;
+}
+
+// Presses the Cancel of `w`, which must close it.
+inline void closeByCancel(HWND w) {
+    HWND cancel = buttonNamed(w, "Cancel");
+    ASSERT_NE(cancel, 0) << wintest::className(w);
+    wintest::command(w, GetDlgCtrlID(cancel));
+    wintest::pumpUntilIdle();
+    EXPECT_FALSE(wintest::exists(w)) << wintest::className(w) << ": Cancel closes it";
+}
+
+// Every window a test left open, closed; the pump's patience as it was.
+inline void closeAll() {
+    for (HWND w : wintest::topLevelWindows())
+        if (wintest::exists(w))
+            DestroyWindow(w);
+    wintest::pumpUntilIdle();
+    wintest::setSocketPatience(2000);
 }
 
 class Tour {
@@ -176,13 +217,14 @@ private:
         }
     }
 
-    // Presses each button of `w` once, a row of its lists selected.
+    // Presses each button of `w` once (its radio buttons too: an order or
+    // a display that walks again), a row of its lists selected.
     void visit(HWND w, int depth) {
         visited_.insert(wintest::className(w));
         noteTexts(w);
         std::vector<HWND> buttons;
         for (HWND c : wintest::children(w))
-            if (isPushButton(c))
+            if (isPushButton(c) || isRadioButton(c))
                 buttons.push_back(c);
         for (HWND b : buttons) {
             if (!wintest::exists(w))
