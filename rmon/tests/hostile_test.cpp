@@ -138,6 +138,22 @@ TEST_F(Hostile, AnOutageInEveryActionIsToldOnceAndLeavesTheWindowUsable) {
     tour::closeByCancel(w);
 }
 
+// The hub turns hostile a few answers into every action, and well again
+// before the windows the action opened are toured: rows read half before
+// and half after are cut or passed over like the rest.
+TEST_F(Hostile, AHubTurningHostileInEveryActionIsCutAndPassedOver) {
+    ASSERT_TRUE(start(false));
+    hub.advanceMs(600000);
+    HWND w = open();
+    ASSERT_NE(w, 0);
+    tour::Tour t(session, 3);
+    t.changeInEachAction(3, [this](bool on) { hub.control(on ? "hostile on" : "hostile off"); });
+    t.interfaces(w, kList, kInterfaceButtons);
+    EXPECT_TRUE(t.stuck().empty()) << t.stuck().front();
+    EXPECT_LE(t.longestRunLength(), 255u) << t.longestRun();
+    tour::closeByCancel(w);
+}
+
 // Silent while every window is up: each action tells the outage once, and
 // every window still closes by its Cancel.
 TEST_F(Hostile, EveryButtonOfASilentHubFailsOnce) {

@@ -5,6 +5,7 @@
 // and creates nothing on the agent.
 #include "testagent.h"
 
+#include <agentctl.h>
 #include <fixture.h>
 #include <snmpcore.h>
 
@@ -220,6 +221,37 @@ TEST_F(RealAgent, AnAgentThatStopsIsToldOnceAndItsLateAnswersArePassedOver) {
     ASSERT_NE(list, 0);
     EXPECT_TRUE(wintest::enabled(tour::buttonNamed(list, "Create"))) << "the agent answered the walk's end";
     EXPECT_TRUE(wintest::boxes().empty());
+}
+
+// The user points the window at an address where no agent listens: the
+// interface walk is told failed once, the buttons wait, and pointing it
+// back at snmpd lists its interfaces again.
+TEST_F(RealAgent, AnAddressWithoutAnAgentIsToldOnceAndTheWindowFollowsTheNextOne) {
+    HWND w = open("rmonread");
+    ASSERT_NE(w, 0);
+    const auto before = listedInterfaces(w);
+    ASSERT_FALSE(before.empty());
+    setenv("HUBDESK_PORT_127_0_0_3", std::to_string(enginetest::freePort()).c_str(), 1);
+    hubsnmp::reloadSettings();
+    HWND control = wintest::child(w, 10);
+    wintest::setSocketPatience(20); // no answer is coming
+    OIDBOOKSETADDRESS(control, "127.0.0.3");
+    for (int i = 0; i < 10; ++i)
+        wintest::advance(1500);
+    std::vector<std::string> told;
+    for (const auto& b : wintest::boxes())
+        told.push_back(b.text);
+    EXPECT_EQ(told, std::vector<std::string>{"Reception Failure."});
+    EXPECT_TRUE(wintest::listLines(w, kList).empty());
+    EXPECT_FALSE(wintest::enabled(wintest::child(w, kStatistics)));
+    wintest::setSocketPatience(2000);
+    wintest::clearBoxes();
+    OIDBOOKSETADDRESS(control, "127.0.0.1");
+    wintest::pumpUntilIdle();
+    EXPECT_EQ(listedInterfaces(w), before);
+    EXPECT_TRUE(wintest::enabled(wintest::child(w, kStatistics)));
+    EXPECT_TRUE(wintest::boxes().empty());
+    unsetenv("HUBDESK_PORT_127_0_0_3");
 }
 
 } // namespace

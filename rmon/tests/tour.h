@@ -146,6 +146,13 @@ public:
     void outageInEachAction(int answers, std::function<void(bool)> silent) {
         answers_ = answers;
         silent_ = std::move(silent);
+        agentSilent_ = true;
+    }
+    // The same, with a change of the agent's answers (`change(true)`, and
+    // back with `change(false)`) in place of the silence.
+    void changeInEachAction(int answers, std::function<void(bool)> change) {
+        outageInEachAction(answers, std::move(change));
+        agentSilent_ = false;
     }
 
     const std::vector<Action>& actions() const { return actions_; }
@@ -183,7 +190,8 @@ private:
                 wintest::pumpUntilIdle(1);
             silent_(true);
             // No answer is coming: a pump need not wait for one.
-            wintest::setSocketPatience(20);
+            if (agentSilent_)
+                wintest::setSocketPatience(20);
         }
         wintest::pumpUntilIdle();
         letTimePass();
@@ -191,9 +199,11 @@ private:
             // The requests sent into the silence time out before the
             // answers of the agent are waited for again.
             silent_(false);
-            wintest::advance(2500);
-            wintest::setSocketPatience(2000);
-            wintest::pumpUntilIdle();
+            if (agentSilent_) {
+                wintest::advance(2500);
+                wintest::setSocketPatience(2000);
+                wintest::pumpUntilIdle();
+            }
         }
         for (const auto& b : wintest::boxes())
             a.boxes.push_back(b.text);
@@ -331,6 +341,7 @@ private:
     uint32_t settleMs_;
     int answers_ = 0;
     std::function<void(bool)> silent_;
+    bool agentSilent_ = true;
     std::vector<Action> actions_;
     std::vector<std::string> stuck_;
     std::set<std::string> visited_;
