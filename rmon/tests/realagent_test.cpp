@@ -16,8 +16,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,29 +95,42 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-// "index\tdescr" of each interface, as snmpwalk reads ifIndex and ifDescr.
+std::string unquoted(std::string s) {
+    if (s.size() >= 2 && s.front() == '"' && s.back() == '"')
+        s = s.substr(1, s.size() - 2);
+    return s;
+}
+
+// "index\tMAC\tdescr\ttype" of each interface, as snmpwalk reads ifIndex,
+// ifPhysAddress ("22 19 BF 7A 20 70 ", written 22-19-BF-7A-20-70),
+// ifDescr and ifType; a type the console has no name for stays a number.
 std::vector<std::string> walkedInterfaces(const Snmpd& agent) {
-    std::vector<std::string> indexes = linesOf(agent.tool("snmpwalk", "-Oqv", "1.3.6.1.2.1.2.2.1.1"));
-    std::vector<std::string> descrs = linesOf(agent.tool("snmpwalk", "-Oqv", "1.3.6.1.2.1.2.2.1.2"));
+    auto column = [&agent](const char* oid) { return linesOf(agent.tool("snmpwalk", "-Oqv", oid)); };
+    const auto indexes = column("1.3.6.1.2.1.2.2.1.1"), descrs = column("1.3.6.1.2.1.2.2.1.2"),
+               types = column("1.3.6.1.2.1.2.2.1.3"), macs = column("1.3.6.1.2.1.2.2.1.6");
+    static const std::map<std::string, std::string> kTypeNames = {
+        {"6", "ethernet-csmacd"}, {"7", "802.3csmacd"}, {"9", "802.5tokenRing"}, {"24", "softwareLoopBack"}};
     std::vector<std::string> rows;
-    for (size_t i = 0; i < indexes.size() && i < descrs.size(); ++i) {
-        std::string d = descrs[i];
-        if (d.size() >= 2 && d.front() == '"' && d.back() == '"')
-            d = d.substr(1, d.size() - 2);
-        rows.push_back(indexes[i] + "\t" + d);
+    for (size_t i = 0; i < indexes.size() && i < descrs.size() && i < types.size() && i < macs.size(); ++i) {
+        std::string mac = unquoted(macs[i]);
+        while (!mac.empty() && mac.back() == ' ')
+            mac.pop_back();
+        std::replace(mac.begin(), mac.end(), ' ', '-');
+        auto name = kTypeNames.find(types[i]);
+        rows.push_back(indexes[i] + "\t" + mac + "\t" + unquoted(descrs[i]) + "\t" +
+                       (name != kTypeNames.end() ? name->second : types[i]));
     }
     return rows;
 }
 
-// "index\tdescr" of each line of the interfaces window.
-std::vector<std::string> listedInterfaces(HWND w) {
-    std::vector<std::string> rows;
-    for (const std::string& line : wintest::listLines(w, kList)) {
-        std::vector<std::string> f;
-        std::istringstream in(line);
-        for (std::string field; std::getline(in, field, '\t');)
-            f.push_back(field);
-        rows.push_back(f.size() >= 3 ? f[0] + "\t" + f[2] : line);
+// The lines of the interfaces window, a type without a name written as
+// the number the agent gave (the console shows those as it can).
+std::vector<std::string> listedInterfaces(HWND w, const std::vector<std::string>& walked) {
+    std::vector<std::string> rows = wintest::listLines(w, kList);
+    for (size_t i = 0; i < rows.size() && i < walked.size(); ++i) {
+        const std::string type = walked[i].substr(walked[i].rfind('\t') + 1);
+        if (!type.empty() && std::isdigit(static_cast<unsigned char>(type[0])))
+            rows[i] = rows[i].substr(0, rows[i].rfind('\t') + 1) + type;
     }
     return rows;
 }
@@ -144,7 +159,7 @@ TEST_F(RealAgent, ListsTheInterfacesSnmpwalkReads) {
     ASSERT_NE(w, 0);
     std::vector<std::string> walked = walkedInterfaces(*agent);
     ASSERT_FALSE(walked.empty());
-    EXPECT_EQ(listedInterfaces(w), walked);
+    EXPECT_EQ(listedInterfaces(w, walked), walked);
     EXPECT_TRUE(wintest::boxes().empty());
     EXPECT_FALSE(wintest::visible(wintest::child(w, 20))) << "snmpd has no chassis components";
 }
@@ -229,7 +244,7 @@ TEST_F(RealAgent, AnAgentThatStopsIsToldOnceAndItsLateAnswersArePassedOver) {
 TEST_F(RealAgent, AnAddressWithoutAnAgentIsToldOnceAndTheWindowFollowsTheNextOne) {
     HWND w = open("rmonread");
     ASSERT_NE(w, 0);
-    const auto before = listedInterfaces(w);
+    const auto before = wintest::listLines(w, kList);
     ASSERT_FALSE(before.empty());
     setenv("HUBDESK_PORT_127_0_0_3", std::to_string(enginetest::freePort()).c_str(), 1);
     hubsnmp::reloadSettings();
@@ -248,7 +263,7 @@ TEST_F(RealAgent, AnAddressWithoutAnAgentIsToldOnceAndTheWindowFollowsTheNextOne
     wintest::clearBoxes();
     OIDBOOKSETADDRESS(control, "127.0.0.1");
     wintest::pumpUntilIdle();
-    EXPECT_EQ(listedInterfaces(w), before);
+    EXPECT_EQ(wintest::listLines(w, kList), before);
     EXPECT_TRUE(wintest::enabled(wintest::child(w, kStatistics)));
     EXPECT_TRUE(wintest::boxes().empty());
     unsetenv("HUBDESK_PORT_127_0_0_3");
