@@ -170,10 +170,24 @@ void selectFirstIfNone(HWND hwnd, int list) {
         SendDlgItemMessage(hwnd, list, LB_SETCURSEL, 0, 0);
 }
 
+// A row whose index column reads 0 names no alarm: it is passed over,
+// and the walk goes on, so that one bad row does not leave the walk
+// without its end and the half's buttons disabled.
+bool passOverNoIndex(HWND hwnd, const PollRequestDef& walk, uint32_t index) {
+    if (index != 0)
+        return false;
+    StartPollRequest(classOf(hwnd), hwnd, walk, 0, nullptr, 1, nullptr);
+    return true;
+}
+
 void addAlarmRow(HWND hwnd) {
     AlarmRow* row = AlarmRowOf(hwnd);
-    if (!row || row->index == 0)
+    if (!row)
         return;
+    if (passOverNoIndex(hwnd, kAlarmWalk, row->index)) {
+        std::memset(row, 0, sizeof *row);
+        return;
+    }
     char interval[40], sample[16], status[16], line[400];
     // In seconds: an interval of more than 497 days has no TimeTicks.
     FormatSeconds(row->interval, interval, sizeof interval);
@@ -190,8 +204,14 @@ void addAlarmRow(HWND hwnd) {
 
 void addEventRow(HWND hwnd) {
     EventRow* row = EventRowOf(hwnd);
-    if (!row || row->index == 0)
+    if (!row)
         return;
+    if (passOverNoIndex(hwnd, kEventWalk, row->index)) {
+        const uint32_t upTime = row->sysUpTime;
+        std::memset(row, 0, sizeof *row);
+        row->sysUpTime = upTime;
+        return;
+    }
     char type[16], when[40], line[520];
     EventTypeText(uint16_t(row->type), type, sizeof type);
     const uint32_t start = static_cast<uint32_t>(GetWindowLong(hwnd, kStartTime));

@@ -225,6 +225,31 @@ TEST_F(AlarmList, AnAgentWithoutAlarmsOrEventsOffersOnlyCreate) {
     EXPECT_EQ(wintest::findTopLevel("RMONEventLog"), 0);
 }
 
+// An agent whose index column reads 0 for a row: that row is passed over,
+// the rows after it are still listed, and both halves end their walks
+// with their buttons usable.
+TEST_F(AlarmList, ARowWhoseIndexReadsZeroIsPassedOverAndTheWalkGoesOn) {
+    const std::string scenario = std::string(kEmptyScenario) +
+                                 "event index=1 descr=\"Bad\" type=2 owner=monitor indexvalue=0\n"
+                                 "event index=2 descr=\"Good\" type=2 owner=monitor\n"
+                                 "alarm index=1 interval=30 variable=1.3.6.1.2.1.2.2.1.3.1 sample=1 startup=1 "
+                                 "rising=5 falling=0 risingevent=0 fallingevent=0 owner=monitor indexvalue=0\n"
+                                 "alarm index=2 interval=30 variable=1.3.6.1.2.1.2.2.1.3.1 sample=1 startup=1 "
+                                 "rising=5 falling=0 risingevent=0 fallingevent=0 owner=monitor\n";
+    ASSERT_NO_FATAL_FAILURE(open(scenario.c_str()));
+    const auto alarms = listLines(list, rmon::kAelAlarmList);
+    const auto events = listLines(list, rmon::kAelEventList);
+    ASSERT_EQ(alarms.size(), 1u);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(rmon::LeadingNumber(alarms[0].c_str()), 2u);
+    EXPECT_EQ(rmon::AfterThirdTab(events[0].c_str()), std::string("Good"));
+    for (int id : {rmon::kAelAlarmCreate, rmon::kAelAlarmEdit, rmon::kAelAlarmDelete, rmon::kAelAlarmRefresh,
+                   rmon::kAelEventCreate, rmon::kAelEventEdit, rmon::kAelEventDelete, rmon::kAelEventRefresh,
+                   rmon::kAelViewLog})
+        EXPECT_TRUE(enabled(id)) << id;
+    EXPECT_TRUE(wintest::boxes().empty());
+}
+
 // The whole life of a watch: an event created, an alarm on a counter of
 // the interface picked in the browser and tied to that event, the counter
 // driven over the threshold, the event's log showing the firing; then both

@@ -258,7 +258,8 @@ bool Device::loadItem(const ScenarioItem& item, const std::function<bool(const s
         EventRow row;
         row.status = VALID;
         if (!r.u32("index", row.index) || !r.text("descr", row.descr) || !r.i32("type", 1, 4, row.type) ||
-            !r.text("community", row.community) || !r.text("owner", row.owner) || !needIndex(row.index))
+            !r.text("community", row.community) || !r.text("owner", row.owner) || !needIndex(row.index) ||
+            !r.number("indexvalue", 0, UINT32_MAX, row.servedIndex))
             return false;
         events[row.index] = row;
     } else if (k == "alarm") {
@@ -271,7 +272,7 @@ bool Device::loadItem(const ScenarioItem& item, const std::function<bool(const s
             !r.i32("falling", INT32_MIN, INT32_MAX, row.falling) ||
             !r.i32("risingevent", 0, 65535, row.risingEvent) ||
             !r.i32("fallingevent", 0, 65535, row.fallingEvent) || !r.text("owner", row.owner) ||
-            !needIndex(row.index))
+            !needIndex(row.index) || !r.number("indexvalue", 0, UINT32_MAX, row.servedIndex))
             return false;
         if (!resolve(variable, row.variable))
             return r.fail("variable " + variable + " is neither a known name nor a dotted identifier");

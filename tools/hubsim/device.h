@@ -126,6 +126,9 @@ struct HistoryRow : ControlRow {
 };
 
 struct AlarmRow : ControlRow {
+    // The index column as served; -1 serves the row's own index. An agent
+    // that gets it wrong is what a manager must survive.
+    int64_t servedIndex = -1;
     int32_t interval = 0;
     Arcs variable;
     int32_t sampleType = 2;
@@ -143,6 +146,7 @@ struct AlarmRow : ControlRow {
 };
 
 struct EventRow : ControlRow {
+    int64_t servedIndex = -1; // as in AlarmRow
     std::string descr;
     int32_t type = 1;
     std::string community;

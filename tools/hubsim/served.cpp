@@ -663,7 +663,8 @@ protected:
     void collect(Snapshot& s) override {
         for (const auto& [index, row] : rows()) {
             Arcs i = one(index);
-            const int64_t values[] = {index, row.interval, 0, row.sampleType, row.value, row.startup,
+            const int64_t values[] = {row.servedIndex < 0 ? int64_t{index} : row.servedIndex, row.interval, 0,
+                                      row.sampleType, row.value, row.startup,
                                       row.rising, row.falling, row.risingEvent, row.fallingEvent};
             for (size_t c = 0; c < 10; ++c)
                 if (c != 2)
@@ -722,7 +723,7 @@ protected:
     void collect(Snapshot& s) override {
         for (const auto& [index, row] : rows()) {
             Arcs i = one(index);
-            num(s, 0, i, index);
+            num(s, 0, i, row.servedIndex < 0 ? int64_t{index} : row.servedIndex);
             text(s, 1, i, dev_->hostile ? std::string(300, 'E') : row.descr);
             num(s, 2, i, row.type);
             text(s, 3, i, row.community);

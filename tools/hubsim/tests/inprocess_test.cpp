@@ -99,5 +99,37 @@ TEST(InProcessTest, AScenarioDeltaAlarmOnAProbeCounterSamplesEachInterval) {
     }
 }
 
+// An alarm and an event whose index column a scenario makes wrong: the
+// row keeps its place in the table, and only the column says otherwise.
+TEST(InProcessTest, IndexValueServesAnotherNumberInTheIndexColumn) {
+    hubclock::ScopedManualClock clock;
+    const std::string path = testing::TempDir() + "index_value.scenario";
+    std::ofstream(path) << "community name=public access=read\n"
+                           "interface index=1 descr=\"Segment\" type=6\n"
+                           "component id=2 type=6 admin=3 descr=\"RMON probe\" ro=public rw=public\n"
+                           "stats index=1 source=1 owner=t\n"
+                           "event index=2 descr=\"e\" type=2 community=\"\" owner=t indexvalue=0\n"
+                           "event index=3 descr=\"f\" type=2 community=\"\" owner=t\n"
+                           "alarm index=4 interval=10 variable=1.3.6.1.2.1.16.1.1.1.5.1 sample=2 startup=1 "
+                           "rising=5 falling=0 risingevent=0 fallingevent=0 owner=t indexvalue=0\n";
+    Simulator sim;
+    Options o;
+    o.port = 0;
+    o.scenario = path;
+    std::string error;
+    ASSERT_TRUE(sim.start(o, error)) << error;
+    LoopbackClient client(sim);
+    const struct {
+        const char* oid;
+        int32_t value;
+    } cases[] = {{"1.3.6.1.2.1.16.9.1.1.1.2", 0}, {"1.3.6.1.2.1.16.9.1.1.1.3", 3}, {"1.3.6.1.2.1.16.3.1.1.1.4", 0}};
+    for (const auto& c : cases) {
+        CFOID name(c.oid);
+        CFTV value;
+        ASSERT_TRUE(client.get(name, value)) << c.oid;
+        EXPECT_EQ(static_cast<int32_t>(agentcore::CFINTEGER(value)), c.value) << c.oid;
+    }
+}
+
 }  // namespace
 }  // namespace hubsim
