@@ -268,8 +268,13 @@ void uptimeAnswered(HWND hwnd, bool ok) {
     AlarmHalves* halves = HalvesOf(hwnd);
     if (!halves)
         return;
-    if (!ok)
+    if (!ok) {
         receptionFailure(hwnd, halves->event);
+        // The box is modal: the window, and its halves, may have gone under it.
+        halves = IsWindow(hwnd) ? HalvesOf(hwnd) : nullptr;
+        if (!halves)
+            return;
+    }
     if (halves->event.walkAfterUptime) {
         halves->event.walkAfterUptime = false;
         WalkEvents(hwnd);

@@ -367,7 +367,9 @@ void onWalkEnd(const HistoryKind& kind, HWND hwnd, LONG status) {
             return;
         }
         receptionFailure(hwnd, *v);
-        finishWalk(kind, hwnd, *v, WalkEnd::Failed);
+        // The box is modal: the window may have gone under it.
+        if (IsWindow(hwnd))
+            finishWalk(kind, hwnd, *v, WalkEnd::Failed);
         return;
     }
     finishWalk(kind, hwnd, *v, WalkEnd::TableEnd);
@@ -704,6 +706,8 @@ LRESULT HistoryWindowProc(const HistoryKind& kind, HWND hwnd, UINT msg, WPARAM w
         // the last stored sample.
         if (HistoryViewState* v = viewOf(hwnd)) {
             receptionFailure(hwnd, *v);
+            if (!IsWindow(hwnd)) // closed under the box
+                return 0;
             if (uint32_t* sample = currentOf(hwnd))
                 std::memset(sample, 0, size_t(kind.words) * sizeof(uint32_t));
             finishWalk(kind, hwnd, *v, WalkEnd::Failed);

@@ -702,6 +702,30 @@ TEST_F(AlarmList, ClosingTheWindowUnderItsDialogEndsBoth) {
     EXPECT_EQ(rmon::g_activeDialog, 0) << "the loop keeps no dead dialog";
 }
 
+// The window closed under the box that tells its agent's clock could not
+// be read (the event lines wait for that clock): nothing of the window is
+// used after the box.
+TEST_F(AlarmList, ClosingTheWindowUnderAnUptimeFailureBoxUsesNothingOfIt) {
+    NoRetries once;
+    ASSERT_NO_FATAL_FAILURE(open(kScenario));
+    ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
+    wintest::setSocketPatience(100); // no answer is coming
+    int shown = 0;
+    wintest::onBox([&](const hubwin::RecordedBox&) {
+        ++shown;
+        DestroyWindow(list);
+        return IDOK;
+    });
+    wintest::command(list, rmon::kAelEventRefresh);
+    for (int i = 0; i < 3 && wintest::exists(list); ++i)
+        wintest::advance(3000);
+    wintest::onBox(nullptr);
+    hub.control("silent off");
+    wintest::setSocketPatience(2000);
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(wintest::exists(list));
+}
+
 // Memory that runs out while the window is made: no window, the opener
 // says so, and nothing of the half-made window is left behind.
 TEST_F(AlarmList, NoMemoryWhileItIsMadeOpensNoWindow) {

@@ -349,6 +349,39 @@ TEST_F(EtherHistory, AnAnsweredStepWithNothingNewEndsTheOutageSoTheNextIsToldAga
     EXPECT_EQ(wintest::childText(w, HistoryCell(2, 2)), "3") << "the samples stay";
 }
 
+// The window closed while its reception failure box is up (its opener
+// closed under it): nothing of the window is used after the box.
+TEST_F(EtherHistory, AWindowClosedUnderItsFailureBoxIsNotUsedAfterIt) {
+    NoRetries once;
+    sampleRowOne(3);
+    for (const bool undated : {false, true}) {
+        SCOPED_TRACE(undated ? "the sample's date" : "the walk step");
+        // Undated: the probe answers the walk but not the sysUpTime get
+        // that goes with the command line's community.
+        std::strcpy(record.community, undated ? "nobody" : "public");
+        int shown = 0;
+        wintest::onBox([&](const hubwin::RecordedBox&) {
+            ++shown;
+            DestroyWindow(wintest::findTopLevel("RMONHistory"));
+            return IDOK;
+        });
+        wintest::setSocketPatience(100); // no answer is coming
+        HWND w = open(1);
+        ASSERT_NE(w, 0);
+        if (!undated) {
+            ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
+        }
+        for (int i = 0; i < 3 && wintest::exists(w); ++i)
+            wintest::advance(30000);
+        wintest::onBox(nullptr);
+        hub.control("silent off");
+        wintest::setSocketPatience(2000);
+        EXPECT_EQ(shown, 1);
+        EXPECT_FALSE(wintest::exists(w));
+        wintest::clearBoxes();
+    }
+}
+
 TEST_F(EtherHistory, ASampleThatCannotBeDatedIsReportedOnceAndTheTimerTriesAgain) {
     // The probe answers the walk, but not the sysUpTime get that goes with
     // the command line's community.
