@@ -301,6 +301,8 @@ void stepOutcome(HWND hwnd, RowSetSequence::Outcome outcome, bool unanswered = f
     const bool failed = outcome == RowSetSequence::Outcome::Failed;
     if (failed)
         FAULTSHOWID(g_instance, kStrSetFailed, hwnd); // once per step
+    if (!IsWindow(hwnd)) // the box is modal: the window may have gone under it
+        return;
     if (failed && unanswered)
         SetWindowWord(hwnd, kOutage, 1);
     walk(hwnd, failed && unanswered);

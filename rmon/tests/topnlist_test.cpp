@@ -418,6 +418,25 @@ TEST_F(TopNList, ARefusedSetShowsOneBoxWithdrawsTheRowAndLeavesTheWindowUsable) 
     }
 }
 
+// The list closed under its "Set Failed." box: that box is the only one,
+// and nothing more is sent for the window.
+TEST_F(TopNList, ClosingTheListUnderItsSetFailedBoxTellsNothingMore) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NE(hub.control(std::string("refuse ") + kColumns + "10").find("ok"), std::string::npos);
+    wintest::onBox([this](const hubwin::RecordedBox&) {
+        DestroyWindow(list);
+        return IDOK;
+    });
+    const size_t requests = hub.record().size();
+    wintest::command(list, kCreate);
+    settle();
+    wintest::onBox(nullptr);
+    EXPECT_FALSE(wintest::exists(list));
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Set Failed."}));
+    EXPECT_TRUE(received(hub.record().substr(requests), "GetNextRequest", kColumns).empty());
+    hub.control("refuse none");
+}
+
 TEST_F(TopNList, ASilentAgentIsToldOnceForEachCommandAndTheWindowStaysUsable) {
     ASSERT_NO_FATAL_FAILURE(open());
     run(61000); // no row measures any more: no timer walks in between
