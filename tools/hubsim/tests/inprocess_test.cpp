@@ -31,6 +31,17 @@ void startDefault(Simulator& sim) {
     ASSERT_TRUE(sim.start(o, error)) << error;
 }
 
+// A scenario of the test's own, written to a temporary file of that name.
+void startScenario(Simulator& sim, const char* name, const std::string& text) {
+    const std::string path = testing::TempDir() + name;
+    std::ofstream(path) << text;
+    Options o;
+    o.port = 0;
+    o.scenario = path;
+    std::string error;
+    ASSERT_TRUE(sim.start(o, error)) << error;
+}
+
 TEST(InProcessTest, TheTestsClockMovesTheCounters) {
     hubclock::ScopedManualClock clock;
     Simulator sim;
@@ -76,19 +87,14 @@ TEST(InProcessTest, EachSimulatorStartsFromItsScenario) {
 // and the alarm's value is the change of each interval.
 TEST(InProcessTest, AScenarioDeltaAlarmOnAProbeCounterSamplesEachInterval) {
     hubclock::ScopedManualClock clock;
-    const std::string path = testing::TempDir() + "delta_alarm.scenario";
-    std::ofstream(path) << "community name=public access=read\n"
+    Simulator sim;
+    ASSERT_NO_FATAL_FAILURE(startScenario(sim, "delta_alarm.scenario",
+                           "community name=public access=read\n"
                            "interface index=1 descr=\"Segment\" type=6 pkts=120\n"
                            "component id=2 type=6 admin=3 descr=\"RMON probe\" ro=public rw=public\n"
                            "stats index=1 source=1 owner=t\n"
                            "alarm index=1 interval=10 variable=1.3.6.1.2.1.16.1.1.1.5.1 sample=2 startup=1 "
-                           "rising=5000 falling=0 risingevent=0 fallingevent=0 owner=t\n";
-    Simulator sim;
-    Options o;
-    o.port = 0;
-    o.scenario = path;
-    std::string error;
-    ASSERT_TRUE(sim.start(o, error)) << error;
+                           "rising=5000 falling=0 risingevent=0 fallingevent=0 owner=t\n"));
     LoopbackClient client(sim);
     for (int interval = 0; interval < 2; ++interval) {
         clock->advance(10000);
@@ -103,21 +109,16 @@ TEST(InProcessTest, AScenarioDeltaAlarmOnAProbeCounterSamplesEachInterval) {
 // row keeps its place in the table, and only the column says otherwise.
 TEST(InProcessTest, IndexValueServesAnotherNumberInTheIndexColumn) {
     hubclock::ScopedManualClock clock;
-    const std::string path = testing::TempDir() + "index_value.scenario";
-    std::ofstream(path) << "community name=public access=read\n"
+    Simulator sim;
+    ASSERT_NO_FATAL_FAILURE(startScenario(sim, "index_value.scenario",
+                           "community name=public access=read\n"
                            "interface index=1 descr=\"Segment\" type=6\n"
                            "component id=2 type=6 admin=3 descr=\"RMON probe\" ro=public rw=public\n"
                            "stats index=1 source=1 owner=t\n"
                            "event index=2 descr=\"e\" type=2 community=\"\" owner=t indexvalue=0\n"
                            "event index=3 descr=\"f\" type=2 community=\"\" owner=t\n"
                            "alarm index=4 interval=10 variable=1.3.6.1.2.1.16.1.1.1.5.1 sample=2 startup=1 "
-                           "rising=5 falling=0 risingevent=0 fallingevent=0 owner=t indexvalue=0\n";
-    Simulator sim;
-    Options o;
-    o.port = 0;
-    o.scenario = path;
-    std::string error;
-    ASSERT_TRUE(sim.start(o, error)) << error;
+                           "rising=5 falling=0 risingevent=0 fallingevent=0 owner=t indexvalue=0\n"));
     LoopbackClient client(sim);
     const struct {
         const char* oid;
