@@ -86,19 +86,8 @@ std::vector<std::string> setsIn(const std::string& record, const char* columns) 
     return sets;
 }
 
-HWND visibleWindow(const char* caption) {
-    for (HWND w : wintest::topLevelWindows())
-        if (wintest::text(w) == caption && wintest::visible(w))
-            return w;
-    return 0;
-}
-
-std::vector<std::string> boxTexts() {
-    std::vector<std::string> texts;
-    for (const auto& b : wintest::boxes())
-        texts.push_back(b.text);
-    return texts;
-}
+HWND visibleWindow(const char* caption) { return wintest::findVisibleCaption(caption); }
+using wintest::boxTexts;
 
 // Picks a node in the dialog's MIB browser as the user does, by its name.
 void pickInBrowser(HWND dlg, const char* name) {

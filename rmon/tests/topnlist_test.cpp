@@ -50,19 +50,8 @@ size_t walksIn(const std::string& record) {
     return received(record, "GetNextRequest", std::string(kColumns) + "1.0").size();
 }
 
-HWND visibleWindow(const char* caption) {
-    for (HWND w : wintest::topLevelWindows())
-        if (wintest::text(w) == caption && wintest::visible(w))
-            return w;
-    return 0;
-}
-
-std::vector<std::string> boxTexts() {
-    std::vector<std::string> texts;
-    for (const auto& b : wintest::boxes())
-        texts.push_back(b.text);
-    return texts;
-}
+HWND visibleWindow(const char* caption) { return wintest::findVisibleCaption(caption); }
+using wintest::boxTexts;
 
 // The number a get of one object answers.
 uint32_t numberAt(const hubsim::HubsimProcess& hub, const std::string& oid) {

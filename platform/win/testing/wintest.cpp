@@ -174,7 +174,21 @@ std::vector<HWND> children(HWND parent) {
 
 HWND findTopLevel(const char* cls, const char* caption) { return FindWindow(cls, caption); }
 
+HWND findVisibleCaption(const std::string& caption) {
+    for (HWND w : topLevelWindows())
+        if (text(w) == caption && visible(w))
+            return w;
+    return 0;
+}
+
 const std::vector<hubwin::RecordedBox>& boxes() { return hubwin::recordedBoxes(); }
+
+std::vector<std::string> boxTexts() {
+    std::vector<std::string> texts;
+    for (const auto& b : hubwin::recordedBoxes())
+        texts.push_back(b.text);
+    return texts;
+}
 
 const hubwin::RecordedBox* lastBox() {
     const auto& b = hubwin::recordedBoxes();

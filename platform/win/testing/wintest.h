@@ -76,9 +76,14 @@ std::string className(HWND hwnd);
 std::vector<HWND> topLevelWindows();
 std::vector<HWND> children(HWND parent);
 HWND findTopLevel(const char* className, const char* caption = nullptr);
+// The visible top-level window with this caption (dialogs and boxes
+// included), or 0.
+HWND findVisibleCaption(const std::string& caption);
 
 // Message boxes shown so far (in the order they opened).
 const std::vector<hubwin::RecordedBox>& boxes();
+// The texts of the recorded boxes, in order.
+std::vector<std::string> boxTexts();
 const hubwin::RecordedBox* lastBox();
 void clearBoxes();
 // The answer of the next box (queued: one per box).
