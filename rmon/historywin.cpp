@@ -287,6 +287,13 @@ void finishWalk(const HistoryKind& kind, HWND hwnd, HistoryViewState& v, WalkEnd
             // timer tries again, so the window does not stay empty for good.
             startTimer(hwnd, v);
         } else if (how == WalkEnd::TableEnd || kind.boxOnNextRow) {
+            // The row has no sample: the window stays without data and
+            // without a timer. One started after a failed first walk stops
+            // here, so the box is not shown again at every interval.
+            if (v.timer) {
+                HANDYSTOPTIMER(hwnd);
+                v.timer = 0;
+            }
             MessageBox(hwnd, "First sample not yet completed", "RMON History", MB_OK);
         }
         return;

@@ -196,6 +196,32 @@ TEST_F(EtherHistory, ARowWithoutSamplesSaysSoOnceAndStartsNoTimer) {
     }
 }
 
+TEST_F(EtherHistory, ARowFoundWithoutSamplesAfterAFailedFirstWalkSaysSoOnceAndStopsItsTimer) {
+    // The probe answers the control row but not its samples: the first
+    // walk fails and the timer takes it up again.
+    historytest::NoRetries once;
+    ASSERT_EQ(hub.control("ignore 1.3.6.1.2.1.16.2.2"), "ok");
+    wintest::setSocketPatience(100); // no answer is coming
+    HWND w = open(4);
+    ASSERT_NE(w, 0);
+    for (int i = 0; i < 10 && wintest::boxes().empty(); ++i)
+        wintest::advance(5000);
+    ASSERT_EQ(wintest::boxTexts(), std::vector<std::string>{"Reception Failure."});
+    // Answered again, the row proves to have no sample yet.
+    ASSERT_EQ(hub.control("ignore none"), "ok");
+    wintest::setSocketPatience(2000);
+    wintest::clearBoxes();
+    for (int i = 0; i < 5 && wintest::boxes().empty(); ++i)
+        wintest::advance(1001);
+    ASSERT_EQ(wintest::boxTexts(), std::vector<std::string>{"First sample not yet completed"});
+    const size_t steps = walkSteps(hub.record()).size();
+    wintest::advanceInSteps(10000, 1001);
+    EXPECT_EQ(wintest::boxes().size(), 1u) << "told once, not at every interval";
+    EXPECT_EQ(walkSteps(hub.record()).size(), steps) << "the timer stopped";
+    EXPECT_TRUE(wintest::exists(w));
+    DestroyWindow(w);
+}
+
 TEST_F(EtherHistory, TheGraphDrawsTheChosenSeriesOnItsScale) {
     // Two samples of row 4: one of 1 packet and 1185 octets on the slow
     // line (12.05 % of it), one of three thousand million packets.

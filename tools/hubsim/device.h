@@ -262,6 +262,9 @@ public:
     // Sets of objects under these names are refused with badValue, for
     // the managers' failure paths.
     std::vector<Arcs> refused;
+    // Requests naming an object under these are taken and never answered:
+    // one table falls silent while the rest of the agent answers.
+    std::vector<Arcs> ignored;
 
     std::vector<Interface> interfaces;
     std::vector<Host> hosts;

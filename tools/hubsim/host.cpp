@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include <oidbook.h>
@@ -84,6 +85,21 @@ std::string peerText(const CFIPADDRESS& a, uint16_t port) {
            "." + std::to_string(n & 255) + ":" + std::to_string(port);
 }
 
+// Calls `each` with every binding of a decoded message, in order, until it
+// answers false.
+template <typename Each>
+void eachBinding(ASN1SNMP_MESSAGE& m, Each each) {
+    int16_t count = 0;
+    m.GET_NUM_VARBINDS(count);
+    m.RESET_LIST_TO_BEGIN();
+    for (int16_t i = 0; i < count; ++i) {
+        CFOID name;
+        CFTV value;
+        if (m.GET_NEXT_VARBIND(name, value) < 0 || !each(name, value))
+            break;
+    }
+}
+
 // A transport with the PDU record and the silent mode in front.
 class TapSocket : public CFSOCKET {
 public:
@@ -102,11 +118,29 @@ public:
         if (r < 0)
             return r;
         record("received", peerText(auth.peerAddress, auth.peerPort), buffer);
-        // A silent device takes every datagram and answers none.
-        return device_.silent ? rc::NOTHING_RECEIVED : r;
+        // A silent device takes every datagram and answers none; one that
+        // ignores a subtree, every request that names an object in it.
+        return device_.silent || namesIgnored(buffer) ? rc::NOTHING_RECEIVED : r;
     }
 
 private:
+    bool namesIgnored(const CFBUFFER& buffer) const {
+        if (device_.ignored.empty() || buffer.LENGTH() <= 0)
+            return false;
+        ASN1SNMP_MESSAGE m;
+        if (m.DECODE_FROM(buffer.GET_BUFFER(), static_cast<uint16_t>(buffer.LENGTH())) < 0)
+            return false;
+        bool named = false;
+        eachBinding(m, [&](const CFOID& name, const CFTV&) {
+            for (const Arcs& under : device_.ignored)
+                if (static_cast<size_t>(name.LENGTH()) >= under.size() &&
+                    std::equal(under.begin(), under.end(), name.ARCS()))
+                    named = true;
+            return !named;
+        });
+        return named;
+    }
+
     void record(const char* direction, const std::string& peer, const CFBUFFER& buffer) {
         if (!log_)
             return;
@@ -125,16 +159,10 @@ private:
                     " id=" + std::to_string(static_cast<int32_t>(id)) +
                     " error=" + std::to_string(static_cast<int32_t>(status)) + "/" +
                     std::to_string(static_cast<int32_t>(index));
-            int16_t count = 0;
-            m.GET_NUM_VARBINDS(count);
-            m.RESET_LIST_TO_BEGIN();
-            for (int16_t i = 0; i < count; ++i) {
-                CFOID name;
-                CFTV value;
-                if (m.GET_NEXT_VARBIND(name, value) < 0)
-                    break;
+            eachBinding(m, [&](const CFOID& name, const CFTV& value) {
                 line += std::string(" ") + dotted(name) + "=" + describe(value);
-            }
+                return true;
+            });
         }
         std::fprintf(log_, "%s\n", line.c_str());
         std::fflush(log_);
@@ -399,17 +427,19 @@ std::string Simulator::command(const std::string& line) {
         s.device.touch();
         return "ok";
     }
-    if (verb == "refuse") {
+    if (verb == "refuse" || verb == "ignore") {
+        // Both keep a list of subtrees: one more, or "none" to empty it.
+        std::vector<Arcs>& list = verb == "refuse" ? s.device.refused : s.device.ignored;
         std::string what;
         in >> what;
         Arcs name;
         if (what == "none") {
-            s.device.refused.clear();
+            list.clear();
             return "ok";
         }
         if (!oidbook::textToOid(what, name) || name.empty())
-            return "error: refuse takes a dotted identifier or none";
-        s.device.refused.push_back(name);
+            return "error: " + verb + " takes a dotted identifier or none";
+        list.push_back(name);
         return "ok";
     }
     if (verb == "stop") {

@@ -9,7 +9,8 @@
 // control port (loopback only) takes one text command a datagram:
 // "advance MS" (manual clock), "uptime", "burst IFINDEX COUNTER N",
 // "hostile on|off", "silent on|off", "refuse OID|none" (sets under OID are
-// refused with badValue) and "stop".
+// refused with badValue), "ignore OID|none" (requests naming an object under
+// OID go unanswered) and "stop".
 #include <signal.h>
 
 #include <cstdio>

@@ -209,6 +209,16 @@ TEST_F(HubsimTest, RefusedSetsChangeNothing) {
     ASSERT_EQ(control("refuse none"), "ok");
     EXPECT_EQ(set(".1.3.6.1.2.1.1.5.0 s again").find("Error"), std::string::npos);
     EXPECT_EQ(control("refuse x.y"), "error: refuse takes a dotted identifier or none");
+    // One subtree ignored: its requests go unanswered, the rest is answered.
+    ASSERT_EQ(control("ignore 1.3.6.1.2.1.1.5"), "ok");
+    const std::string quick = "snmpget -v1 -On -r0 -t0.2 -c public " + agent_ + " ";
+    EXPECT_NE(run(quick + ".1.3.6.1.2.1.1.5.0").find("Timeout"), std::string::npos);
+    EXPECT_NE(run(quick + ".1.3.6.1.2.1.1.6.0 .1.3.6.1.2.1.1.5.0").find("Timeout"), std::string::npos)
+        << "a request naming it anywhere";
+    EXPECT_EQ(value(".1.3.6.1.2.1.1.6.0"), "STRING: \"closet\"");
+    ASSERT_EQ(control("ignore none"), "ok");
+    EXPECT_EQ(value(".1.3.6.1.2.1.1.5.0"), "STRING: \"again\"");
+    EXPECT_EQ(control("ignore x.y"), "error: ignore takes a dotted identifier or none");
 }
 
 TEST_F(HubsimTest, RecordsEveryPduAndAnswersNoWrongCommunity) {
