@@ -98,7 +98,8 @@ void pickInBrowser(HWND dlg, const char* name) {
 
 class AlarmList : public ::testing::Test {
 protected:
-    void open(const char* scenario, uint64_t hubRunsMs = 0) {
+    // `ignored`: a subtree the hub leaves unanswered from the start.
+    void open(const char* scenario, uint64_t hubRunsMs = 0, const char* ignored = nullptr) {
         rmon::g_instance = GetModuleHandle(nullptr);
         WNDCLASS known = {};
         if (!GetClassInfo(rmon::g_instance, "RMONInterfaces", &known))
@@ -110,6 +111,8 @@ protected:
         enginetest::useTestEnvironment(hub.port());
         if (hubRunsMs)
             ASSERT_TRUE(hub.advanceMs(hubRunsMs));
+        if (ignored)
+            ASSERT_EQ(hub.control(std::string("ignore ") + ignored), "ok");
         interfaces = rmon::CreateInterfacesWindow(0, rmon::g_instance, 0, 0, "127.0.0.1 public OV");
         ASSERT_NE(interfaces, 0);
         ShowWindow(interfaces, SW_SHOW);
@@ -164,6 +167,23 @@ protected:
     HWND interfaces = 0, list = 0;
     int dialogs = 0;
 };
+
+TEST_F(AlarmList, AnEventSentWhenTheAgentsUptimeNeverComesIsDatedUnknown) {
+    NoRetries once;
+    wintest::setSocketPatience(100); // the uptime's answer is not coming
+    ASSERT_NO_FATAL_FAILURE(open(kScenario, 3000, "1.3.6.1.2.1.1.3"));
+    for (int i = 0; i < 10 && listLines(list, rmon::kAelEventList).size() < 3; ++i)
+        wintest::advance(5000);
+    const auto events = listLines(list, rmon::kAelEventList);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0], "1    \t --none--\t log\tSegment busy") << "never sent needs no uptime";
+    EXPECT_EQ(events[2], "4    \t --unknown--\t log&trap\tErrors");
+    size_t told = 0;
+    for (const auto& b : wintest::boxes())
+        told += b.owner == list;
+    EXPECT_LE(told, 1u) << "an outage is told once at most";
+    EXPECT_TRUE(enabled(rmon::kAelEventRefresh));
+}
 
 TEST_F(AlarmList, ListsAlarmsWithTheirVariablesAndEventsWithTheirDates) {
     ASSERT_NO_FATAL_FAILURE(open(kScenario, 3000));
