@@ -169,8 +169,9 @@ protected:
 };
 
 TEST_F(AlarmList, AnEventSentWhenTheAgentsUptimeNeverComesIsDatedUnknown) {
+    // The pumps keep their usual patience: the event walk that follows the
+    // lost uptime must not be cut short by a slow answer.
     NoRetries once;
-    wintest::setSocketPatience(100); // the uptime's answer is not coming
     ASSERT_NO_FATAL_FAILURE(open(kScenario, 3000, "1.3.6.1.2.1.1.3"));
     for (int i = 0; i < 10 && listLines(list, rmon::kAelEventList).size() < 3; ++i)
         wintest::advance(5000);

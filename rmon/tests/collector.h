@@ -132,6 +132,9 @@ protected:
             for (int i = 0; i < 10 && !wintest::enabled(wintest::child(w, id)); ++i)
                 wintest::advance(5000);
         wintest::advance(5000);
+        // Every request has timed out by now; the answers that come once
+        // the hub speaks again are waited for as usual.
+        wintest::setSocketPatience(2000);
     }
 
     wintest::Session session;
