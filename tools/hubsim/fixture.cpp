@@ -137,7 +137,14 @@ void HubsimProcess::stop() {
     port_ = controlPort_ = 0;
 }
 
-std::string HubsimProcess::record() const { return slurp(fs::path(dir_) / "pdus.log"); }
+std::string HubsimProcess::record() const {
+    // The hub takes its control port before its agent's port in each turn
+    // of its loop, and one agent datagram a turn: two control round trips
+    // make sure a request already sent to it has been taken and logged.
+    control("uptime");
+    control("uptime");
+    return slurp(fs::path(dir_) / "pdus.log");
+}
 
 std::string HubsimProcess::control(const std::string& command) const {
     int s = socket(AF_INET, SOCK_DGRAM, 0);

@@ -41,7 +41,8 @@ public:
     const std::string& agent() const { return agent_; }
     // The work folder, removed by stop().
     const std::string& workDir() const { return dir_; }
-    // Every PDU the program received and sent, one a line.
+    // Every PDU the program received and sent, one a line, including a
+    // request sent to it just before.
     std::string record() const;
 
     // One control command and its answer ("no answer" when none came).

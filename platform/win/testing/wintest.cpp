@@ -58,6 +58,9 @@ int pumpUntilIdle(int maxMessages) {
             TranslateMessage(&msg);
             DispatchMessage(&msg);
             ++dispatched;
+            // The patience counts from the last thing that happened: a
+            // long exchange that keeps answering is never cut short.
+            started = hubclock::realMonotonicMs();
             continue;
         }
         if (hubwin::fdsAwaiting() == 0) break;

@@ -33,7 +33,8 @@ private:
 // watched descriptor awaits an answer (those get at most the socket
 // patience in real time, below). Stops at WM_QUIT (see quitCode). Answers the messages dispatched.
 int pumpUntilIdle(int maxMessages = 1000000);
-// The real time a pump gives an awaited descriptor (2000 ms unless set).
+// The real time a pump waits for an awaited descriptor after the last
+// message it dispatched (2000 ms unless set).
 // A test whose agent is meant to stay silent lowers it so that each of its
 // polls does not cost the full wait; the session puts it back.
 void setSocketPatience(uint32_t ms);
