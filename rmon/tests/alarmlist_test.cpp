@@ -731,7 +731,7 @@ TEST_F(AlarmList, ClosingTheWindowUnderAnUptimeFailureBoxUsesNothingOfIt) {
         wintest::advance(3000);
     wintest::onBox(nullptr);
     hub.control("silent off");
-    wintest::setSocketPatience(2000);
+    wintest::restoreSocketPatience();
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(wintest::exists(list));
 }

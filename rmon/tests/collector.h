@@ -134,7 +134,7 @@ protected:
         wintest::advance(5000);
         // Every request has timed out by now; the answers that come once
         // the hub speaks again are waited for as usual.
-        wintest::setSocketPatience(2000);
+        wintest::restoreSocketPatience();
     }
 
     wintest::Session session;

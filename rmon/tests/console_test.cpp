@@ -398,7 +398,7 @@ TEST_F(Console, StatisticsTellAnOutageOnce) {
             wintest::advance(kPollMs + 1);
         wintest::advance(kPollMs + 1);
         wintest::advance(kPollMs + 1);
-        wintest::setSocketPatience(2000);
+        wintest::restoreSocketPatience();
     };
     outage();
     EXPECT_EQ(boxesSaying("Reception Failure."), 1u) << "one box, however many polls fail";

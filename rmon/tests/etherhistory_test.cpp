@@ -209,7 +209,7 @@ TEST_F(EtherHistory, ARowFoundWithoutSamplesAfterAFailedFirstWalkSaysSoOnceAndSt
     ASSERT_EQ(wintest::boxTexts(), std::vector<std::string>{"Reception Failure."});
     // Answered again, the row proves to have no sample yet.
     ASSERT_EQ(hub.control("ignore none"), "ok");
-    wintest::setSocketPatience(2000);
+    wintest::restoreSocketPatience();
     wintest::clearBoxes();
     for (int i = 0; i < 5 && wintest::boxes().empty(); ++i)
         wintest::advance(1001);
@@ -344,7 +344,7 @@ TEST_F(EtherHistory, AProbeThatFallsSilentIsReportedOnceAndTheTimerTakesUpAgain)
     EXPECT_TRUE(wintest::exists(w));
     EXPECT_EQ(wintest::childText(w, HistoryCell(2, 2)), "3") << "the samples stay";
     hub.control("silent off");
-    wintest::setSocketPatience(2000);
+    wintest::restoreSocketPatience();
     sampleRowOne(1);
     wintest::advance(30000);
     EXPECT_EQ(wintest::childText(w, HistoryCell(3, 2)), "4");
@@ -367,7 +367,7 @@ TEST_F(EtherHistory, AnAnsweredStepWithNothingNewEndsTheOutageSoTheNextIsToldAga
         EXPECT_EQ(wintest::boxes().size(), size_t(outage)) << "outage " << outage;
         // The step still out times out; the next is answered.
         hub.control("silent off");
-        wintest::setSocketPatience(2000);
+        wintest::restoreSocketPatience();
         for (int i = 0; i < 3; ++i)
             wintest::advance(1000);
         EXPECT_EQ(wintest::boxes().size(), size_t(outage)) << "the answered step is no failure";
@@ -401,7 +401,7 @@ TEST_F(EtherHistory, AWindowClosedUnderItsFailureBoxIsNotUsedAfterIt) {
             wintest::advance(30000);
         wintest::onBox(nullptr);
         hub.control("silent off");
-        wintest::setSocketPatience(2000);
+        wintest::restoreSocketPatience();
         EXPECT_EQ(shown, 1);
         EXPECT_FALSE(wintest::exists(w));
         wintest::clearBoxes();

@@ -102,7 +102,7 @@ TEST_F(Hostile, AHubFallingSilentInAWalkIsToldOnce) {
             EXPECT_LE(wintest::boxes().size(), 1u) << told;
             HWND opened = wintest::findTopLevel(c.window);
             hub.control("silent off");
-            wintest::setSocketPatience(2000);
+            wintest::restoreSocketPatience();
             if (opened)
                 tour::closeByCancel(opened);
             wintest::clearBoxes();

@@ -220,7 +220,7 @@ TEST_F(RealAgent, AnAgentThatStopsIsToldOnceAndItsLateAnswersArePassedOver) {
         EXPECT_GT(told, 0u) << t.log();
     }
     agent->resume();
-    wintest::setSocketPatience(2000);
+    wintest::restoreSocketPatience();
     wintest::clearBoxes();
     // The late answers arrive for requests long given up.
     for (int i = 0; i < 4; ++i) {
@@ -259,7 +259,7 @@ TEST_F(RealAgent, AnAddressWithoutAnAgentIsToldOnceAndTheWindowFollowsTheNextOne
     EXPECT_EQ(told, std::vector<std::string>{"Reception Failure."});
     EXPECT_TRUE(wintest::listLines(w, kList).empty());
     EXPECT_FALSE(wintest::enabled(wintest::child(w, kStatistics)));
-    wintest::setSocketPatience(2000);
+    wintest::restoreSocketPatience();
     wintest::clearBoxes();
     OIDBOOKSETADDRESS(control, "127.0.0.1");
     wintest::pumpUntilIdle();

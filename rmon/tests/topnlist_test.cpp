@@ -451,7 +451,7 @@ TEST_F(TopNList, ASilentAgentIsToldOnceForEachCommandAndTheWindowStaysUsable) {
         EXPECT_TRUE(enabled(kRefresh) || c.command == kRefresh) << c.command;
         EXPECT_EQ(dialogs, 0);
     }
-    wintest::setSocketPatience(2000);
+    wintest::restoreSocketPatience();
     hub.control("silent off");
 }
 
@@ -465,7 +465,7 @@ TEST_F(TopNList, TheTimersWalksTellAnOutageOnceAndRefillTheListAfterIt) {
     EXPECT_GE(walksIn(hub.record()), walks + 3);
     EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Reception Failure."}));
     hub.control("silent off");
-    wintest::setSocketPatience(2000);
+    wintest::restoreSocketPatience();
     wintest::clearBoxes();
     wintest::advanceInSteps(12500, 2500);
     EXPECT_EQ(listLines(list, kList).size(), 3u);
@@ -489,7 +489,7 @@ TEST_F(TopNList, NoReportOpensBeforeTheAgentsClockIsIn) {
     EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Reception Failure."}));
     EXPECT_EQ(wintest::findTopLevel("RMONTopN"), 0) << "no start made from a clock of 0";
     EXPECT_TRUE(enabled(kView));
-    wintest::setSocketPatience(2000);
+    wintest::restoreSocketPatience();
 }
 
 TEST_F(TopNList, AReportOfNoHostsOrNotStartedSaysSoAndOnlySixOctetsNameAHost) {
@@ -545,7 +545,7 @@ TEST_F(TopNList, AReportTheAgentDoesNotAnswerIsAReceptionFailureNotAnEmptyReport
         wintest::advance(30000);
     EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Reception Failure."}));
     EXPECT_TRUE(listLines(report, 10).empty());
-    wintest::setSocketPatience(2000);
+    wintest::restoreSocketPatience();
     hub.control("silent off");
 }
 

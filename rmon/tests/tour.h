@@ -105,7 +105,7 @@ inline void closeAll() {
         if (wintest::exists(w))
             DestroyWindow(w);
     wintest::pumpUntilIdle();
-    wintest::setSocketPatience(2000);
+    wintest::restoreSocketPatience();
 }
 
 class Tour {
@@ -201,7 +201,7 @@ private:
             silent_(false);
             if (agentSilent_) {
                 wintest::advance(2500);
-                wintest::setSocketPatience(2000);
+                wintest::restoreSocketPatience();
                 wintest::pumpUntilIdle();
             }
         }

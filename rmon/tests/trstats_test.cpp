@@ -106,7 +106,7 @@ TEST_F(TokenRingStatistics, AnOutageIsToldOnceAndCancelCloses) {
             wintest::advance(kPollMs + 1);
         wintest::advance(kPollMs + 1);
         wintest::advance(kPollMs + 1);
-        wintest::setSocketPatience(2000);
+        wintest::restoreSocketPatience();
     };
     outage();
     EXPECT_EQ(failures(), 1u) << "one box, however many polls fail";

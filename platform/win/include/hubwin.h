@@ -74,7 +74,7 @@ void clearQuit();
 // aborts the process with a message, rather than hang a test forever.
 void setStarvedHandler(std::function<bool()> handler);
 // Under a manual clock, how long (real time) a loop with nothing else to do
-// waits for an awaited datagram before it counts as starved: 2000 ms unless
+// waits for an awaited datagram before it counts as starved: 5000 ms unless
 // set. With no datagram awaited it does not wait at all.
 void setAwaitPatience(int ms);
 

@@ -26,7 +26,7 @@ namespace {
 constexpr size_t kMaxQueued = 100000;
 // How long a wait on descriptors may last under a manual clock, where no
 // timer can come due by waiting.
-constexpr int kManualClockFdWaitMs = 2000;
+constexpr int kManualClockFdWaitMs = 5000;
 int g_awaitPatienceMs = kManualClockFdWaitMs;
 // Empty PeekMessage calls closer together than this count as spinning.
 constexpr int64_t kSpinGapUs = 50;

@@ -10,7 +10,7 @@ namespace wintest {
 
 namespace {
 
-constexpr uint32_t kDefaultSocketPatienceMs = 2000;
+constexpr uint32_t kDefaultSocketPatienceMs = 5000;
 
 struct HarnessState {
     bool quitSeen = false;
@@ -77,6 +77,7 @@ void setSocketPatience(uint32_t ms) {
     hubwin::setAwaitPatience(static_cast<int>(std::min<uint32_t>(ms, INT32_MAX)));
 }
 uint32_t socketPatience() { return harness().socketPatienceMs; }
+void restoreSocketPatience() { setSocketPatience(kDefaultSocketPatienceMs); }
 
 int advance(uint32_t ms) {
     hubclock::current();

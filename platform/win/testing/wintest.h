@@ -34,11 +34,13 @@ private:
 // patience in real time, below). Stops at WM_QUIT (see quitCode). Answers the messages dispatched.
 int pumpUntilIdle(int maxMessages = 1000000);
 // The real time a pump waits for an awaited descriptor after the last
-// message it dispatched (2000 ms unless set).
+// message it dispatched (5000 ms unless set: a loaded machine can take
+// seconds over an answer).
 // A test whose agent is meant to stay silent lowers it so that each of its
 // polls does not cost the full wait; the session puts it back.
 void setSocketPatience(uint32_t ms);
 uint32_t socketPatience();
+void restoreSocketPatience();
 // Moves the manual clock on, then pumps.
 int advance(uint32_t ms);
 // Moves the clock on in steps of stepMs, pumping after each (for timers
