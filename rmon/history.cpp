@@ -707,10 +707,7 @@ LRESULT CALLBACK RMONHISTORYLISTWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPAR
     case WM_DESTROY:
         CloseClass(hwnd, kCommClass);
         releaseSequence(hwnd);
-        if (HGLOBAL row = rowHandle(hwnd)) {
-            SetWindowWord(hwnd, kRowHandle, 0);
-            GlobalFree(row);
-        }
+        FreeRowBlock(hwnd, kRowHandle);
         HANDYCLOSEHELP(hwnd, "rmon");
         return 0;
     default:

@@ -124,13 +124,6 @@ bool SelectedLineIndex(HWND hwnd, int listId, uint32_t& index) {
     return true;
 }
 
-void FreeRowBlock(HWND hwnd, int handleAt) {
-    if (HGLOBAL row = static_cast<HGLOBAL>(GetWindowWord(hwnd, handleAt))) {
-        SetWindowWord(hwnd, handleAt, 0);
-        GlobalFree(row);
-    }
-}
-
 HWND CreatePageWindow(const PageWindowLook& look, HWND parent, HINSTANCE instance, int32_t ifIndex, int x, int y,
                       DeviceRecord* record) {
     if (!record)
@@ -150,8 +143,7 @@ HWND CreatePageWindow(const PageWindowLook& look, HWND parent, HINSTANCE instanc
     for (size_t i = 0; i < look.headingCount; ++i)
         WIDGSETTEXTCOLOR(GetDlgItem(hwnd, look.headings[i]), RGB(0, 0, 128));
     SetUpListInItsFont(hwnd, look.list, look.tabs, look.tabCount, 0);
-    const InterfaceSlot* slot = SlotOf(record, ifIndex);
-    SetDlgItemText(hwnd, look.ifText, slot ? slot->descr : "");
+    SetInterfaceDescription(hwnd, look.ifText, record, ifIndex);
     SetDlgItemInt(hwnd, look.fetch, 200, FALSE);
     if (!OpenCollectorClass(hwnd, GetDlgItem(hwnd, 0), record, kPageClass))
         return fail();

@@ -92,9 +92,6 @@ public:
     Row* const row;
 };
 
-// Frees the block whose handle is in the word at handleAt, once.
-void FreeRowBlock(HWND hwnd, int handleAt);
-
 struct ChildControl;
 struct DeviceRecord;
 

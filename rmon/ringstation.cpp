@@ -303,8 +303,7 @@ HWND CreateRingStationWindow(HWND parent, HINSTANCE instance, int32_t ifIndex, i
         DestroyWindow(hwnd);
         return 0;
     }
-    const InterfaceSlot* slot = SlotOf(record, ifIndex);
-    SetDlgItemText(hwnd, 4, slot ? slot->descr : "");
+    SetInterfaceDescription(hwnd, 4, record, ifIndex);
     if (!OpenProbeClass(hwnd, GetDlgItem(hwnd, kBanner), record, kCommClass)) {
         DestroyWindow(hwnd);
         return 0;

@@ -143,6 +143,11 @@ bool OpenCollectorClass(HWND hwnd, HWND banner, const DeviceRecord* record, int 
 void CloseClass(HWND hwnd, int classOffset);
 // "n - description" of an interface into child `id`.
 void SetInterfaceText(HWND hwnd, int id, const DeviceRecord* record, int32_t ifIndex);
+// The record's description of an interface alone into child `id`; empty
+// for an interface the record has no slot for.
+void SetInterfaceDescription(HWND hwnd, int id, const DeviceRecord* record, int32_t ifIndex);
+// Frees the unlocked block whose handle is in the word at handleAt, once.
+void FreeRowBlock(HWND hwnd, int handleAt);
 // Shows children first to last without activating them.
 void ShowChildren(HWND hwnd, int first, int last);
 // One child control of a window's table; a null class is WIDGLIB's label.
@@ -220,9 +225,6 @@ HWND CreateTopNReportWindow(HWND parent, HINSTANCE instance, LPCSTR rateBase, ui
                             uint32_t duration, int32_t ifNumber, int x, int y, DeviceRecord* record);
 LRESULT CALLBACK RMONTOPNLISTWNDPROC(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK RMONHOSTTOPNWNDPROC(HWND, UINT, WPARAM, LPARAM);
-// The record's description of an interface alone into child `id`; empty
-// for an interface the record has no slot for.
-void SetInterfaceDescription(HWND hwnd, int id, const DeviceRecord* record, int32_t ifIndex);
 
 // The log of one event; startTime is the agent's start in seconds.
 HWND CreateEventLog(HWND parent, HINSTANCE instance, int32_t event, LPCSTR title, uint32_t startTime, int x, int y,

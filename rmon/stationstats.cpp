@@ -269,8 +269,7 @@ HWND CreateRingStationStatsWindow(HWND parent, HINSTANCE instance, int32_t ifInd
         DestroyWindow(hwnd);
         return 0;
     }
-    const InterfaceSlot* slot = SlotOf(record, ifIndex);
-    SetDlgItemText(hwnd, 40, slot ? slot->descr : "");
+    SetInterfaceDescription(hwnd, 40, record, ifIndex);
     AgentAddress agent = {};
     TITLEGETADDRESS(GetDlgItem(hwnd, kBanner), &agent);
     CommClass mib2 = NEWCOMMCLSSTRUCT(g_instance, record->community, &agent);

@@ -228,10 +228,7 @@ LRESULT CALLBACK RMONSTATSLISTWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
         return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_DESTROY:
         CloseClass(hwnd, kCommClass);
-        if (HGLOBAL row = rowHandle(hwnd)) {
-            SetWindowWord(hwnd, kRowHandle, 0);
-            GlobalFree(row);
-        }
+        FreeRowBlock(hwnd, kRowHandle);
         HANDYCLOSEHELP(hwnd, "rmon");
         return 0;
     default:

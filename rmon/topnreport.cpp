@@ -33,14 +33,6 @@ bool TopNReportLine(uint32_t rank, const char* address, uint32_t rate, uint32_t 
     return true;
 }
 
-void SetInterfaceDescription(HWND hwnd, int id, const DeviceRecord* record, int32_t ifIndex) {
-    const InterfaceSlot* slot = SlotOf(record, ifIndex);
-    char text[kDescrText + 1] = {};
-    if (slot)
-        std::snprintf(text, sizeof text, "%.*s", int(kDescrText), slot->descr);
-    SetDlgItemText(hwnd, id, text);
-}
-
 namespace {
 
 constexpr int kCommClass = 0;  // long

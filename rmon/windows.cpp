@@ -48,6 +48,21 @@ void SetInterfaceText(HWND hwnd, int id, const DeviceRecord* record, int32_t ifI
     SetDlgItemText(hwnd, id, text);
 }
 
+void SetInterfaceDescription(HWND hwnd, int id, const DeviceRecord* record, int32_t ifIndex) {
+    const InterfaceSlot* slot = SlotOf(record, ifIndex);
+    char text[kDescrText + 1] = {};
+    if (slot)
+        std::snprintf(text, sizeof text, "%.*s", int(kDescrText), slot->descr);
+    SetDlgItemText(hwnd, id, text);
+}
+
+void FreeRowBlock(HWND hwnd, int handleAt) {
+    if (HGLOBAL row = static_cast<HGLOBAL>(GetWindowWord(hwnd, handleAt))) {
+        SetWindowWord(hwnd, handleAt, 0);
+        GlobalFree(row);
+    }
+}
+
 bool CreateChildControls(HWND hwnd, const ChildControl* table, size_t count, const ChildLook& look) {
     for (size_t i = 0; i < count; ++i) {
         const ChildControl& c = table[i];
