@@ -143,19 +143,30 @@ void freeImported(std::vector<HINSTANCE> imported) {
     for (auto it = imported.rbegin(); it != imported.rend(); ++it) FreeLibrary(*it);
 }
 
-// Loads the libraries `m` imports from and fills its slots; 0, or the code
-// below 32 that refuses its load (with nothing of it left loaded).
-HINSTANCE resolveImports(Module& m, LPCSTR importerName) {
+// The end of a module that is loaded no more: its classes, its slots, its
+// instance, then the libraries it loaded for its imports.
+void unload(HINSTANCE instance) {
+    Module* m = live(instance);
+    if (!m) return;
+    unregisterClassesOf(instance);
+    clearImportSlots(*m);
+    std::vector<HINSTANCE> imported = std::move(m->imported);
+    state().modules.remove(instance);
+    freeImported(imported);
+}
+
+// Loads the libraries `m` imports from and fills its slots; false, with
+// the code below 32 that refuses its load, when one cannot be had (unload
+// then frees what it loaded).
+bool resolveImports(Module& m, LPCSTR importerName, HINSTANCE& refusal) {
     const Registration* r = registrationOf(m);
-    if (!r || r->importCount == 0) return 0;
     std::map<std::string, HINSTANCE> loaded;  // by base name
-    HINSTANCE refusal = 0;
-    for (size_t i = 0; i < r->importCount && !refusal; ++i) {
+    for (size_t i = 0; r && i < r->importCount; ++i) {
         const HubwinImport& imp = r->imports[i];
         std::string base = imp.library ? baseName(imp.library) : "";
         if (base.empty()) {
             refusal = HINSTANCE_ERROR_FILE_NOT_FOUND;
-            break;
+            return false;
         }
         auto at = loaded.find(base);
         if (at == loaded.end()) {
@@ -164,7 +175,7 @@ HINSTANCE resolveImports(Module& m, LPCSTR importerName) {
                 fprintf(stderr, "LoadLibrary(%s): its import library %s.DLL did not load (%d)\n",
                         importerName, upper(base).c_str(), lib);
                 refusal = lib;
-                break;
+                return false;
             }
             m.imported.push_back(lib);
             at = loaded.emplace(base, lib).first;
@@ -176,17 +187,11 @@ HINSTANCE resolveImports(Module& m, LPCSTR importerName) {
             fprintf(stderr, "LoadLibrary(%s): %s.DLL has no ordinal %u named %s\n", importerName,
                     upper(base).c_str(), imp.ordinal, imp.name ? imp.name : "(any)");
             refusal = HINSTANCE_ERROR_INVALID_FILE;
-            break;
+            return false;
         }
         imp.bind(imp.slot, e->proc);
     }
-    if (refusal) {
-        clearImportSlots(m);
-        std::vector<HINSTANCE> imported = std::move(m.imported);
-        m.imported.clear();
-        freeImported(imported);
-    }
-    return refusal;
+    return true;
 }
 
 }  // namespace
@@ -298,18 +303,14 @@ HINSTANCE LoadLibrary(LPCSTR libFileName) {
     HINSTANCE instance = s.modules.add(m);
     if (!instance) return HINSTANCE_ERROR_NO_MEMORY;
     m->instance = instance;
-    if (HINSTANCE refusal = resolveImports(*m, libFileName)) {
-        s.modules.remove(instance);
+    if (HINSTANCE refusal = 0; !resolveImports(*m, libFileName, refusal)) {
+        unload(instance);
         return refusal;
     }
     if (auto libMain = reinterpret_cast<LIBMAINPROC>(findExport(*m, "LibMain"))) {
         char commandLine[1] = {0};
         if (!libMain(instance, 0, s.heapSize, commandLine)) {
-            unregisterClassesOf(instance);
-            clearImportSlots(*m);
-            std::vector<HINSTANCE> imported = std::move(m->imported);
-            s.modules.remove(instance);
-            freeImported(imported);
+            unload(instance);
             return HINSTANCE_ERROR_INIT_FAILED;
         }
     }
@@ -323,11 +324,7 @@ void FreeLibrary(HINSTANCE instance) {
     FARPROC wep = findExport(*m, "WEP");
     if (!wep) wep = findExport(*m, reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(1)));
     if (wep) reinterpret_cast<WEPPROC>(wep)(WEP_FREE_DLL);
-    unregisterClassesOf(instance);
-    clearImportSlots(*m);
-    std::vector<HINSTANCE> imported = std::move(m->imported);
-    state().modules.remove(instance);
-    freeImported(imported);
+    unload(instance);
 }
 
 FARPROC GetProcAddress(HINSTANCE instance, LPCSTR procName) {

@@ -23,17 +23,17 @@ class ImportTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // The imported library's counters, kept from one load of its own.
-        HINSTANCE base = LoadLibrary("HUBWINIMPBASE.DLL");
+        HINSTANCE base = LoadLibrary("HUBWINTESTMOD.DLL");
         ASSERT_GE(base, 32);
-        baseCounts = countsOf(base, 3);
+        baseCounts = countsOf(base, 5);
         ASSERT_NE(baseCounts, nullptr);
         FreeLibrary(base);
-        ASSERT_EQ(GetModuleHandle("HUBWINIMPBASE"), 0);
+        ASSERT_EQ(GetModuleHandle("HUBWINTESTMOD"), 0);
     }
     void TearDown() override { hubwin::setLibMainHeapSize(0x2000); }
     int baseEntries() { return baseCounts(0); }
     int baseExits() { return baseCounts(1); }
-    int importerEntries() { return baseCounts(2); }
+    int importerEntries() { return baseCounts(3); }
     wintest::Session session;
     COUNTSPROC baseCounts = nullptr;
 };
@@ -42,7 +42,7 @@ TEST_F(ImportTest, TheImportedLibraryLoadsFirstAndItsWindowsAndResourcesAreItsOw
     int entries = baseEntries(), exits = baseExits();
     HINSTANCE user = LoadLibrary("HUBWINIMPUSER.DLL");
     ASSERT_GE(user, 32);
-    HINSTANCE base = GetModuleHandle("HUBWINIMPBASE");
+    HINSTANCE base = GetModuleHandle("HUBWINTESTMOD");
     ASSERT_GE(base, 32);
     EXPECT_NE(base, user);
     EXPECT_EQ(GetModuleUsage(base), 1);
@@ -61,11 +61,11 @@ TEST_F(ImportTest, TheImportedLibraryLoadsFirstAndItsWindowsAndResourcesAreItsOw
     ASSERT_TRUE(IsWindow(made));
     char text[64] = {};
     GetClassName(made, text, sizeof text);
-    EXPECT_STREQ(text, "TestImportedWindow");
+    EXPECT_STREQ(text, "TestBoardPortWindow");
     HINSTANCE madeBy = static_cast<HINSTANCE>(GetWindowWord(made, GWW_HINSTANCE));
     EXPECT_EQ(madeBy, base);
     ASSERT_GT(LoadString(madeBy, 1, text, sizeof text), 0);
-    EXPECT_STREQ(text, "from the imported library");
+    EXPECT_STREQ(text, "from the module");
     ASSERT_GT(LoadString(user, 1, text, sizeof text), 0);
     EXPECT_STREQ(text, "from the importer");
     DestroyWindow(parent);
@@ -76,7 +76,7 @@ TEST_F(ImportTest, TheImportedLibraryLoadsFirstAndItsWindowsAndResourcesAreItsOw
     EXPECT_EQ(GetModuleUsage(user), 2);
     EXPECT_EQ(GetModuleUsage(base), 1);
     EXPECT_EQ(userCounts(0), 1);
-    EXPECT_EQ(LoadLibrary("HUBWINIMPBASE.DLL"), base);
+    EXPECT_EQ(LoadLibrary("HUBWINTESTMOD.DLL"), base);
     EXPECT_EQ(GetModuleUsage(base), 2);
     FreeLibrary(user);
     EXPECT_EQ(GetModuleUsage(base), 2);
@@ -89,8 +89,8 @@ TEST_F(ImportTest, TheImportedLibraryLoadsFirstAndItsWindowsAndResourcesAreItsOw
     FreeLibrary(base);
     EXPECT_EQ(GetModuleUsage(base), 0);
     EXPECT_EQ(baseExits(), exits + 1);
-    EXPECT_EQ(GetModuleHandle("HUBWINIMPBASE"), 0);
-    EXPECT_EQ(CreateWindow("TestImportedWindow", "", WS_POPUP, 0, 0, 1, 1, 0, 0, 0, nullptr), 0)
+    EXPECT_EQ(GetModuleHandle("HUBWINTESTMOD"), 0);
+    EXPECT_EQ(CreateWindow("TestBoardPortWindow", "", WS_POPUP, 0, 0, 1, 1, 0, 0, 0, nullptr), 0)
         << "its class went with it";
 
     // Alone, the importer's last free frees the imported library too.
@@ -98,11 +98,11 @@ TEST_F(ImportTest, TheImportedLibraryLoadsFirstAndItsWindowsAndResourcesAreItsOw
     ASSERT_GE(user, 32);
     EXPECT_EQ(userCounts(0), 2);
     EXPECT_EQ(userCounts(3), 1);
-    base = GetModuleHandle("HUBWINIMPBASE");
+    base = GetModuleHandle("HUBWINTESTMOD");
     EXPECT_EQ(GetModuleUsage(base), 1);
     FreeLibrary(user);
     EXPECT_EQ(GetModuleUsage(base), 0);
-    EXPECT_EQ(GetModuleHandle("HUBWINIMPBASE"), 0);
+    EXPECT_EQ(GetModuleHandle("HUBWINTESTMOD"), 0);
     EXPECT_EQ(baseExits(), exits + 2);
 }
 
@@ -125,7 +125,7 @@ TEST_F(ImportTest, AnImportThatCannotBeHadRefusesTheLoadAndLeavesNothingLoaded) 
             SCOPED_TRACE(std::string(c.library) + (held ? ", imported library held" : ""));
             HINSTANCE base = 0;
             if (held) {
-                base = LoadLibrary("HUBWINIMPBASE.DLL");
+                base = LoadLibrary("HUBWINTESTMOD.DLL");
                 ASSERT_GE(base, 32);
             }
             int entries = baseEntries(), exits = baseExits(), importers = importerEntries();
@@ -140,7 +140,7 @@ TEST_F(ImportTest, AnImportThatCannotBeHadRefusesTheLoadAndLeavesNothingLoaded) 
                 EXPECT_EQ(baseEntries(), entries);
                 FreeLibrary(base);
             } else {
-                EXPECT_EQ(GetModuleHandle("HUBWINIMPBASE"), 0) << "loaded for it, freed again";
+                EXPECT_EQ(GetModuleHandle("HUBWINTESTMOD"), 0) << "loaded for it, freed again";
                 EXPECT_EQ(baseEntries(), entries + 1);
                 // A LibMain that refused gets no WEP.
                 EXPECT_EQ(baseExits(), exits + (c.heapSize ? 1 : 0));
@@ -151,7 +151,7 @@ TEST_F(ImportTest, AnImportThatCannotBeHadRefusesTheLoadAndLeavesNothingLoaded) 
     HINSTANCE user = LoadLibrary("HUBWINIMPUSER.DLL");
     EXPECT_GE(user, 32);
     FreeLibrary(user);
-    EXPECT_EQ(GetModuleHandle("HUBWINIMPBASE"), 0);
+    EXPECT_EQ(GetModuleHandle("HUBWINTESTMOD"), 0);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The importing library of the import tests: imports three functions of
-// hubwinimpbase by ordinal and calls them from its LibMain and its own
+// hubwintestmod by ordinal and calls them from its LibMain and its own
 // export. Built once sound and, with IMPUSER_FAULT, once per fault of its
 // import table: 1 an ordinal the library lacks, 2 an ordinal that names
 // another function, 3 a library that does not exist.
@@ -52,18 +52,18 @@ int FAR PASCAL IMPUSER_COUNTS(int which) {
 }  // namespace
 
 #if IMPUSER_FAULT == 1
-#define IMPUSER_FAULTY_IMPORT , HUBWIN_IMPORT("HUBWINIMPBASE", 9, "IMPBASE_GONE", g_faulty)
+#define IMPUSER_FAULTY_IMPORT , HUBWIN_IMPORT("HUBWINTESTMOD", 9, "TestMod_Gone", g_faulty)
 #elif IMPUSER_FAULT == 2
-#define IMPUSER_FAULTY_IMPORT , HUBWIN_IMPORT("HUBWINIMPBASE", 2, "IMPBASE_COUNTS", g_faulty)
+#define IMPUSER_FAULTY_IMPORT , HUBWIN_IMPORT("HUBWINTESTMOD", 5, "TestMod_Create", g_faulty)
 #elif IMPUSER_FAULT == 3
 #define IMPUSER_FAULTY_IMPORT , HUBWIN_IMPORT("HUBWINNOSUCHLIB", 2, "NOSUCH_CREATE", g_faulty)
 #else
 #define IMPUSER_FAULTY_IMPORT
 #endif
 
-HUBWIN_IMPORTS(HUBWIN_IMPORT("HUBWINIMPBASE", 2, "IMPBASE_CREATE", g_create),
-               HUBWIN_IMPORT("hubwinimpbase.dll", 3, "impbase_counts", g_counts),
-               HUBWIN_IMPORT("HUBWINIMPBASE", 4, "IMPBASE_NOTE", g_note) IMPUSER_FAULTY_IMPORT);
+HUBWIN_IMPORTS(HUBWIN_IMPORT("HUBWINTESTMOD", 6, "TestMod_Create", g_create),
+               HUBWIN_IMPORT("hubwintestmod.dll", 5, "TESTMOD_COUNTS", g_counts),
+               HUBWIN_IMPORT("HUBWINTESTMOD", 7, "TestMod_Note", g_note) IMPUSER_FAULTY_IMPORT);
 
 HUBWIN_EXPORTS({1, "WEP", HUBWIN_PROC(WEP)},
                {0, "LibMain", HUBWIN_PROC(LibMain)},
