@@ -173,8 +173,9 @@ Series* seriesOf(Graph& g, WORD number, bool create) {
 std::vector<ShownLabel> byPosition(const std::vector<std::pair<LONG, std::string>>& labels) {
     std::vector<ShownLabel> out;
     for (const auto& [position, text] : labels) out.push_back(ShownLabel{position, text});
-    std::stable_sort(out.begin(), out.end(),
-                     [](const ShownLabel& a, const ShownLabel& b) { return a.position < b.position; });
+    std::stable_sort(out.begin(), out.end(), [](const ShownLabel& a, const ShownLabel& b) {
+        return a.position < b.position;
+    });
     return out;
 }
 

@@ -100,7 +100,8 @@ bool shownPie(HWND pie, ShownPie& out) {
     const PieState* p = IsWindow(pie) ? pieOf(pie) : nullptr;
     if (!p) return false;
     out = ShownPie{};
-    for (size_t i = 0; i < p->values.size(); ++i) out.slices.push_back(ShownSlice{p->values[i], p->colours[i]});
+    for (size_t i = 0; i < p->values.size(); ++i)
+        out.slices.push_back(ShownSlice{p->values[i], p->colours[i]});
     return true;
 }
 

@@ -13,7 +13,8 @@ namespace {
 class ReadBackTest : public ::testing::Test {
 protected:
     ReadBackTest() {
-        holder = CreateWindow("static", "", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200, 0, 0, 0, nullptr);
+        holder =
+            CreateWindow("static", "", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200, 0, 0, 0, nullptr);
     }
     static HINSTANCE self() { return GetModuleHandle(nullptr); }
     HWND graph(LONG xRange, WORD id) {

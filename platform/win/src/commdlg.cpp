@@ -143,8 +143,8 @@ std::string titleOf(const OPENFILENAME& ofn, bool save) {
 bool mayReplace(HWND owner, const OPENFILENAME& ofn, bool save, const std::string& path) {
     if (!save || !(ofn.Flags & OFN_OVERWRITEPROMPT) || !exists(path)) return true;
     std::string msg = path + "\nThis file already exists.\n\nReplace existing file?";
-    return MessageBox(owner, msg.c_str(), titleOf(ofn, save).c_str(), MB_YESNO | MB_ICONEXCLAMATION) ==
-           IDYES;
+    UINT style = MB_YESNO | MB_ICONEXCLAMATION;
+    return MessageBox(owner, msg.c_str(), titleOf(ofn, save).c_str(), style) == IDYES;
 }
 
 struct OpenDialog {

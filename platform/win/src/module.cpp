@@ -135,7 +135,8 @@ Module* live(HINSTANCE instance) { return instance ? state().modules.get(instanc
 
 void clearImportSlots(const Module& m) {
     const Registration* r = registrationOf(m);
-    for (size_t i = 0; r && i < r->importCount; ++i) r->imports[i].bind(r->imports[i].slot, nullptr);
+    for (size_t i = 0; r && i < r->importCount; ++i)
+        r->imports[i].bind(r->imports[i].slot, nullptr);
 }
 
 // Frees, last first, the libraries a module loaded for its imports.

@@ -153,7 +153,8 @@ TEST_F(SaveFileName, ScriptedNamesTakeTheDefaultExtensionAndAFileIsReplacedOnlyW
         }
         ASSERT_EQ(wintest::boxes().size(), c.questions);
         for (const hubwin::RecordedBox& b : wintest::boxes()) {
-            EXPECT_EQ(b.text, dir + "/keep.flt\nThis file already exists.\n\nReplace existing file?");
+            EXPECT_EQ(b.text,
+                      dir + "/keep.flt\nThis file already exists.\n\nReplace existing file?");
             EXPECT_EQ(b.caption, "Save As");
             EXPECT_EQ(b.style & 0xF, static_cast<UINT>(MB_YESNO));
         }
@@ -162,7 +163,8 @@ TEST_F(SaveFileName, ScriptedNamesTakeTheDefaultExtensionAndAFileIsReplacedOnlyW
         EXPECT_TRUE(r.save);
         EXPECT_EQ(r.file, "Untitled.flt");
         EXPECT_EQ(r.defExt, "flt");
-        EXPECT_EQ(r.filters, (std::vector<std::string>{"Filter Files (*.flt)", "*.flt", "All Files (*.*)", "*.*"}));
+        EXPECT_EQ(r.filters, (std::vector<std::string>{"Filter Files (*.flt)", "*.flt",
+                                                       "All Files (*.*)", "*.*"}));
         EXPECT_EQ(r.flags, c.flags | OFN_HIDEREADONLY);
     }
     // The Open dialog's record says it is no Save As.

@@ -49,7 +49,7 @@ TEST_F(ImportTest, TheImportedLibraryLoadsFirstAndItsWindowsAndResourcesAreItsOw
     COUNTSPROC userCounts = countsOf(user, 3);
     ASSERT_NE(userCounts, nullptr);
     EXPECT_EQ(baseEntries(), entries + 1);
-    EXPECT_EQ(userCounts(2), entries + 1) << "the importer's LibMain already reached the imported one";
+    EXPECT_EQ(userCounts(2), entries + 1) << "the importer's LibMain already reached it";
     EXPECT_EQ(userCounts(3), 1) << "every slot filled";
 
     // The imported function opens a window of its own class, with its own
