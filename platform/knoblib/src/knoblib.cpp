@@ -301,7 +301,8 @@ LRESULT CALLBACK boardProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-int FAR PASCAL LibMain(HINSTANCE instance, WORD, WORD, LPSTR) {
+int FAR PASCAL LibMain(HINSTANCE instance, WORD, WORD heapSize, LPSTR) {
+    if (heapSize == 0) return 0;  // no local heap for the boards' records
     // A class left by an earlier load whose last holder freed the library
     // before destroying a control: taken back once its windows are gone,
     // else kept (it is this procedure), so the library loads again.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hubmodule.h"
 #include "knoblib.h"
 #include "knobread.h"
 #include "snapshot_expect.h"
@@ -50,6 +51,16 @@ WORD stateOf(HWND board, WORD port) {
     return static_cast<WORD>(send(board, KNOBGETPORTSTATE, MAKELPARAM(port, 0)));
 }
 
+// A board as the holders make one: 10 x 10, then KNOBSETBOARD.
+HWND makeBoard(HWND parent, WORD id, DWORD style, int x, int y, WORD slot, const char* text = "") {
+    HWND b = CreateWindow(KNOBLIB_CLASS, text, style, x, y, 10, 10, parent, static_cast<HMENU>(id),
+                          GetModuleHandle(nullptr), nullptr);
+    send(b, KNOBSETBOARD, slot);
+    return b;
+}
+
+constexpr DWORD kPanel = WS_CHILD | WS_VISIBLE | WS_BORDER | KNOBS_STATUSPANEL;
+
 knoblib::ShownBoard shown(HWND board) {
     knoblib::ShownBoard b;
     EXPECT_TRUE(knoblib::shownBoard(board, b));
@@ -80,18 +91,15 @@ protected:
         return w;
     }
     std::vector<HWND> holders;
-    // A board as the holders make one: 10 x 10, then KNOBSETBOARD.
-    HWND board(HWND parent, WORD id, DWORD lowStyle, int x, int y, WORD slot, DWORD style = kRedundancy,
-               const char* text = "") {
-        HWND b = CreateWindow(KNOBLIB_CLASS, text, style | lowStyle, x, y, 10, 10, parent,
-                              static_cast<HMENU>(id), GetModuleHandle(nullptr), nullptr);
+    HWND board(HWND parent, WORD id, DWORD lowStyle, int x, int y, WORD slot) {
+        HWND b = makeBoard(parent, id, kRedundancy | lowStyle, x, y, slot);
         EXPECT_NE(b, 0);
-        send(b, KNOBSETBOARD, slot);
         return b;
     }
     HWND panelBoard(HWND parent, WORD id, int x, int y) {
-        return board(parent, id, KNOBS_STATUSPANEL, x, y, id + 1, WS_CHILD | WS_VISIBLE | WS_BORDER,
-                     "PXQV28 Status");
+        HWND b = makeBoard(parent, id, kPanel, x, y, id + 1, "PXQV28 Status");
+        EXPECT_NE(b, 0);
+        return b;
     }
     wintest::Session session;
     HINSTANCE library = 0;
@@ -126,6 +134,33 @@ TEST(KnobLoading, TheLibraryIsLoadedByItsFileNameAndRegistersTheClassWhileHeld) 
     FreeLibrary(again);
     // A library that is not there answers a code below 32.
     EXPECT_LT(LoadLibrary("knoblib2.dll"), 32);
+}
+
+LRESULT CALLBACK foreignProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST(KnobLoading, ALibraryThatCannotStartAnswersBelow32AndLeavesNoClass) {
+    wintest::Session session;
+    WNDCLASS wc;
+    // Without a local heap.
+    hubwin::setLibMainHeapSize(0);
+    HINSTANCE failed = LoadLibrary("KNOBLIB.DLL");
+    EXPECT_LT(failed, 32);
+    EXPECT_FALSE(GetClassInfo(0, KNOBLIB_CLASS, &wc));
+    EXPECT_EQ(GetModuleHandle("KNOBLIB.DLL"), 0);
+    hubwin::setLibMainHeapSize(0x2000);
+    // With the class name taken by another library.
+    WNDCLASS foreign{};
+    foreign.style = CS_GLOBALCLASS;
+    foreign.lpfnWndProc = foreignProc;
+    foreign.lpszClassName = KNOBLIB_CLASS;
+    ASSERT_NE(RegisterClass(&foreign), 0);
+    EXPECT_LT(LoadLibrary("knoblib.dll"), 32);
+    UnregisterClass(KNOBLIB_CLASS, 0);
+    HINSTANCE loaded = LoadLibrary("knoblib.dll");
+    EXPECT_GE(loaded, 32);
+    if (loaded >= 32) FreeLibrary(loaded);
 }
 
 TEST(KnobLoading, ALibraryFreedBeforeItsLastControlLoadsAgain) {
@@ -261,8 +296,9 @@ TEST_F(KnobTest, ANewWidthIsReportedWith4000AndTheControlsHandle) {
     EXPECT_EQ(heard()[0].high, 1);
     heard().clear();
     send(horizontal, KNOBSETPORTCOUNT, 6);  // the status panels repeat it on every reply
-    send(horizontal, KNOBSETBOARD, 1);
+    send(horizontal, KNOBSETBOARD, 2);
     EXPECT_TRUE(heard().empty());
+    EXPECT_EQ(shown(horizontal).slot, 2);
     // The board stays where the holder put it.
     POINT p{0, 0};
     ClientToScreen(horizontal, &p);
@@ -575,39 +611,33 @@ TEST_F(KnobTest, PortsTheBoardLacksChangeNothingAndAnswerNoRole) {
 
 // ---- Pictures ---------------------------------------------------------------------------------
 
+HWND makeRedundancyBoard(HWND w, WORD id, DWORD lowStyle, int x, int y, WORD slot) {
+    return makeBoard(w, id, kRedundancy | lowStyle, x, y, slot);
+}
+
 // A redundancy chassis: the roles of the members, a portless board, a
 // dual-port board and a board of more than 12 ports.
-HWND makeRedundancyBoard(HWND w, WORD id, DWORD lowStyle, int x, int y, WORD slot);
-
 void redundancyBoards(HWND w, int x0, int y0) {
-    auto make = makeRedundancyBoard;
-    HWND s1 = make(w, 1, 0, x0 + 3 * 29, y0, 1);
+    HWND s1 = makeRedundancyBoard(w, 1, 0, x0 + 3 * 29, y0, 1);
     send(s1, KNOBSETPORTCOUNT, 12);
     const WORD roles[] = {KNOBSTATE_PRIMARY, KNOBSTATE_BACKUP, KNOBSTATE_PRIMARYACTIVE,
                           KNOBSTATE_BACKUPACTIVE, KNOBSTATE_NOTUSED, KNOBSTATE_NONE,
                           KNOBSTATE_PLAIN, 99};
     for (WORD port = 1; port <= 8; ++port) setState(s1, port, roles[port - 1]);
-    HWND s2 = make(w, 2, 0, x0 + 2 * 29, y0, 2);
+    HWND s2 = makeRedundancyBoard(w, 2, 0, x0 + 2 * 29, y0, 2);
     send(s2, KNOBSETPORTCOUNT, 1);
     setState(s2, 1, KNOBSTATE_PLAIN);
-    HWND s3 = make(w, 3, 0, x0 + 29, y0, 3);
+    HWND s3 = makeRedundancyBoard(w, 3, 0, x0 + 29, y0, 3);
     send(s3, KNOBSETBOARDTYPE, 0x10001);
     send(s3, KNOBSETPORTCOUNT, 6);
     setState(s3, 2, KNOBSTATE_PLAIN);
     setState(s3, 5, KNOBSTATE_PLAIN);
     setState(s3, 1, KNOBSTATE_PRIMARYACTIVE);
     setState(s3, 4, KNOBSTATE_BACKUP);
-    HWND s4 = make(w, 4, 0, x0, y0, 4);
+    HWND s4 = makeRedundancyBoard(w, 4, 0, x0, y0, 4);
     send(s4, KNOBSETPORTCOUNT, 16);
     setState(s4, 9, KNOBSTATE_PRIMARY);
     setState(s4, 16, KNOBSTATE_BACKUPACTIVE);
-}
-
-HWND makeRedundancyBoard(HWND w, WORD id, DWORD lowStyle, int x, int y, WORD slot) {
-    HWND b = CreateWindow(KNOBLIB_CLASS, "", kRedundancy | lowStyle, x, y, 10, 10, w,
-                          static_cast<HMENU>(id), GetModuleHandle(nullptr), nullptr);
-    send(b, KNOBSETBOARD, slot);
-    return b;
 }
 
 // The horizontal boards of devices 16 and 32: the main module's heavier
@@ -630,24 +660,18 @@ void horizontalBoards(HWND w, int x, int y) {
 // A PX28-like panel: the enable and link states, a value view, and a found
 // port in its dark half.
 void panelBoards(HWND w, int x, int y) {
-    HWND status = CreateWindow(KNOBLIB_CLASS, "PXQV28 Status", WS_CHILD | WS_VISIBLE | WS_BORDER | KNOBS_STATUSPANEL,
-                               x, y + 100, 10, 10, w, static_cast<HMENU>(0), GetModuleHandle(nullptr), nullptr);
-    send(status, KNOBSETBOARD, 1);
+    HWND status = makeBoard(w, 0, kPanel, x, y + 100, 1, "PXQV28 Status");
     send(status, KNOBSETPORTCOUNT, 24);
     const WORD states[] = {KNOBSTATE_ON, KNOBSTATE_OFF, KNOBSTATE_SEGMENTED, KNOBSTATE_OTHER,
                            KNOBSTATE_NOLINK, KNOBSTATE_PLAIN};
     for (WORD port = 1; port <= 24; ++port) setState(status, port, states[(port - 1) % 6]);
     send(status, KNOBFLASHPORT, MAKELPARAM(8, 0));
-    HWND values = CreateWindow(KNOBLIB_CLASS, "PXQV28 Status", WS_CHILD | WS_VISIBLE | WS_BORDER | KNOBS_STATUSPANEL,
-                               x, y + 50, 10, 10, w, static_cast<HMENU>(1), GetModuleHandle(nullptr), nullptr);
-    send(values, KNOBSETBOARD, 2);
+    HWND values = makeBoard(w, 1, kPanel, x, y + 50, 2, "PXQV28 Status");
     send(values, KNOBSETPORTCOUNT, 12);
     const WORD loads[] = {0, 50, 150, 999, 1000, 2500, 4000, 7700, 9999, 10000, 65535};
     for (WORD port = 1; port <= 11; ++port) send(values, KNOBSETPORTVALUE, MAKELPARAM(port, loads[port - 1]));
     send(values, KNOBSHOWVALUES, 1);  // port 12 never got a value
-    HWND small = CreateWindow(KNOBLIB_CLASS, "PXQV28 Status", WS_CHILD | WS_VISIBLE | WS_BORDER | KNOBS_STATUSPANEL,
-                              x, y, 10, 10, w, static_cast<HMENU>(2), GetModuleHandle(nullptr), nullptr);
-    send(small, KNOBSETBOARD, 3);
+    HWND small = makeBoard(w, 2, kPanel, x, y, 3, "PXQV28 Status");
     send(small, KNOBSETBOARDTYPE, 0x10000);
     send(small, KNOBSETPORTCOUNT, 6);
     for (WORD port : {1, 3, 4, 6}) setState(small, port, KNOBSTATE_ON);
