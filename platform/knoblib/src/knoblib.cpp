@@ -210,6 +210,11 @@ void drawText(HDC dc, const std::string& text, RECT r, COLORREF colour, HFONT fo
     SelectObject(dc, old);
 }
 
+HFONT smallFont(int height, int weight) {
+    return CreateFont(height, 0, 0, 0, weight, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
+                      VARIABLE_PITCH | FF_SWISS, "Helv");
+}
+
 void paint(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
@@ -228,17 +233,14 @@ void paint(HWND hwnd) {
             InflateRect(&inner, -1, -1);
             frame(dc, inner, RGB(0, 0, 0));
         }
-        HFONT markFont = CreateFont(-9, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
-                                    VARIABLE_PITCH | FF_SWISS, "Helv");
-        HFONT valueFont = CreateFont(-8, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
-                                     VARIABLE_PITCH | FF_SWISS, "Helv");
-        // "100" in the width of a place.
-        HFONT fullFont = CreateFont(-6, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
-                                    VARIABLE_PITCH | FF_SWISS, "Helv");
+        HFONT markFont = smallFont(-9, FW_BOLD);
+        HFONT valueFont = smallFont(-8, FW_NORMAL);
+        HFONT fullFont = smallFont(-6, FW_NORMAL);  // "100" in the width of a place
         if (l.form == KNOBFORM_VERTICAL) {
             RECT header = toClient(hwnd, RECT{1, 1, l.width - 1, l.headerBottom});
             fill(dc, header, kHeader);
-            if (board->slot) drawText(dc, std::to_string(board->slot), header, RGB(255, 255, 255), markFont);
+            if (board->slot)
+                drawText(dc, std::to_string(board->slot), header, RGB(255, 255, 255), markFont);
         }
         for (size_t i = 0; i < l.places.size(); ++i) {
             RECT r = toClient(hwnd, l.places[i]);

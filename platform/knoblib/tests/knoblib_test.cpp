@@ -72,6 +72,7 @@ protected:
     KnobTest() {
         heard().clear();
         library = LoadLibrary("knoblib.dll");
+        EXPECT_GE(library, 32);
         WNDCLASS wc{};
         wc.style = CS_GLOBALCLASS;
         wc.lpfnWndProc = holderProc;
@@ -233,7 +234,8 @@ const Geometry kGeometry[] = {
 TEST_F(KnobTest, EachFormSizesItselfForItsPlaces) {
     HWND w = holder(640, 600);
     for (const Geometry& g : kGeometry) {
-        SCOPED_TRACE("style " + std::to_string(g.lowStyle) + ", " + std::to_string(g.ports) + " ports");
+        SCOPED_TRACE("style " + std::to_string(g.lowStyle) + ", " + std::to_string(g.ports) +
+                     " ports");
         HWND b = board(w, 1, g.lowStyle, 4, 4, 1);
         send(b, KNOBSETPORTCOUNT, g.ports);
         knoblib::ShownBoard s = shown(b);
@@ -669,7 +671,8 @@ void panelBoards(HWND w, int x, int y) {
     HWND values = makeBoard(w, 1, kPanel, x, y + 50, 2, "PXQV28 Status");
     send(values, KNOBSETPORTCOUNT, 12);
     const WORD loads[] = {0, 50, 150, 999, 1000, 2500, 4000, 7700, 9999, 10000, 65535};
-    for (WORD port = 1; port <= 11; ++port) send(values, KNOBSETPORTVALUE, MAKELPARAM(port, loads[port - 1]));
+    for (WORD port = 1; port <= 11; ++port)
+        send(values, KNOBSETPORTVALUE, MAKELPARAM(port, loads[port - 1]));
     send(values, KNOBSHOWVALUES, 1);  // port 12 never got a value
     HWND small = makeBoard(w, 2, kPanel, x, y, 3, "PXQV28 Status");
     send(small, KNOBSETBOARDTYPE, 0x10000);

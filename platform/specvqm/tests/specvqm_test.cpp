@@ -66,7 +66,8 @@ TEST_P(SpecvqmTest, TheTypeBoxesReadTheTextOfTheLowWord) {
         EXPECT_EQ(length, static_cast<int>(strlen(t.text)));
         // The board status window's 40-byte buffer holds every text whole.
         char status[40];
-        EXPECT_EQ(HANDYLOADMODULESTRING("SPECVQM.DLL", t.code & 0xFFFF, status, sizeof status), length);
+        EXPECT_EQ(HANDYLOADMODULESTRING("SPECVQM.DLL", t.code & 0xFFFF, status, sizeof status),
+                  length);
         EXPECT_STREQ(status, t.text);
     } else {
         EXPECT_EQ(length, 0);
