@@ -578,6 +578,64 @@ TEST_F(KnobTest, ClicksOnPlacesTellThePortAndOnlyThePanelsTellTheBoard) {
     }
 }
 
+// A holder that does what the redundancy windows do with what it hears: the
+// width of a board that reports 4000 becomes its spacing, and a click asks
+// for the port's rectangle to pop its menu there.
+struct Reaction {
+    int spacing = 0;
+    WORD highWord = 0;
+    RECT menuAt{};
+    WORD menuPort = 0;
+};
+
+Reaction& reaction() {
+    static Reaction r;
+    return r;
+}
+
+LRESULT CALLBACK reactingHolderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMMAND && wParam == KNOBN_SIZE) {
+        RECT r;
+        GetWindowRect(static_cast<HWND>(LOWORD(lParam)), &r);
+        reaction().spacing = r.right - r.left;
+        reaction().highWord = HIWORD(lParam);
+        return 0;
+    }
+    if (msg == WM_COMMAND && LOWORD(lParam) != 0) {
+        KNOBPORTRECTREQUEST request{LOWORD(lParam), &reaction().menuAt};
+        send(GetDlgItem(hwnd, wParam), KNOBGETPORTRECT, reinterpret_cast<LPARAM>(&request));
+        reaction().menuPort = LOWORD(lParam);
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(KnobTest, AHolderReadsTheNewWidthAndThePortsRectangleWhileItIsTold) {
+    reaction() = Reaction{};
+    WNDCLASS wc{};
+    wc.style = CS_GLOBALCLASS;
+    wc.lpfnWndProc = reactingHolderProc;
+    wc.lpszClassName = "KnobReactingHolder";
+    RegisterClass(&wc);
+    HWND w = CreateWindow("KnobReactingHolder", "", WS_POPUP | WS_VISIBLE, 40, 30, 300, 200, 0, 0,
+                          GetModuleHandle(nullptr), nullptr);
+    holders.push_back(w);
+    HWND b = board(w, 6, KNOBS_HORIZONTAL, 11, 66, 6);
+    EXPECT_EQ(reaction().spacing, 8) << "no places yet";
+    send(b, KNOBSETPORTCOUNT, 12);
+    EXPECT_EQ(reaction().spacing, 188) << "the width is already the new one";
+    EXPECT_EQ(reaction().highWord, 1);
+    knoblib::ShownPort p;
+    ASSERT_TRUE(knoblib::shownPort(b, 9, p));
+    wintest::click(b, p.rect.left + 6, p.rect.top + 6);
+    EXPECT_EQ(reaction().menuPort, 9);
+    POINT corner{p.rect.left, p.rect.top};
+    ClientToScreen(b, &corner);
+    EXPECT_EQ(reaction().menuAt.left, corner.x);
+    EXPECT_EQ(reaction().menuAt.top, corner.y);
+    EXPECT_EQ(reaction().menuAt.right - reaction().menuAt.left, 13);
+}
+
 // ---- Bad values from the holder ------------------------------------------------------------
 
 TEST_F(KnobTest, PortsTheBoardLacksChangeNothingAndAnswerNoRole) {
