@@ -740,22 +740,26 @@ void panelBoards(HWND w, int x, int y) {
     setState(small, 5, KNOBSTATE_PLAIN);
 }
 
-TEST_F(KnobTest, TheVerticalFormLooksAsItShould) {
-    HWND w = holder(150, 214);
-    redundancyBoards(w, 11, 8);
-    EXPECT_TRUE(wintest::matchesReference(w, refDir(), "knoblib_vertical"));
-}
+struct Picture {
+    const char* name;
+    int width, height;
+    void (*boards)(HWND w, int x, int y);
+    int x;
+};
 
-TEST_F(KnobTest, TheHorizontalFormLooksAsItShould) {
-    HWND w = holder(210, 122);
-    horizontalBoards(w, 10, 8);
-    EXPECT_TRUE(wintest::matchesReference(w, refDir(), "knoblib_horizontal"));
-}
+const Picture kPictures[] = {
+    {"knoblib_vertical", 150, 214, redundancyBoards, 11},
+    {"knoblib_horizontal", 210, 122, horizontalBoards, 10},
+    {"knoblib_statuspanel", 210, 166, panelBoards, 10},
+};
 
-TEST_F(KnobTest, TheStatusPanelFormLooksAsItShould) {
-    HWND w = holder(210, 166);
-    panelBoards(w, 10, 8);
-    EXPECT_TRUE(wintest::matchesReference(w, refDir(), "knoblib_statuspanel"));
+TEST_F(KnobTest, EachFormLooksAsItShould) {
+    for (const Picture& p : kPictures) {
+        HWND w = holder(p.width, p.height);
+        p.boards(w, p.x, 8);
+        EXPECT_TRUE(wintest::matchesReference(w, refDir(), p.name));
+        DestroyWindow(w);
+    }
 }
 
 TEST_F(KnobTest, TheDocumentationPictureShowsTheThreeForms) {
