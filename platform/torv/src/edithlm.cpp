@@ -89,7 +89,7 @@ void paintPicture(HWND picture) {
     HDC dc = BeginPaint(picture, &ps);
     RECT client;
     GetClientRect(picture, &client);
-    HBRUSH ground = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    HBRUSH ground = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
     FillRect(dc, &client, ground);
     DeleteObject(ground);
     HWND dialog = GetParent(picture);
@@ -107,6 +107,7 @@ void paintPicture(HWND picture) {
             RECT strip{x, y, x + kBoardWidth, y + kBusBottom - kBusTop};
             FillRect(dc, &strip, plate);
             DeleteObject(plate);
+            FrameRect(dc, &strip, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
             paintBusMarks(dc, x, y, r[kFirstState + b], r[kFirstMarks + 3 * b],
                           r[kFirstMarks + 3 * b + 1], r[kFirstMarks + 3 * b + 2]);
         }
