@@ -154,6 +154,7 @@ TEST_F(MenuChoiceTest, EachBoardClassPopsTheFirstMenuItsLibraryHolds) {
             EXPECT_EQ(told()[0].port, r.port == kBoard ? 0 : r.port);
             EXPECT_EQ(told()[0].slot, r.slot);
         }
+        EXPECT_EQ(torvtest::commandsSeen(), 0) << "choices come only as TORVM_MENUCOMMAND";
         DestroyWindow(b);
     }
 }

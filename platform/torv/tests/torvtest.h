@@ -27,6 +27,12 @@ inline std::vector<Told>& told() {
     return t;
 }
 
+// WM_COMMANDs the holder got (the boards send none).
+inline int& commandsSeen() {
+    static int n = 0;
+    return n;
+}
+
 // ORLN frames its face without bevels; the other holders draw a chassis.
 inline bool& orlnFace() {
     static bool orln = false;
@@ -60,6 +66,7 @@ inline LRESULT CALLBACK holderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
         told().push_back(Told{wParam, LOWORD(lParam), HIWORD(lParam)});
         return 0;
     }
+    if (msg == WM_COMMAND) ++commandsSeen();
     if (msg == WM_PAINT) {
         paintChassis(hwnd);
         return 0;
@@ -86,6 +93,7 @@ class BoardTest : public ::testing::Test {
 protected:
     BoardTest() {
         told().clear();
+        commandsSeen() = 0;
         orlnFace() = false;
         hubwin::clearRecordedMenus();
         WNDCLASS wc{};
