@@ -168,6 +168,10 @@ TEST_F(MenuChoiceTest, Brk3SlotOneBoardMenuOffersTheUpsItem) {
     ASSERT_EQ(hubwin::recordedMenus().size(), 1u);
     EXPECT_EQ(hubwin::recordedMenus()[0].items,
               (std::vector<std::string>{"BRK3BOARDMENU", "", "UPS..."}));
+    POINT at{14, 5};
+    ClientToScreen(one, &at);
+    EXPECT_EQ(hubwin::recordedMenus()[0].at.x, at.x) << "the menu pops at the click";
+    EXPECT_EQ(hubwin::recordedMenus()[0].at.y, at.y);
     ASSERT_EQ(told().size(), 1u);
     EXPECT_EQ(told()[0].item, TORV_ITEM_UPS);
     EXPECT_EQ(told()[0].slot, 1);
@@ -193,6 +197,12 @@ TEST_F(MenuChoiceTest, ItemsAboveAByteTravelWhole) {
     EXPECT_EQ(told()[0].item, item);
     EXPECT_EQ(told()[0].port, 7);
     EXPECT_EQ(told()[0].slot, 4);
+    // A holder may close the board in answer to a menu choice.
+    torvtest::destroyOnTold() = true;
+    hubwin::scriptMenuChoice(item);
+    wintest::click(b, 14, rowY(2));
+    EXPECT_EQ(told().size(), 2u);
+    EXPECT_FALSE(wintest::exists(b));
 }
 
 }  // namespace

@@ -399,6 +399,16 @@ TEST_F(BoardTest, TheBusStripAndTheRingSpeedSendTheirItems) {
     TORVSETRINGSPEED(b, 0);
     wintest::click(b, 14, 226);
     EXPECT_EQ(told().size(), 2u);
+    // A double click does what a click does.
+    PostMessage(b, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(14, 25));
+    wintest::pumpUntilIdle();
+    ASSERT_EQ(told().size(), 3u);
+    EXPECT_EQ(told()[2].item, TORV_ITEM_BUS);
+    // A holder may close the board in answer.
+    torvtest::destroyOnTold() = true;
+    wintest::click(b, 14, 29);
+    EXPECT_EQ(told().size(), 4u);
+    EXPECT_FALSE(wintest::exists(b));
 }
 
 // ---- Pictures ---------------------------------------------------------------

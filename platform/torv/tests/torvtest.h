@@ -27,6 +27,13 @@ inline std::vector<Told>& told() {
     return t;
 }
 
+// When set, the holder destroys the board that told it something, as a
+// holder closing a slot's control in answer would.
+inline bool& destroyOnTold() {
+    static bool d = false;
+    return d;
+}
+
 // WM_COMMANDs the holder got (the boards send none).
 inline int& commandsSeen() {
     static int n = 0;
@@ -64,6 +71,7 @@ inline void paintChassis(HWND hwnd) {
 inline LRESULT CALLBACK holderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == TORVM_MENUCOMMAND) {
         told().push_back(Told{wParam, LOWORD(lParam), HIWORD(lParam)});
+        if (destroyOnTold()) DestroyWindow(GetDlgItem(hwnd, HIWORD(lParam) - 1));
         return 0;
     }
     if (msg == WM_COMMAND) ++commandsSeen();
@@ -94,6 +102,7 @@ protected:
     BoardTest() {
         told().clear();
         commandsSeen() = 0;
+        destroyOnTold() = false;
         orlnFace() = false;
         hubwin::clearRecordedMenus();
         WNDCLASS wc{};
