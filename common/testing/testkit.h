@@ -21,36 +21,14 @@
 #include <system_error>
 #include <vector>
 
+#include "tempdir.h"
+
 namespace testkit {
 
 // ---- Folders and ports -------------------------------------------------
-// A folder of its own under /tmp ("/tmp/STEM-XXXXXX"), removed with all
-// it holds when the object goes. (The pieces up to Debian's snmpd are
-// inline, so that a test that only includes testagent.h needs no more
-// libraries than before.)
-class TempDir {
-public:
-    explicit TempDir(const std::string& stem = "hubdesk") {
-        std::string pattern = "/tmp/" + stem + "-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            throw std::filesystem::filesystem_error("cannot make a temporary folder", pattern,
-                                                    std::make_error_code(std::errc::io_error));
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    // The path of `name` inside the folder.
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+// (TempDir: tempdir.h. The pieces up to Debian's snmpd are inline, so that
+// a test that only includes testagent.h needs no more libraries than
+// before.)
 
 // A UDP port free on loopback at the moment of asking.
 inline uint16_t freePort() {

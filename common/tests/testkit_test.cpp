@@ -63,7 +63,7 @@ TEST(TestKit, ATemporaryFolderGoesWithWhatItHolds) {
     std::string path;
     {
         testkit::TempDir dir("testkit");
-        path = dir.path();
+        path = dir.str();
         EXPECT_EQ(path.rfind("/tmp/testkit-", 0), 0u);
         std::ofstream(dir.file("a")) << "x";
         std::filesystem::create_directory(dir.file("b"));

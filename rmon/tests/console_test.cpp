@@ -472,7 +472,7 @@ TEST_F(Console, ListsTheInterfacesOfDebiansSnmpd) {
 
 TEST(PlatformHost, StartsTheConsoleAndPassesItsExitCode) {
     const testkit::TempDir folder("rmon_host");
-    const std::string& dir = folder.path();
+    const std::string dir = folder.str();
     std::string bin = std::getenv("HUBDESK_BINDIR");
     std::string env = "HUBDESK_WINDIR=" + dir + " ASAN_OPTIONS=detect_leaks=0 ";
     struct Case {

@@ -54,7 +54,7 @@ private:
 TEST(AgentdPeer, EverySyntaxCodeIsReadAndASetReadBack) {
     const testkit::TempDir dir("agentd_peer");
     {
-        Agentd agentd(dir.path());
+        Agentd agentd(dir.str());
         ASSERT_NE(agentd.port(), 0) << "agentd did not start";
         wintest::Session session;
         useTestEnvironment(agentd.port());
