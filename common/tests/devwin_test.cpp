@@ -3,11 +3,14 @@
 // caller's instance, the blocks kept in window words, and the readers of
 // the values the engines post.
 #include <gtest/gtest.h>
+#include <testkit.h>
 #include <wintest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "devwin.h"
 
@@ -117,6 +120,25 @@ TEST_F(DevWin, BlocksInWindowWordsAreFreedOnceAndLockedOnlyWhileUsed) {
     FreeRowBlock(owner, kRow);
     EXPECT_EQ(GetWindowWord(owner, kRow), 0);
     FreeRowBlock(owner, kRow); // harmless
+}
+
+TEST_F(DevWin, AClassWithoutAnAddressIsToldAndTheClassInTheLongIsDeletedOnce) {
+    testkit::useTestEnvironment(testkit::freePort());
+    constexpr int kClass = 8;
+    // No banner gives no address: no class, the caller's text in a box.
+    EXPECT_FALSE(OpenCommClass(owner, self(), 0, "public", kClass, "Can't Create MIB2 Comm Class"));
+    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Can't Create MIB2 Comm Class"});
+    EXPECT_EQ(GetWindowLong(owner, kClass), 0);
+
+    AgentAddress agent = {};
+    const uint8_t loopback[4] = {127, 0, 0, 1};
+    std::memcpy(agent.ip, loopback, 4);
+    const CommClass cls = NEWCOMMCLSSTRUCT(self(), "public", &agent);
+    ASSERT_NE(cls, 0);
+    SetWindowLong(owner, kClass, LONG(cls));
+    CloseClass(owner, kClass);
+    EXPECT_EQ(GetWindowLong(owner, kClass), 0);
+    CloseClass(owner, kClass); // nothing left to delete
 }
 
 TEST(DevWinValues, ValueRecordsAreReadWithinTheirField) {
