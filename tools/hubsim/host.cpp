@@ -184,19 +184,36 @@ public:
         const CFSTRING& c = message.COMMUNITY();
         std::string name(c.TEXT(), static_cast<size_t>(c.LENGTH()));
         uint32_t readScope = 0, writeScope = 0;
+        // A network's view: the one network of every community of the name
+        // that has one, unless one of them reaches every network.
+        uint32_t network = 0;
+        bool everyNetwork = false;
         for (const Community& k : device_.communities)
-            if (k.name == name)
+            if (k.name == name) {
                 (k.write ? writeScope : readScope) |= k.scope;
+                if (k.network)
+                    network = k.network;
+                else
+                    everyNetwork = true;
+            }
         for (const Component& k : device_.components) {
-            uint32_t scope = k.type == 6 ? SCOPE_PROBE : k.type == 13 ? SCOPE_COLLECTOR : SCOPE_CHASSIS;
+            uint32_t scope = k.type == 6    ? SCOPE_PROBE
+                             : k.type == 13 ? SCOPE_COLLECTOR
+                                            : SCOPE_CHASSIS | SCOPE_DEVICE | SCOPE_REPEATER4;
+            bool named = false;
             if (!k.writeCommunity.empty() && k.writeCommunity == name)
-                writeScope |= scope;
+                writeScope |= scope, named = true;
             if (!k.readCommunity.empty() && k.readCommunity == name)
-                readScope |= scope;
+                readScope |= scope, named = true;
+            everyNetwork = everyNetwork || named;
         }
+        // A community that reaches none of the families this kind of device
+        // serves is not the device's: its requests get no answer.
+        readScope &= device_.families;
+        writeScope &= device_.families;
         if (!readScope && !writeScope)
             return rc::DISCARDED;
-        setRequestScope(readScope | writeScope);
+        setRequestScope(readScope | writeScope, everyNetwork ? 0 : network);
         return writeScope ? AUTH_WRITE : AUTH_READ;
     }
 
