@@ -2183,6 +2183,13 @@ bool Served::openOnce(const std::string& dictionaryPath, std::string& error) {
 }
 
 Arcs Served::ifIndexBase() const { return impl_->ifIndex; }
+
+bool Served::owns(const void* object) const {
+    for (const auto& g : impl_->groups)
+        if (static_cast<const MANAGEDOBJECT*>(g.get()) == object)
+            return true;
+    return false;
+}
 Arcs Served::rmonBase() const { return impl_->rmon; }
 
 bool Served::attach(Device& device, std::string& error) {

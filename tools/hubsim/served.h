@@ -38,6 +38,9 @@ public:
     // and closes the database; false with `error` naming a declared name the
     // database lacks or a group whose place another object holds.
     bool attach(Device& device, std::string& error);
+    // Whether a managed object of the agent's tree is one of the served
+    // groups (the others are the agent framework's own).
+    bool owns(const void* object) const;
     // A whole value of the served MIB, read as the alarms sample it.
     bool sample(const Arcs& name, int64_t& value);
 
