@@ -228,8 +228,8 @@ private:
 
 // The agent framework's own objects (the snmp group, the trap destination
 // and persistent object tables), each reached by the communities of one
-// family like the served groups: MIB-II's under mib-2, the chassis's the
-// others. A request's community hides those it does not reach from the
+// family like the served groups: MIB-II's under mib-2, the others the
+// chassis's and the device family's. A request's community hides those it does not reach from the
 // tree while the request is served.
 struct Gate {
     MIBNODE* node;
@@ -243,7 +243,7 @@ void collectGates(MIBNODE* node, Arcs& at, const Served& served, std::vector<Gat
         if (n->object && !served.owns(n->object)) {
             static const Arcs kMib2{1, 3, 6, 1, 2, 1};
             bool mib2 = at.size() >= kMib2.size() && std::equal(kMib2.begin(), kMib2.end(), at.begin());
-            out.push_back(Gate{n, n->object, mib2 ? uint32_t{SCOPE_MIB2} : uint32_t{SCOPE_CHASSIS}});
+            out.push_back(Gate{n, n->object, mib2 ? uint32_t{SCOPE_MIB2} : uint32_t{SCOPE_CHASSIS | SCOPE_DEVICE}});
         }
         collectGates(n->child, at, served, out);
         at.pop_back();

@@ -24,6 +24,8 @@
 #include <sstream>
 #include <thread>
 
+#include "clock.h"
+#include "device.h"
 #include "fixture.h"
 #include "host.h"
 
@@ -541,6 +543,75 @@ TEST_F(KindsTest, TrapCommandReachesSnmptrapdWithItsBindings) {
         EXPECT_EQ(sim_.control("trap enterprises.64999.999").rfind("error", 0), 0u);
     }
     fs::remove_all(dir);
+}
+
+// The scenario's declarations are checked as they are read: each mistake
+// is refused with its line and what is wrong.
+struct BadDeclaration {
+    const char* text;
+    const char* message;
+};
+
+class KindsDeclarationTest : public ::testing::TestWithParam<BadDeclaration> {};
+
+TEST_P(KindsDeclarationTest, RefusesAMistakeWithItsLine) {
+    hubclock::ScopedManualClock clock;
+    const std::string head =
+        "community name=public\n"
+        "family name=fam boardstate=test:2:1-2 portstate=admin:2 counters=frames\n"
+        "table entry=e family=fam rows=board columns=c1:slot,c2:state.test\n";
+    hubsim::Scenario s;
+    std::string error;
+    ASSERT_TRUE(hubsim::parseScenario(head + GetParam().text + "\n", s, error)) << error;
+    hubsim::Device d;
+    EXPECT_FALSE(d.load(s, [](const std::string&, hubsim::Arcs&) { return false; }, error));
+    EXPECT_NE(error.find("line 4: "), std::string::npos) << error;
+    EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, KindsDeclarationTest,
+    ::testing::Values(
+        BadDeclaration{"device kind=ufo", "give its families="},
+        BadDeclaration{"device kind=ufo families=mib2,warp", "families must be a list"},
+        BadDeclaration{"community name=x groups=mib2,nothing", "groups must be a list"},
+        BadDeclaration{"community name=x network=4", "network must be from 1 to 3"},
+        BadDeclaration{"family name=fam", "no other family has"},
+        BadDeclaration{"family name=probe", "serves itself"},
+        BadDeclaration{"family name=g boardstate=a:5:1-2", "outside its range"},
+        BadDeclaration{"family name=g counters=a,a", "distinct names"},
+        BadDeclaration{"board slot=1 family=nofam", "not declared"},
+        BadDeclaration{"board slot=1 family=fam state.nothing=1", "no board state"},
+        BadDeclaration{"board slot=1 family=fam rate.octets=1", "no counter"},
+        BadDeclaration{"board slot=1 ports=2 network=0", "network must be from 1 to 3"},
+        BadDeclaration{"port slot=1 port=1", "a port of a board given before"},
+        BadDeclaration{"table entry=e family=fam rows=port columns=c:state.test", "not a source"},
+        BadDeclaration{"table entry=e family=fam rows=device index=slot columns=c:=1", "device rows have none"},
+        BadDeclaration{"table entry=e family=fam rows=rack columns=c:slot", "rows must be"},
+        BadDeclaration{"action object=c1 after=5 set=state.test:2", "state column"},
+        BadDeclaration{"action object=c2 after=0 set=state.test:2", "after must be"},
+        BadDeclaration{"action object=c2 after=5 set=state.nothing:2", "set is a list"},
+        BadDeclaration{"action object=c2 after=5 set=counters:3", "set is a list"},
+        BadDeclaration{"fdb mac=00-00-81-00-00-01 port=1", "needs a bridge item"},
+        BadDeclaration{"bridge address=00-00-81 ports=2", "six bytes"}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// Each library's scenario in scenarios/ starts on the default database.
+TEST(KindsScenarios, EveryLibraryScenarioStarts) {
+    hubclock::ScopedManualClock clock;
+    size_t started = 0;
+    for (const auto& entry : fs::directory_iterator(HUBSIM_SCENARIOS_DIR)) {
+        if (entry.path().extension() != ".scenario")
+            continue;
+        hubsim::Simulator sim;
+        hubsim::Options o;
+        o.port = 0;
+        o.scenario = entry.path().string();
+        std::string error;
+        EXPECT_TRUE(sim.start(o, error)) << entry.path() << ": " << error;
+        ++started;
+    }
+    EXPECT_GE(started, 1u);
 }
 
 }  // namespace
