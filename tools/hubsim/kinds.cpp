@@ -10,6 +10,8 @@ namespace hubsim {
 
 namespace {
 
+constexpr size_t kMostStations = 1024;
+
 std::vector<std::string> split(const std::string& text, char by) {
     std::vector<std::string> out;
     if (text.empty())
@@ -515,6 +517,9 @@ bool Device::stationJoin(uint32_t ifIndex, const std::string& mac) {
             touch();
             return true;
         }
+    // The probe keeps a bounded station table.
+    if (stations.size() >= kMostStations)
+        return false;
     Station s;
     s.ifIndex = ifIndex;
     s.mac = mac;
