@@ -116,6 +116,26 @@ std::vector<std::string> keysUnder(const ScenarioItem& item, const std::string& 
     return out;
 }
 
+// A port's values an item gives: PREFIX.NAME= its states, rate.NAME= its
+// counters a second (a key of the family's, each).
+bool readPortValues(const ScenarioItem& item, ItemReader& r, const FamilyDecl* f, const std::string& statePrefix,
+                    Board::Port& p) {
+    for (const std::string& name : keysUnder(item, statePrefix)) {
+        if (!f || !findState(f->portState, name))
+            return r.fail(statePrefix + name + " is no port state of the board's family");
+        r.text((statePrefix + name).c_str(), p.state[name]);
+    }
+    for (const std::string& name : keysUnder(item, "rate.")) {
+        if (!p.rate.count(name))
+            return r.fail("rate." + name + " is no counter of the board's family");
+        uint32_t v = 0;
+        if (!r.u32(("rate." + name).c_str(), v))
+            return false;
+        p.rate[name] = v;
+    }
+    return true;
+}
+
 }  // namespace
 
 const FamilyDecl* Device::familyByBit(uint32_t bit) const {
@@ -257,19 +277,8 @@ bool Device::loadBoard(const ScenarioItem& item, ItemReader& r) {
         for (const std::string& c : f->counters)
             proto.rate[c] = proto.total[c] = 0;
     }
-    for (const std::string& name : keysUnder(item, "port.")) {
-        if (!f || !findState(f->portState, name))
-            return r.fail("port." + name + " is no port state of the board's family");
-        r.text(("port." + name).c_str(), proto.state[name]);
-    }
-    for (const std::string& name : keysUnder(item, "rate.")) {
-        if (!proto.rate.count(name))
-            return r.fail("rate." + name + " is no counter of the board's family");
-        uint32_t v = 0;
-        if (!r.u32(("rate." + name).c_str(), v))
-            return false;
-        proto.rate[name] = v;
-    }
+    if (!readPortValues(item, r, f, "port.", proto))
+        return false;
     for (uint32_t p = 1; p <= ports; ++p) {
         proto.name = b.name + " port " + std::to_string(p);
         b.ports.push_back(proto);
@@ -292,20 +301,7 @@ bool Device::loadPort(const ScenarioItem& item, ItemReader& r) {
     const FamilyDecl* f = familyByBit(b.family);
     if (!r.text("name", p.name))
         return false;
-    for (const std::string& name : keysUnder(item, "state.")) {
-        if (!f || !findState(f->portState, name))
-            return r.fail("state." + name + " is no port state of the board's family");
-        r.text(("state." + name).c_str(), p.state[name]);
-    }
-    for (const std::string& name : keysUnder(item, "rate.")) {
-        if (!p.rate.count(name))
-            return r.fail("rate." + name + " is no counter of the board's family");
-        uint32_t v = 0;
-        if (!r.u32(("rate." + name).c_str(), v))
-            return false;
-        p.rate[name] = v;
-    }
-    return true;
+    return readPortValues(item, r, f, "state.", p);
 }
 
 bool Device::loadTable(const ScenarioItem& item, ItemReader& r) {
