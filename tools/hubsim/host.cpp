@@ -221,6 +221,14 @@ public:
         return writeScope ? AUTH_WRITE : AUTH_READ;
     }
 
+    // Every trap is stamped with the device's own uptime, the one its
+    // sysUpTime shows.
+    int16_t SET_SNMP_TRAP_AGENT_ADDR(ASN1SNMP_MESSAGE& trap, const CFIPADDRESS& destination) override {
+        SNMPAGENT_T::SET_SNMP_TRAP_AGENT_ADDR(trap, destination);
+        trap.SET_TRAP_TIME_STAMP(CFTIMETICKS(device_.upTime()));
+        return 1;
+    }
+
 private:
     Device& device_;
     std::function<void(uint32_t)> gate_;
@@ -452,8 +460,6 @@ std::string Simulator::Impl::trapCommand(const std::string& line) {
         return usage;
     ASN1SNMP_MESSAGE trap;
     trap.CREATE_TRAP(CFSTRING(community.c_str()), CFINTEGER(6), CFINTEGER(static_cast<int32_t>(specific)), enterprise);
-    device.advance();
-    trap.SET_TRAP_TIME_STAMP(CFTIMETICKS(device.upTime()));
     for (size_t i = at + 2; i < w.size(); i += 3) {
         CFOID name;
         CFTV value;
