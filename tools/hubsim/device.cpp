@@ -64,10 +64,12 @@ uint32_t utilization(const Bucket& b, uint32_t intervalSeconds, uint32_t speed) 
 void Device::restore(const Device& earlier) {
     auto sample = sampleVariable;
     auto trap = sendTrap;
+    auto actionTrap = sendActionTrap;
     uint64_t generation = generation_;
     *this = earlier;
     sampleVariable = sample;
     sendTrap = trap;
+    sendActionTrap = actionTrap;
     generation_ = std::max(generation, earlier.generation_) + 1;
 }
 
@@ -201,7 +203,7 @@ bool Device::loadItem(const ScenarioItem& item, const std::function<bool(const s
         if (!loadTable(item, r))
             return false;
     } else if (k == "action") {
-        if (!loadAction(item, r))
+        if (!loadAction(item, r, resolve))
             return false;
     } else if (k == "bridge" || k == "fdb" || k == "static") {
         if (!loadBridgeItem(item, r))

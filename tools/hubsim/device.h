@@ -160,6 +160,11 @@ struct ActionDecl {
     std::string value;
     uint32_t after = 1;
     std::vector<std::pair<std::string, std::string>> effects;  // target, value
+    // When it ends, an enterprise-specific trap (`trap` its specific code,
+    // -1 none) with the row's values of the `bindings` columns.
+    int32_t trap = -1;
+    Arcs enterprise;
+    std::vector<std::string> bindings;
 };
 struct PendingAction {
     size_t action = 0;
@@ -360,6 +365,8 @@ public:
     std::function<bool(const Arcs&, int64_t&)> sampleVariable;
     // Sends an event's trap; set by the host.
     std::function<void(const EventRow&, const AlarmRow&, bool rising)> sendTrap;
+    // Sends the trap of an action that ended on a row; set by the host.
+    std::function<void(const ActionDecl&, BoardKey board, uint32_t port)> sendActionTrap;
     // The ifIndex instance arcs (ifIndex.n without n).
     Arcs ifIndexBase;
 
@@ -450,7 +457,8 @@ private:
     void runActions();
     bool loadFamilyItem(const ScenarioItem& item, ItemReader& r);
     bool loadTable(const ScenarioItem& item, ItemReader& r);
-    bool loadAction(const ScenarioItem& item, ItemReader& r);
+    bool loadAction(const ScenarioItem& item, ItemReader& r,
+                    const std::function<bool(const std::string&, Arcs&)>& resolve);
     bool loadBoard(const ScenarioItem& item, ItemReader& r);
     bool loadBridgeItem(const ScenarioItem& item, ItemReader& r);
     bool loadPort(const ScenarioItem& item, ItemReader& r);

@@ -295,6 +295,7 @@ struct Simulator::Impl {
     void serveControl();
     void sendTrap(const EventRow& ev, const AlarmRow& alarm, bool rising);
     std::string trapCommand(const std::string& line);
+    void sendActionTrap(const ActionDecl& action, BoardKey board, uint32_t port);
     void openGates() {
         for (Gate& g : gates)
             g.node->object = g.object;
@@ -472,6 +473,28 @@ std::string Simulator::Impl::trapCommand(const std::string& line) {
     return "ok";
 }
 
+// The trap of an action that ended: its enterprise and specific code, the
+// row's values of its binding columns, the scenario's first community.
+void Simulator::Impl::sendActionTrap(const ActionDecl& action, BoardKey board, uint32_t port) {
+    if (!agent)
+        return;
+    ASN1SNMP_MESSAGE trap;
+    CFOID enterprise;
+    enterprise.ADD_IDS(static_cast<int16_t>(action.enterprise.size()), action.enterprise.data());
+    std::string community = device.communities.empty() ? "public" : device.communities.front().name;
+    trap.CREATE_TRAP(CFSTRING(community.c_str()), CFINTEGER(6), CFINTEGER(action.trap), enterprise);
+    for (const std::string& column : action.bindings) {
+        Arcs name;
+        CFTV value;
+        if (!served.rowValue(action.table, column, board, port, name, value))
+            continue;
+        CFOID oid;
+        oid.ADD_IDS(static_cast<int16_t>(std::min<size_t>(name.size(), CFOID::MAX_IDS)), name.data());
+        trap.ADD_VARBIND(oid, value);
+    }
+    agent->SEND_TRAP(trap, CFIPADDRESS("127.0.0.1"));
+}
+
 Simulator::Simulator() : impl_(std::make_unique<Impl>()) { impl_->self = this; }
 Simulator::~Simulator() = default;
 
@@ -495,6 +518,9 @@ bool Simulator::start(const Options& options, std::string& error) {
     s.device.ifIndexBase = s.served.ifIndexBase();
     s.device.hostile = options.hostile;
     s.device.sendTrap = [this](const EventRow& ev, const AlarmRow& a, bool rising) { impl_->sendTrap(ev, a, rising); };
+    s.device.sendActionTrap = [this](const ActionDecl& a, BoardKey board, uint32_t port) {
+        impl_->sendActionTrap(a, board, port);
+    };
     if (!s.device.load(scenario, resolveName, error)) {
         error = path + ": " + error;
         return false;
@@ -571,8 +597,10 @@ void Simulator::runOnce(int32_t waitMs) {
         s.serveControl();
     if (fds[0].revents & POLLIN) {
         s.agent->HANDLE_ONCE(0);
-        // Between requests every object is in the tree, for the alarms.
+        // Between requests every object is in the tree and every row in
+        // its group, for the alarms and the actions' traps.
         s.openGates();
+        setRequestScope(SCOPE_ALL, 0);
     }
 }
 

@@ -360,11 +360,13 @@ bool Device::loadTable(const ScenarioItem& item, ItemReader& r) {
     return true;
 }
 
-bool Device::loadAction(const ScenarioItem& item, ItemReader& r) {
-    // action object= value= after= set=TARGET:VALUE,...
+bool Device::loadAction(const ScenarioItem& item, ItemReader& r,
+                        const std::function<bool(const std::string&, Arcs&)>& resolve) {
+    // action object= value= after= set=TARGET:VALUE,... [trap= enterprise= bindings=]
     ActionDecl a;
-    std::string effects;
-    if (!r.text("object", a.object) || !r.u32("after", a.after) || !r.text("set", effects))
+    std::string effects, enterprise, bindings;
+    if (!r.text("object", a.object) || !r.u32("after", a.after) || !r.text("set", effects) ||
+        !r.i32("trap", 0, INT32_MAX, a.trap) || !r.text("enterprise", enterprise) || !r.text("bindings", bindings))
         return false;
     if (item.values.count("value")) {
         a.anyValue = false;
@@ -401,6 +403,14 @@ bool Device::loadAction(const ScenarioItem& item, ItemReader& r) {
     }
     if (a.effects.empty())
         return r.fail("needs set=");
+    if (a.trap >= 0 && (enterprise.empty() || !resolve(enterprise, a.enterprise)))
+        return r.fail("trap= needs enterprise=, a name or dotted identifier");
+    if (a.trap < 0 && (!enterprise.empty() || !bindings.empty()))
+        return r.fail("enterprise= and bindings= go with trap=");
+    a.bindings = split(bindings, ',');
+    for (const std::string& b : a.bindings)
+        if (std::none_of(t.columns.begin(), t.columns.end(), [&](const auto& c) { return c.first == b; }))
+            return r.fail("bindings is a list of columns of the object's table, not " + b);
     actions.push_back(a);
     return true;
 }
@@ -579,6 +589,10 @@ void Device::runActions() {
                 StateMap& m = port ? port->state : b ? b->state : state;
                 m[target.substr(6)] = value;
             }
+        }
+        if (a.trap >= 0 && sendActionTrap) {
+            touch();
+            sendActionTrap(a, p.board, p.port);
         }
     }
 }

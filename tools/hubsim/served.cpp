@@ -1482,6 +1482,29 @@ protected:
         return 1;
     }
 
+public:
+    // The value of a column in one row: the device's (slot 0), a board's
+    // (port 0) or a port's.
+    bool rowValue(const std::string& column, BoardKey board, uint32_t port, Arcs& name, CFTV& value) {
+        Row row;
+        if (table_.rows != TableDecl::DEVICE) {
+            auto it = dev_->boards.find(board);
+            if (it == dev_->boards.end() || (table_.rows == TableDecl::PORT) != (port != 0))
+                return false;
+            row = Row{board, &it->second, port};
+        }
+        for (size_t c = 0; c < cols_.size(); ++c)
+            if (cols_[c].name == column) {
+                Arcs rest = key(c, indexOf(row));
+                if (!lookup(rest, value))
+                    return false;
+                name = base();
+                name.insert(name.end(), rest.begin(), rest.end());
+                return true;
+            }
+        return false;
+    }
+
 private:
     TableDecl table_;
     size_t number_;
@@ -1963,6 +1986,7 @@ bool resolveName(const std::string& text, Arcs& out) { return oidbook::nameToOid
 
 struct Served::Impl {
     std::vector<std::unique_ptr<Group>> groups;
+    std::vector<DeclaredGroup*> declared;  // by table, among the groups
     Arcs ifIndex;
     Arcs rmon;
 };
@@ -2184,6 +2208,13 @@ bool Served::openOnce(const std::string& dictionaryPath, std::string& error) {
 
 Arcs Served::ifIndexBase() const { return impl_->ifIndex; }
 
+bool Served::rowValue(size_t table, const std::string& column, BoardKey board, uint32_t port, Arcs& name,
+                      CFTV& value) {
+    if (table >= impl_->declared.size() || !impl_->declared[table]->served())
+        return false;
+    return impl_->declared[table]->rowValue(column, board, port, name, value);
+}
+
 bool Served::owns(const void* object) const {
     for (const auto& g : impl_->groups)
         if (static_cast<const MANAGEDOBJECT*>(g.get()) == object)
@@ -2195,7 +2226,7 @@ Arcs Served::rmonBase() const { return impl_->rmon; }
 bool Served::attach(Device& device, std::string& error) {
     // The scenario's own tables take their identifiers from the database
     // still open, then it closes.
-    std::vector<std::unique_ptr<Group>> declared;
+    std::vector<std::unique_ptr<DeclaredGroup>> declared;
     for (size_t n = 0; n < device.tables.size(); ++n) {
         auto group = std::make_unique<DeclaredGroup>(device.tables[n], n);
         if (!group->resolve(error)) {
@@ -2208,8 +2239,11 @@ bool Served::attach(Device& device, std::string& error) {
         oidbook::close(&g_task);
         g_open = false;
     }
-    for (auto& group : declared)
+    impl_->declared.clear();
+    for (auto& group : declared) {
+        impl_->declared.push_back(group.get());
         impl_->groups.push_back(std::move(group));
+    }
     // Each family is served only by the kinds that have it: a walk of a
     // probe shows no repeater objects.
     for (auto& g : impl_->groups) {

@@ -9,6 +9,10 @@
 
 #include "device.h"
 
+namespace agentcore {
+class CFTV;
+}
+
 namespace hubsim {
 
 // The community of the request being served and what it reaches (the
@@ -41,6 +45,10 @@ public:
     // Whether a managed object of the agent's tree is one of the served
     // groups (the others are the agent framework's own).
     bool owns(const void* object) const;
+    // The value of a declared table's column in one row (slot 0 the
+    // device's row, port 0 a board's), with its full identifier.
+    bool rowValue(size_t table, const std::string& column, BoardKey board, uint32_t port, Arcs& name,
+                  agentcore::CFTV& value);
     // A whole value of the served MIB, read as the alarms sample it.
     bool sample(const Arcs& name, int64_t& value);
 

@@ -72,7 +72,8 @@ const char kTestHub[] =
     "table entry=testPortEntry family=testfam rows=port index=slot,board,port "
     "columns=testPortSlot:slot,testPortBoard:board,testPortIndex:port,testPortAdmin:state.admin,"
     "testPortFrames:counter.frames,testPortOctets:counter.octets\n"
-    "action object=testBoardSelfTest value=1 after=5 set=state.selftest:2,state.result:2\n"
+    "action object=testBoardSelfTest value=1 after=5 set=state.selftest:2,state.result:2 trap=3 "
+    "enterprise=testFamily bindings=testBoardName,testBoardTestResult\n"
     "action object=testDeviceResetting value=1 after=3 set=state.resetting:2,counters:0\n"
     "board slot=1 board=1 family=testfam name=\"Ports A\" ports=3 rate.frames=10 rate.octets=640 network=1\n"
     "port slot=1 board=1 port=2 rate.frames=25\n"
@@ -123,14 +124,42 @@ int64_t number(const std::string& value) {
     return std::strtoll(v.c_str() + (v.rfind('(', 0) == 0 ? 1 : 0), nullptr, 10);
 }
 
+// A UDP socket on a free loopback port that takes the traps no test reads,
+// so that none goes to the standard trap port.
+class TrapSink {
+public:
+    TrapSink() {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+            port_ = ntohs(a.sin_port);
+    }
+    ~TrapSink() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    uint16_t port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    uint16_t port_ = 0;
+};
+
 class KindsTest : public ::testing::Test {
 protected:
     void TearDown() override { sim_.stop(); }
 
+    // `extra` may name the trap port; otherwise traps go to the sink.
     void start(const std::string& scenario, std::vector<std::string> extra = {}) {
         hubsim::FixtureOptions o;
         o.scenarioText = scenario;
         o.extraArguments = {"--mibdb", HUBSIM_TEST_MIBDB};
+        if (std::find(extra.begin(), extra.end(), "--trap-port") == extra.end())
+            extra.insert(extra.end(), {"--trap-port", std::to_string(sink_.port())});
         o.extraArguments.insert(o.extraArguments.end(), extra.begin(), extra.end());
         std::string error;
         ASSERT_TRUE(sim_.start(o, error)) << error;
@@ -140,6 +169,7 @@ protected:
     }
     void advance(int seconds) { ASSERT_TRUE(sim_.advanceMs(static_cast<uint64_t>(seconds) * 1000)); }
 
+    TrapSink sink_;
     hubsim::HubsimProcess sim_;
 };
 
@@ -495,9 +525,9 @@ public:
         t << in.rdbuf();
         return t.str();
     }
-    // Waits up to five seconds for `text` in the log.
-    bool waitFor(const std::string& text) const {
-        for (int i = 0; i < 100; ++i) {
+    // Waits up to `ms` (five seconds) for `text` in the log.
+    bool waitFor(const std::string& text, int ms = 5000) const {
+        for (int i = 0; i < ms / 50; ++i) {
             if (contents().find(text) != std::string::npos)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -541,6 +571,21 @@ TEST_F(KindsTest, TrapCommandReachesSnmptrapdWithItsBindings) {
         // A binding the simulator cannot make is refused, and nothing sent.
         EXPECT_EQ(sim_.control("trap enterprises.64999.999 18 sysName.0 q 1").rfind("error", 0), 0u);
         EXPECT_EQ(sim_.control("trap enterprises.64999.999").rfind("error", 0), 0u);
+
+        // An action's trap when it ends, with the values of its row.
+        ASSERT_EQ(sim_.set(kTest + ".2.1.4.1.2 i 1").find("Error"), std::string::npos);
+        advance(4);
+        EXPECT_FALSE(receiver.waitFor("Enterprise Specific Trap (3)", 300)) << "the action's trap came early";
+        advance(1);
+        ASSERT_TRUE(receiver.waitFor("Enterprise Specific Trap (3)")) << receiver.contents();
+        const std::string after = receiver.contents();
+        EXPECT_NE(after.find(".1.3.6.1.4.1.64999.999 Enterprise Specific Trap (3) Uptime: 0:00:17.00"),
+                  std::string::npos)
+            << after;
+        EXPECT_NE(after.find(".1.3.6.1.4.1.64999.999.2.1.3.1.2 = STRING: \"Ports B\"\t"
+                             ".1.3.6.1.4.1.64999.999.2.1.5.1.2 = INTEGER: 2"),
+                  std::string::npos)
+            << after;
     }
     fs::remove_all(dir);
 }
@@ -592,6 +637,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadDeclaration{"action object=c2 after=0 set=state.test:2", "after must be"},
         BadDeclaration{"action object=c2 after=5 set=state.nothing:2", "set is a list"},
         BadDeclaration{"action object=c2 after=5 set=counters:3", "set is a list"},
+        BadDeclaration{"action object=c2 after=5 set=state.test:2 trap=3 enterprise=nowhere", "trap= needs enterprise="},
+        BadDeclaration{"action object=c2 after=5 set=state.test:2 bindings=c1", "go with trap="},
         BadDeclaration{"fdb mac=00-00-81-00-00-01 port=1", "needs a bridge item"},
         BadDeclaration{"bridge address=00-00-81 ports=2", "six bytes"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
