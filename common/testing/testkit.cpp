@@ -18,7 +18,9 @@ bool underCi() {
     return ci && std::string(ci) == "true";
 }
 
-bool snmpdInstalled() { return access(kSnmpdProgram, X_OK) == 0; }
+bool programInstalled(const char* path) { return access(path, X_OK) == 0; }
+
+bool snmpdInstalled() { return programInstalled(kSnmpdProgram); }
 
 Snmpd::Snmpd(const std::string& readCommunity, const std::string& writeCommunity)
     : dir_("snmpd"), community_(readCommunity), port_(freePort()) {
@@ -44,6 +46,42 @@ Snmpd::~Snmpd() {
         kill(pid_, SIGCONT);
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
+    }
+}
+
+Snmptrapd::Snmptrapd() : dir_("snmptrapd"), port_(freePort()) {
+    const std::string conf = dir_.file("snmptrapd.conf"), log = dir_.file("traps.log");
+    const std::string persistent = dir_.file("state"), listen = "udp:127.0.0.1:" + std::to_string(port_);
+    std::ofstream(conf) << "disableAuthorization yes\n";
+    pid_ = fork();
+    if (pid_ == 0) {
+        setenv("SNMP_PERSISTENT_DIR", persistent.c_str(), 1);
+        execl(kSnmptrapdProgram, "snmptrapd", "-f", "-n", "-On", "-C", "-c", conf.c_str(), "-M", "/dev/null", "-m", "",
+              "-Lf", log.c_str(), listen.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ready_ = pid_ > 0 && waitFor("NET-SNMP version");
+}
+
+Snmptrapd::~Snmptrapd() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+std::string Snmptrapd::contents() const {
+    std::ifstream in(dir_.file("traps.log"));
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool Snmptrapd::waitFor(const std::string& text, int ms) const {
+    for (int waited = 0;; waited += 50) {
+        if (contents().find(text) != std::string::npos)
+            return true;
+        if (waited >= ms)
+            return false;
+        usleep(50000);
     }
 }
 

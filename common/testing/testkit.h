@@ -118,6 +118,7 @@ constexpr const char kSnmpdProgram[] = "/usr/sbin/snmpd";
 // failure rather than a reason to skip.
 bool underCi();
 bool snmpdInstalled();
+bool programInstalled(const char* path);
 
 // snmpd on a free loopback port, with a configuration and a log of its
 // own in a temporary folder; it answers 127.0.0.1 only, `readCommunity`
@@ -149,6 +150,34 @@ private:
     pid_t pid_ = -1;
 };
 
+// ---- Debian's snmptrapd ----------------------------------------------------
+constexpr const char kSnmptrapdProgram[] = "/usr/sbin/snmptrapd";
+
+// snmptrapd on a free loopback port, logging every trap it takes (numeric
+// identifiers, any community) to a file of its own, for as long as it
+// lives.
+class Snmptrapd {
+public:
+    Snmptrapd();
+    ~Snmptrapd();
+    Snmptrapd(const Snmptrapd&) = delete;
+    Snmptrapd& operator=(const Snmptrapd&) = delete;
+
+    // True once it has written its start line (within five seconds).
+    bool ready() const { return ready_; }
+    uint16_t port() const { return port_; }
+    // Its log so far.
+    std::string contents() const;
+    // Waits up to `ms` of real time for `text` in the log.
+    bool waitFor(const std::string& text, int ms = 5000) const;
+
+private:
+    TempDir dir_;
+    uint16_t port_;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
 // A value the tools print without its line end and the quotes around a
 // text.
 std::string unquoted(std::string s);
@@ -165,14 +194,15 @@ std::vector<std::string> received(const std::string& record, const std::string& 
 
 } // namespace testkit
 
-// In a test or its SetUp: skips when Debian's snmpd is not installed, and
-// fails instead under CI.
-#define TESTKIT_REQUIRE_SNMPD()                                                                                  \
+// In a test or its SetUp: skips when one of Debian's programs (a full
+// path) is not installed, and fails instead under CI.
+#define TESTKIT_REQUIRE_PROGRAM(path)                                                                            \
     do {                                                                                                         \
-        if (!::testkit::snmpdInstalled()) {                                                                      \
+        if (!::testkit::programInstalled(path)) {                                                                \
             if (::testkit::underCi())                                                                            \
-                GTEST_FAIL() << ::testkit::kSnmpdProgram << " is not installed (needed under CI)";               \
+                GTEST_FAIL() << (path) << " is not installed (needed under CI)";                                 \
             else                                                                                                 \
-                GTEST_SKIP() << ::testkit::kSnmpdProgram << " is not installed";                                 \
+                GTEST_SKIP() << (path) << " is not installed";                                                   \
         }                                                                                                        \
     } while (0)
+#define TESTKIT_REQUIRE_SNMPD() TESTKIT_REQUIRE_PROGRAM(::testkit::kSnmpdProgram)

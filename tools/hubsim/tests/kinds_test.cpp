@@ -6,47 +6,31 @@
 // and go.
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <oidbook.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "clock.h"
 #include "device.h"
 #include "fixture.h"
 #include "host.h"
+#include "testkit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A test that needs one of Debian's programs: fails under CI when it is
-// missing, and is skipped elsewhere.
-#define REQUIRE_PROGRAM(path)                                                            \
-    do {                                                                                 \
-        if (::access(path, X_OK) != 0) {                                                 \
-            const char* ci = std::getenv("CI");                                          \
-            if (ci && std::string(ci) == "true")                                         \
-                FAIL() << path << " is missing (install Debian's snmp and snmptrapd)";    \
-            GTEST_SKIP() << path << " is missing";                                       \
-        }                                                                                \
-    } while (0)
-
 const char kSnmpwalk[] = "/usr/bin/snmpwalk";
-const char kSnmptrapd[] = "/usr/sbin/snmptrapd";
 
 // Under the enterprise: the repeater family and the tests' own family
 // (tests/hubsim-test.mib).
@@ -174,7 +158,7 @@ protected:
 };
 
 TEST_F(KindsTest, EachKindServesOnlyItsFamilies) {
-    REQUIRE_PROGRAM(kSnmpwalk);
+    TESTKIT_REQUIRE_PROGRAM(kSnmpwalk);
     struct Case {
         const char* scenario;
         std::vector<std::string> present, absent;
@@ -204,7 +188,7 @@ TEST_F(KindsTest, EachKindServesOnlyItsFamilies) {
 }
 
 TEST_F(KindsTest, OneCommunityPerViewWalksExactlyItsView) {
-    REQUIRE_PROGRAM(kSnmpwalk);
+    TESTKIT_REQUIRE_PROGRAM(kSnmpwalk);
     start(kTestHub);
     // Each network's view: the repeater tables and the tests' family, with
     // that network's boards only; the device's own scalars in every view.
@@ -257,7 +241,7 @@ TEST_F(KindsTest, OneCommunityPerViewWalksExactlyItsView) {
 }
 
 TEST_F(KindsTest, BoardCountersAreTheSumOfTheirPortsAsTheClockMoves) {
-    REQUIRE_PROGRAM(kSnmpwalk);
+    TESTKIT_REQUIRE_PROGRAM(kSnmpwalk);
     start(kTestHub);
     struct Board {
         std::string index;
@@ -289,7 +273,7 @@ TEST_F(KindsTest, BoardCountersAreTheSumOfTheirPortsAsTheClockMoves) {
 }
 
 TEST_F(KindsTest, AnActionChangesItsTargetsAfterItsTime) {
-    REQUIRE_PROGRAM(kSnmpwalk);
+    TESTKIT_REQUIRE_PROGRAM(kSnmpwalk);
     start(kTestHub);
     const std::string selfTest = kTest + ".2.1.4.1.2", result = kTest + ".2.1.5.1.2";
     ASSERT_EQ(sim_.set(selfTest + " i 1").find("Error"), std::string::npos);
@@ -326,7 +310,7 @@ TEST_F(KindsTest, AnActionChangesItsTargetsAfterItsTime) {
 }
 
 TEST_F(KindsTest, BoardsComeOutAndGoBackIn) {
-    REQUIRE_PROGRAM(kSnmpwalk);
+    TESTKIT_REQUIRE_PROGRAM(kSnmpwalk);
     start(kTestHub);
     advance(10);
     ASSERT_EQ(sim_.control("board remove 1 2"), "ok");
@@ -359,7 +343,7 @@ TEST_F(KindsTest, BoardsComeOutAndGoBackIn) {
 }
 
 TEST_F(KindsTest, StationsLeaveAndJoinTheRing) {
-    REQUIRE_PROGRAM(kSnmpwalk);
+    TESTKIT_REQUIRE_PROGRAM(kSnmpwalk);
     start(kTokenRing);
     advance(5);
     const std::string order = ".1.3.6.1.2.1.16.10.3.1.3", control = ".1.3.6.1.2.1.16.10.1.1";
@@ -422,7 +406,7 @@ std::vector<std::vector<uint32_t>> leavesUnder(const std::string& name) {
 }
 
 TEST_F(KindsTest, EveryObjectOfTheBridgeAndIeee8025ModulesIsServed) {
-    REQUIRE_PROGRAM(kSnmpwalk);
+    TESTKIT_REQUIRE_PROGRAM(kSnmpwalk);
     struct Case {
         const char* scenario;
         const char* module;
@@ -459,7 +443,7 @@ TEST_F(KindsTest, EveryObjectOfTheBridgeAndIeee8025ModulesIsServed) {
 }
 
 TEST_F(KindsTest, BridgeCountersMoveAndItsSettingsAndStaticTableAreWritten) {
-    REQUIRE_PROGRAM(kSnmpwalk);
+    TESTKIT_REQUIRE_PROGRAM(kSnmpwalk);
     start(kBridge);
     advance(10);
     EXPECT_EQ(read(".1.3.6.1.2.1.17.4.4.1.3.1"), 1000);  // in frames
@@ -482,73 +466,11 @@ TEST_F(KindsTest, BridgeCountersMoveAndItsSettingsAndStaticTableAreWritten) {
     EXPECT_NE(sim_.get(".1.3.6.1.2.1.17.5.1.1.2" + row).find("noSuchName"), std::string::npos);
 }
 
-// snmptrapd on a free port, logging to a file, for as long as the test.
-class TrapReceiver {
-public:
-    ~TrapReceiver() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool start(const fs::path& dir) {
-        log_ = dir / "traps.log";
-        int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t n = sizeof a;
-        if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-            ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) != 0)
-            return false;
-        port_ = ntohs(a.sin_port);
-        ::close(s);
-        fs::path conf = dir / "snmptrapd.conf";
-        std::ofstream(conf) << "disableAuthorization yes\n";
-        std::string persistent = (dir / "trapd").string(), logText = log_.string(), confText = conf.string();
-        std::string listen = "udp:127.0.0.1:" + std::to_string(port_);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::setenv("SNMP_PERSISTENT_DIR", persistent.c_str(), 1);
-            ::execl(kSnmptrapd, "snmptrapd", "-f", "-n", "-On", "-C", "-c", confText.c_str(), "-M", "/dev/null", "-m",
-                    "", "-Lf", logText.c_str(), listen.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        // Ready once it has written its start line.
-        for (int i = 0; i < 100 && contents().find("NET-SNMP version") == std::string::npos; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return contents().find("NET-SNMP version") != std::string::npos;
-    }
-    std::string contents() const {
-        std::ifstream in(log_);
-        std::ostringstream t;
-        t << in.rdbuf();
-        return t.str();
-    }
-    // Waits up to `ms` (five seconds) for `text` in the log.
-    bool waitFor(const std::string& text, int ms = 5000) const {
-        for (int i = 0; i < ms / 50; ++i) {
-            if (contents().find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    uint16_t port() const { return port_; }
-
-private:
-    pid_t pid_ = -1;
-    uint16_t port_ = 0;
-    fs::path log_;
-};
-
 TEST_F(KindsTest, TrapCommandReachesSnmptrapdWithItsBindings) {
-    REQUIRE_PROGRAM(kSnmptrapd);
-    fs::path dir = fs::temp_directory_path() / ("hubsim-traps-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    TESTKIT_REQUIRE_PROGRAM(testkit::kSnmptrapdProgram);
     {
-        TrapReceiver receiver;
-        ASSERT_TRUE(receiver.start(dir)) << receiver.contents();
+        testkit::Snmptrapd receiver;
+        ASSERT_TRUE(receiver.ready()) << receiver.contents();
         start(kTestHub, {"--trap-port", std::to_string(receiver.port())});
         advance(12);
         std::string answer = sim_.control(
@@ -587,7 +509,6 @@ TEST_F(KindsTest, TrapCommandReachesSnmptrapdWithItsBindings) {
                   std::string::npos)
             << after;
     }
-    fs::remove_all(dir);
 }
 
 // The scenario's declarations are checked as they are read: each mistake
