@@ -1,27 +1,56 @@
-// hubdesk, the platform host: "hubdesk rmon ADDRESS COMMUNITY" registers
-// the agent as a device of the platform and starts the RMON console on it
-// with the command line the console expects ("ADDRESS COMMUNITY OV"),
-// then answers the console's exit code.
-#include <devreg.h>
+// hubdesk, the platform host:
+//   hubdesk rmon ADDRESS COMMUNITY
+// registers the agent as a device of the platform and starts the RMON
+// console on it with the command line the console expects ("ADDRESS
+// COMMUNITY OV"), then answers the console's exit code;
+//   hubdesk open LIBRARY ADDRESS COMMUNITY ...
+// registers the device and opens a device library's window on it in this
+// process (open.cpp).
 #include <handylib.h>
-
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "host.h"
 #include "windows.h"
+
+namespace host {
 
 namespace {
 
-const char kUsage[] = "usage: hubdesk rmon ADDRESS COMMUNITY\n";
+const char kUsage[] =
+    "usage: hubdesk rmon ADDRESS COMMUNITY\n"
+    "       hubdesk open LIBRARY ADDRESS COMMUNITY [INDEX=COMMUNITY ...] [--export NAME] [--at X,Y]\n"
+    "                    [--pictures DIR] [--name NAME] [--mac MAC] [--station MAC] [--board N]\n"
+    "                    [--ring-port N] [--side N] [--kind N]\n";
 const char kPlatformIni[] = "OV.INI";
 
-// The folder of this program: the console lives beside it.
+// The console the launcher started, for the signals it passes on.
+volatile sig_atomic_t g_console = 0;
+volatile sig_atomic_t g_pendingSignal = 0;
+
+void passOn(int sig) {
+    pid_t pid = g_console;
+    if (pid > 0)
+        kill(pid, sig);
+    else
+        g_pendingSignal = sig;
+}
+
+} // namespace
+
+int usage() {
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
 std::string programFolder() {
     char path[PATH_MAX] = {};
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -32,8 +61,6 @@ std::string programFolder() {
     return slash == std::string::npos ? "." : p.substr(0, slash);
 }
 
-// WIN.INI names the platform's ini file; the host makes one of its own in
-// the windows folder when none is named yet.
 void ensurePlatformIni() {
     char named[256] = {};
     GetProfileString("OpenView", "ovinistring", "", named, sizeof named);
@@ -67,22 +94,44 @@ void ensurePlatformIni() {
 
 // The device as the platform knows it: its identifier is the IPv4
 // address as stored, first octet in the low byte.
-bool registerDevice(const char* address, const char* community) {
+bool registerDevice(const DeviceArguments& args, devreg::Device& out) {
     DWORD value = 0;
-    if (!HANDYPARSEIPADDRESS(address, &value))
+    if (!HANDYPARSEIPADDRESS(args.address.c_str(), &value)) {
+        std::fprintf(stderr, "hubdesk: \"%s\" is not an IPv4 address\n", args.address.c_str());
         return false;
+    }
     devreg::Device device;
-    devreg::findById(HANDYSWAPLONG(value), device);
-    device.id = HANDYSWAPLONG(value);
-    device.ipv4 = device.id;
-    if (device.name.empty())
-        device.name = address;
-    device.communities[2] = community;
-    return devreg::save(device);
+    uint32_t id = HANDYSWAPLONG(value);
+    devreg::findById(id, device);
+    device.id = id;
+    device.ipv4 = id;
+    if (!args.name.empty())
+        device.name = args.name;
+    else if (device.name.empty())
+        device.name = args.address;
+    if (args.mac)
+        std::memcpy(device.mac, args.macBytes, sizeof device.mac);
+    for (uint16_t index : devreg::kCommunityIndexes)
+        device.communities[index] = args.community;
+    for (const auto& [index, community] : args.communities)
+        device.communities[index] = community;
+    if (!devreg::enroll(device)) {
+        std::fprintf(stderr, "hubdesk: cannot register %s in %s\n", args.address.c_str(),
+                     devreg::iniPath().c_str());
+        return false;
+    }
+    out = device;
+    return true;
 }
 
 int runConsole(const char* address, const char* community) {
     std::string program = programFolder() + "/RMON";
+    // Ending the launcher ends the console: what it receives it passes on.
+    struct sigaction action = {};
+    action.sa_handler = passOn;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &action, nullptr);
     pid_t pid = fork();
     if (pid < 0) {
         std::perror("hubdesk: fork");
@@ -93,27 +142,35 @@ int runConsole(const char* address, const char* community) {
         std::fprintf(stderr, "hubdesk: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
         _exit(127);
     }
+    g_console = pid;
+    if (g_pendingSignal)
+        kill(pid, g_pendingSignal);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR)
             return 2;
+    g_console = 0;
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
     std::fprintf(stderr, "hubdesk: the console ended by signal %d\n", WTERMSIG(status));
     return 128 + WTERMSIG(status);
 }
 
-} // namespace
+} // namespace host
 
 int main(int argc, char** argv) {
-    if (argc != 4 || std::strcmp(argv[1], "rmon") != 0) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    ensurePlatformIni();
+    if (argc >= 2 && std::strcmp(argv[1], "open") == 0)
+        return host::openLibrary(argc - 2, argv + 2);
+    if (argc != 4 || std::strcmp(argv[1], "rmon") != 0)
+        return host::usage();
+    host::ensurePlatformIni();
     // An address the platform cannot keep is still handed to the console,
     // which refuses it in its own way.
-    if (!registerDevice(argv[2], argv[3]))
-        std::fprintf(stderr, "hubdesk: \"%s\" is not an IPv4 address; not registered\n", argv[2]);
-    return runConsole(argv[2], argv[3]);
+    host::DeviceArguments device;
+    device.address = argv[2];
+    device.community = argv[3];
+    devreg::Device entry;
+    if (!host::registerDevice(device, entry))
+        std::fprintf(stderr, "hubdesk: %s not registered\n", argv[2]);
+    return host::runConsole(argv[2], argv[3]);
 }
