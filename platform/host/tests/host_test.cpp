@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "devreg.h"
+#include "fixture.h"
 
 namespace {
 
@@ -258,6 +259,27 @@ TEST_F(Host, PictureModeSavesEveryWindowOfTheLibraryAndEnds) {
     ASSERT_GT(bytes.size(), 8u);
     EXPECT_EQ(bytes.substr(1, 3), "PNG");
     EXPECT_EQ(record().count("closed"), 0u) << "closed by the host, not by itself";
+}
+
+// The pictures wait for the first answers: three gets in a row, each
+// started by the answer of the one before.
+TEST_F(Host, PictureModeWaitsUntilThePollsHaveBeenAnswered) {
+    hubsim::HubsimProcess sim;
+    hubsim::FixtureOptions options;
+    options.manualClock = false;
+    std::string error;
+    ASSERT_TRUE(sim.start(options, error)) << error;
+    std::string pictures = dir_ + "/pictures";
+    Outcome r = hubdesk({"open", "HOSTPROBE", "127.0.0.1", "public", "--export", "OLSTATUSCREATE", "--pictures", pictures},
+                        {{"HOSTPROBE_CLOSE", "0"},
+                         {"HOSTPROBE_POLL", "1"},
+                         {"HUBDESK_PORT_127_0_0_1", std::to_string(sim.port())}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    Record got = record();
+    EXPECT_EQ(got["answered"], "3");
+    EXPECT_EQ(got["sysname"], "velmora-hub");
+    EXPECT_EQ(got.count("end"), 0u) << got["end"];
+    EXPECT_TRUE(fs::exists(pictures + "/hostprobe-hostprobe.png")) << r.out;
 }
 
 TEST_F(Host, ARunThatCannotCallAnythingSaysWhyAndEndsWithTwo) {

@@ -9,7 +9,12 @@
 //                       itself at creation (after QVALINK's 1624)
 //   HOSTPROBE_SECOND=1  a second window, which closes itself on a 300 ms
 //                       timer after writing "second=timer"
+//   HOSTPROBE_POLL=1    the identifier forms read the agent's sysName three
+//                       times in a row once the reference is ready (each
+//                       get started by the answer of the one before),
+//                       writing "answered=N" after each
 #include <hubmodule.h>
+#include <pollkit.h>
 #include <qvalink.h>
 #include <widglib.h>
 
@@ -30,7 +35,18 @@ constexpr UINT kClose = WM_USER + 77;
 constexpr UINT kSecondTimer = 7;
 constexpr uint16_t kIndexes[] = {1, 2, 3, 4, 5, 6, 11, 14};
 
+constexpr UINT kPollComplete = WM_USER + 80;
+constexpr UINT kPollValue = WM_USER + 81;
+constexpr UINT kPollEnd = WM_USER + 82;
+constexpr uint16_t kPollRequest = 1;
+constexpr int kPolls = 3;
+
 HINSTANCE g_instance = 0;
+// The polling window's channel (one window polls at a time).
+CommClass g_class = 0;
+std::string g_community;
+AgentAddress g_agent{};
+int g_answers = 0;
 
 void record(const char* format, ...) {
     const char* path = std::getenv("HOSTPROBE_RECORD");
@@ -93,6 +109,28 @@ LRESULT CALLBACK probeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case QVLM_REFERENCE:
         record("ready=%u", unsigned(wParam));
         recordCommunities(hwnd);
+        if (flag("HOSTPROBE_POLL") && !g_class) {
+            g_class = NEWCOMMCLSSTRUCT(g_instance, g_community.c_str(), &g_agent);
+            uint16_t existed = 0;
+            NEWREQUEST(g_class, hwnd, kPollRequest, &existed, "PROBE_SYSNAME", 0, kPollComplete, kPollValue, 0,
+                       kPollEnd);
+            const uint32_t zero = 0;
+            ADDATTRIBUTE(g_class, kPollRequest, 1, "sysName", 0, 0, 1, &zero, 0);
+            STARTREQUEST(g_class, kPollRequest, "PROBE_SYSNAME", 0);
+        }
+        return 0;
+    case kPollValue: {
+        const auto* v = reinterpret_cast<const AttributeValueString*>(lParam);
+        record("sysname=%.*s", v ? int(v->count) : 0, v ? reinterpret_cast<const char*>(v->bytes) : "");
+        return 0;
+    }
+    case kPollComplete:
+        record("answered=%d", ++g_answers);
+        if (g_answers < kPolls)
+            STARTREQUEST(g_class, kPollRequest, nullptr, 0);
+        return 0;
+    case kPollEnd:
+        record("end=%ld", long(LONG(lParam)));
         return 0;
     case kClose:
         record("closed=posted");
@@ -107,6 +145,10 @@ LRESULT CALLBACK probeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_DESTROY:
         QVLDELETEREFERENCE(hwnd);
+        if (g_class && flag("HOSTPROBE_POLL")) {
+            DELETECOMMCLS(g_class);
+            g_class = 0;
+        }
         return 0;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -167,6 +209,9 @@ HWND identified(const char* name, HINSTANCE instance, HWND parent, int x, int y,
     record("y=%d", y);
     record("id=%08X", id ? *id : 0u);
     record("community=%s", community ? community : "(null)");
+    g_community = community ? community : "";
+    if (id)
+        std::memcpy(g_agent.ip, id, sizeof g_agent.ip);
     record("qvl.new=%u", QVLNEWREFERENCE(hwnd, id ? *id : 0, community, QVLM_REFERENCE, QVLM_REFERENCE));
     finish(hwnd);
     return hwnd;
