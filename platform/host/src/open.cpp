@@ -13,6 +13,7 @@
 #include <handylib.h>
 #include <hubmodule.h>
 #include <hubwin.h>
+#include <pollkit.h>
 #include <qvalink.h>
 #include <winpresent.h>
 #include <winsnapshot.h>
@@ -250,6 +251,8 @@ bool savePictures(const std::string& folder, const std::string& library) {
     std::map<std::string, int> seen;
     bool ok = true;
     std::vector<HWND> windows = libraryWindows(true);
+    if (windows.empty())
+        std::fprintf(stderr, "hubdesk: %s shows no window to save\n", library.c_str());
     // Oldest first, so that the numbering follows the order of opening.
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         std::string stem = lower(library) + "-" + fileStem(*it);
@@ -330,12 +333,16 @@ int openLibrary(int argc, char** argv) {
     }
     HWND hostWindow = CreateWindow(kHostClass, "hubdesk", WS_OVERLAPPED, 0, 0, 0, 0, 0, 0, program, nullptr);
 
+    // The request engine's database is the platform's, started before any
+    // library makes a comm class.
+    STARTDB();
     hubwin::setLibMainHeapSize(kLibraryHeap);
     std::string file = library + ".DLL";
     HINSTANCE instance = LoadLibrary(file.c_str());
     if (instance < HINSTANCE(32)) {
         std::fprintf(stderr, "hubdesk: cannot load %s (error %u)\n", file.c_str(), unsigned(instance));
         closeAll(hostWindow);
+        STOPDB();
         return 2;
     }
     FARPROC proc = GetProcAddress(instance, entry->name);
@@ -343,6 +350,7 @@ int openLibrary(int argc, char** argv) {
         std::fprintf(stderr, "hubdesk: %s does not export %s\n", file.c_str(), entry->name);
         FreeLibrary(instance);
         closeAll(hostWindow);
+        STOPDB();
         return 2;
     }
 
@@ -399,6 +407,7 @@ int openLibrary(int argc, char** argv) {
     }
     closeAll(hostWindow);
     FreeLibrary(instance);
+    STOPDB();
     return code;
 }
 
