@@ -73,6 +73,20 @@ using TimerStatsCreate = HWND (*)(WORD, HWND, int, int, MacAddress, WORD, const 
 // station MAC by value, agent identifier, community.
 using MgmStationStatCreate = HWND (*)(HWND, WORD, MacAddress, const DWORD*, LPCSTR);
 
+// ---- Windows that other deliverables open, opened by the host alone ------
+// BRIDGESTATUSCREATE: parent, x, y, reference word.
+using ParentXYReferenceCreate = HWND (*)(HWND, int, int, WORD);
+// BRSUMSTATS_CREATE, BRIDGESPANNINGTREECREATE, BRFILTDB_CREATE: parent,
+// instance, x, y, reference word, bridge kind.
+using BridgeWindowCreate = HWND (*)(HWND, HINSTANCE, int, int, WORD, WORD);
+// KVAR4_ALARMCREATE, KVAR4_PERFGRAPHCREATE, KVAR4_STATCREATE: calling
+// window (it holds the reference), instance, x, y, board, port, level,
+// community index, agent identifier, title prefix.
+using Kvar4WindowCreate = HWND (*)(HWND, HINSTANCE, int, int, WORD, int, WORD, WORD, const DWORD*, LPCSTR);
+// KVAR4_SRCADDRCREATE: calling window, instance, x, y, board, port,
+// community index, agent identifier.
+using Kvar4SourceAddressCreate = HWND (*)(HWND, HINSTANCE, int, int, WORD, int, WORD, const DWORD*);
+
 // Every form, named.
 enum class Form {
     InstanceXYId,
@@ -90,18 +104,23 @@ enum class Form {
     StationStat,
     TimerStats,
     MgmStationStat,
+    ParentXYReference,
+    BridgeWindow,
+    Kvar4Window,
+    Kvar4SourceAddress,
 };
 
 struct CreateExport {
     const char* name;    // the export
     const char* library; // the library that exports it
     Form form;
-    bool loopmon;        // called from a window holding a reference
+    bool caller;         // called from a window holding a reference
 };
 
 // The table of every create function the host knows, in library order;
-// the first of a library is the one it opens by default (none for
-// LOOPMON). Null when the name is not a create function the host knows.
+// the first of a library is the one it opens by default (none for LOOPMON
+// and KVAR4, whose windows are opened from another's). Null when the name
+// is not a create function the host knows.
 const CreateExport* findCreateExport(const char* name);
 const CreateExport* defaultCreateExport(const char* library);
 const CreateExport* createExports(size_t* count);
@@ -114,7 +133,7 @@ namespace hubplatform {
 struct CreateArguments {
     HINSTANCE instance = 0;   // the library's
     HWND parent = 0;          // the host's window
-    HWND caller = 0;          // LOOPMON: the window holding the reference
+    HWND caller = 0;          // LOOPMON, KVAR4: the window holding the reference
     int x = 0;
     int y = 0;
     DWORD agent = 0;          // IPv4 address as stored, network order
@@ -126,7 +145,11 @@ struct CreateArguments {
     WORD board = 1;
     WORD ringPort = 1;
     WORD side = 0;
-    WORD kind = 0;
+    WORD kind = 0;            // LOOPMON's window kind, BRIDGE's bridge kind
+    int port = 0;             // KVAR4
+    WORD level = 0;
+    WORD communityIndex = 3;
+    const char* titlePrefix = "";
 };
 
 // Calls the export through its form's signature; answers what it returned.

@@ -30,6 +30,14 @@ const CreateExport kExports[] = {
     {"LOOPMON_STNSTATCREATE", "LOOPMON", Form::StationStat, true},
     {"LOOPMON_TIMERSTATSCREATE", "LOOPMON", Form::TimerStats, true},
     {"LOOPMON_MGMSTNSTATSCREATE", "LOOPMON", Form::MgmStationStat, true},
+    {"BRIDGESTATUSCREATE", "BRIDGE", Form::ParentXYReference, false},
+    {"BRSUMSTATS_CREATE", "BRIDGE", Form::BridgeWindow, false},
+    {"BRIDGESPANNINGTREECREATE", "BRIDGE", Form::BridgeWindow, false},
+    {"BRFILTDB_CREATE", "BRIDGE", Form::BridgeWindow, false},
+    {"KVAR4_STATCREATE", "KVAR4", Form::Kvar4Window, true},
+    {"KVAR4_ALARMCREATE", "KVAR4", Form::Kvar4Window, true},
+    {"KVAR4_PERFGRAPHCREATE", "KVAR4", Form::Kvar4Window, true},
+    {"KVAR4_SRCADDRCREATE", "KVAR4", Form::Kvar4SourceAddress, true},
 };
 
 template <typename Proc> Proc as(FARPROC proc) { return reinterpret_cast<Proc>(proc); }
@@ -46,7 +54,7 @@ const CreateExport* findCreateExport(const char* name) {
 }
 
 const CreateExport* defaultCreateExport(const char* library) {
-    if (!library || strcasecmp(library, "LOOPMON") == 0)
+    if (!library || strcasecmp(library, "LOOPMON") == 0 || strcasecmp(library, "KVAR4") == 0)
         return nullptr;
     for (const CreateExport& e : kExports)
         if (strcasecmp(e.library, library) == 0)
@@ -99,6 +107,16 @@ HWND callCreate(FARPROC proc, Form form, const CreateArguments& a) {
         return as<TimerStatsCreate>(proc)(0, a.caller, a.x, a.y, a.stationMac, a.kind, agent, a.community);
     case Form::MgmStationStat:
         return as<MgmStationStatCreate>(proc)(a.caller, 0, a.stationMac, agent, a.community);
+    case Form::ParentXYReference:
+        return as<ParentXYReferenceCreate>(proc)(a.parent, a.x, a.y, a.reference);
+    case Form::BridgeWindow:
+        return as<BridgeWindowCreate>(proc)(a.parent, a.instance, a.x, a.y, a.reference, a.kind);
+    case Form::Kvar4Window:
+        return as<Kvar4WindowCreate>(proc)(a.caller, a.instance, a.x, a.y, a.board, a.port, a.level,
+                                           a.communityIndex, agent, a.titlePrefix);
+    case Form::Kvar4SourceAddress:
+        return as<Kvar4SourceAddressCreate>(proc)(a.caller, a.instance, a.x, a.y, a.board, a.port,
+                                                  a.communityIndex, agent);
     }
     return 0;
 }

@@ -29,7 +29,8 @@ const char kUsage[] =
     "usage: hubdesk rmon ADDRESS COMMUNITY\n"
     "       hubdesk open LIBRARY ADDRESS COMMUNITY [INDEX=COMMUNITY ...] [--export NAME] [--at X,Y]\n"
     "                    [--pictures DIR] [--name NAME] [--mac MAC] [--station MAC] [--board N]\n"
-    "                    [--ring-port N] [--side N] [--kind N]\n";
+    "                    [--ring-port N] [--side N] [--kind N] [--port N] [--level N] [--index N]\n"
+    "                    [--title TEXT]\n";
 const char kPlatformIni[] = "OV.INI";
 
 // The console the launcher started, for the signals it passes on.

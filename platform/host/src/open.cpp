@@ -2,9 +2,9 @@
 // process. The device is registered, the library loaded (its LibMain runs
 // with a heap), its create function called through the form of its own
 // argument list, the window it returns shown, and the one message loop run
-// until the library's last top-level window is gone. LOOPMON's exports are
-// called from a hidden window of the host that holds a QVALINK reference to
-// the device, as the platform's callers do.
+// until the library's last top-level window is gone. LOOPMON's exports (and
+// KVAR4's, which ORLN's windows call) are called from a hidden window of the
+// host that holds a QVALINK reference to the device, as their callers do.
 //
 // Picture mode (--pictures DIR) stays off the screen: it lets the windows
 // poll until their first cycle has been answered (nothing left in flight
@@ -58,6 +58,8 @@ struct OpenArguments {
     bool station = false;
     uint8_t stationMac[6] = {};
     long board = 1, ringPort = 1, side = 0, kind = -1;
+    long port = 0, level = 0, index = 3;
+    std::string title;
 };
 
 bool parseNumber(const char* text, long low, long high, long& out) {
@@ -129,6 +131,14 @@ bool parseArguments(int argc, char** argv, OpenArguments& a) {
             ok = parseNumber(value, 0, 0xFFFF, a.side);
         else if (arg == "--kind")
             ok = parseNumber(value, 0, 0xFFFF, a.kind);
+        else if (arg == "--port")
+            ok = parseNumber(value, -32768, 32767, a.port);
+        else if (arg == "--level")
+            ok = parseNumber(value, 0, 0xFFFF, a.level);
+        else if (arg == "--index")
+            ok = parseNumber(value, 0, 0xFFFF, a.index);
+        else if (arg == "--title")
+            a.title = value;
         else {
             std::fprintf(stderr, "hubdesk: unknown option %s\n", arg.c_str());
             return false;
@@ -374,9 +384,19 @@ int openLibrary(int argc, char** argv) {
     call.side = WORD(a.side);
     if (a.kind >= 0)
         call.kind = WORD(a.kind);
-    else
-        call.kind = entry->form == Form::StationList ? 4 : entry->form == Form::TimerStats && a.station ? 2 : 0;
-    if (entry->loopmon) {
+    else if (entry->form == Form::StationList)
+        call.kind = 4; // the list
+    else if (entry->form == Form::TimerStats)
+        call.kind = a.station ? 2 : 0; // a station's, else the ring's
+    else if (entry->form == Form::BridgeWindow)
+        call.kind = 2; // as BRX opens them
+    call.port = int(a.port);
+    call.level = WORD(a.level);
+    call.communityIndex = WORD(a.index);
+    static std::string title;
+    title = a.title.empty() ? device.name : a.title;
+    call.titlePrefix = title.c_str();
+    if (entry->caller) {
         call.caller = CreateWindow(kCallerClass, "", WS_CHILD, 0, 0, 0, 0, hostWindow, HMENU(1), program, nullptr);
         uint16_t r = QVLNEWREFERENCE(call.caller, device.id, call.community, 0, 0);
         if (r != QVL_OK) {

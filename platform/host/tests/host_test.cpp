@@ -182,6 +182,18 @@ std::vector<FormCase> formCases() {
          with(merged(called, kAt), {{"station", "000081AABBCC"}, {"kind", "2"}})},
         {"LOOPMON_TIMERSTATSCREATE", {"--at", "12,-7"}, with(merged(called, kAt), {{"station", "000000000000"}, {"kind", "0"}})},
         {"LOOPMON_MGMSTNSTATSCREATE", {"--station", "02-00-00-00-00-01"}, with(called, {{"station", "020000000001"}, {"unused", "0"}})},
+        {"BRIDGESTATUSCREATE", at, referenced},
+        {"BRSUMSTATS_CREATE", at, with(referenced, {{"instance.own", "1"}, {"kind", "2"}})},
+        {"BRIDGESPANNINGTREECREATE", {"--at", "12,-7", "--kind", "3"}, with(referenced, {{"instance.own", "1"}, {"kind", "3"}})},
+        {"BRFILTDB_CREATE", at, with(referenced, {{"instance.own", "1"}, {"kind", "2"}})},
+        // The community comes from QVALINK by the index given.
+        {"KVAR4_STATCREATE", {"--at", "12,-7", "--board", "4", "--port", "-1", "--level", "2", "--index", "3", "--title", "ORLN Port"},
+         with(merged(merged(kLoaded, kCalled), kAt), {{"id", "0302010A"}, {"instance.own", "1"}, {"board", "4"}, {"port", "-1"},
+                                                       {"level", "2"}, {"index", "3"}, {"community", "net-a"}, {"title", "ORLN Port"}})},
+        {"KVAR4_ALARMCREATE", {"--index", "11"}, with(merged(kLoaded, kCalled), {{"community", "ring"}, {"title", "hub-7"}, {"level", "0"}})},
+        {"KVAR4_PERFGRAPHCREATE", {"--index", "7"}, with(merged(kLoaded, kCalled), {{"community", "error"}})},
+        {"KVAR4_SRCADDRCREATE", {"--board", "2", "--port", "5", "--index", "14"},
+         with(merged(kLoaded, kCalled), {{"board", "2"}, {"port", "5"}, {"community", "public"}})},
     };
 }
 
@@ -288,6 +300,7 @@ TEST_F(Host, ARunThatCannotCallAnythingSaysWhyAndEndsWithTwo) {
         const char* says;
     } cases[] = {
         {{"open", "LOOPMON", "10.1.2.3", "public"}, "--export"},
+        {{"open", "KVAR4", "10.1.2.3", "public"}, "--export"},
         {{"open", "HOSTPROBE", "10.1.2.3", "public"}, "--export"},
         {{"open", "HOSTPROBE", "10.1.2.3", "public", "--export", "KNOBSTATUS"}, "not a create function"},
         {{"open", "NOSUCHLIB", "10.1.2.3", "public", "--export", "OLSTATUSCREATE"}, "cannot load NOSUCHLIB.DLL"},

@@ -1,5 +1,5 @@
 // HOSTPROBE.DLL: a device library for the host's tests. It exports a
-// create function of every form the platform calls, under the names the
+// create function of every form the host calls, under the names the
 // platform knows, and writes what each receives, and what QVALINK and the
 // device title control answer for it, as "key=value" lines into the file
 // that HOSTPROBE_RECORD names. Each opens one small window.
@@ -423,6 +423,73 @@ HWND LOOPMON_MGMSTNSTATSCREATE(HWND caller, WORD unused, MacAddress station, con
     return hwnd;
 }
 
+HWND BRIDGESTATUSCREATE(HWND parent, int x, int y, WORD reference) {
+    return referenced("BRIDGESTATUSCREATE", parent, reference, x, y);
+}
+
+static HWND bridgeWindow(const char* name, HWND parent, HINSTANCE instance, int x, int y, WORD reference,
+                         WORD kind) {
+    record("instance.own=%d", instance == g_instance);
+    record("kind=%u", kind);
+    return referenced(name, parent, reference, x, y);
+}
+
+HWND BRSUMSTATS_CREATE(HWND parent, HINSTANCE instance, int x, int y, WORD reference, WORD kind) {
+    return bridgeWindow("BRSUMSTATS_CREATE", parent, instance, x, y, reference, kind);
+}
+
+HWND BRIDGESPANNINGTREECREATE(HWND parent, HINSTANCE instance, int x, int y, WORD reference, WORD kind) {
+    return bridgeWindow("BRIDGESPANNINGTREECREATE", parent, instance, x, y, reference, kind);
+}
+
+HWND BRFILTDB_CREATE(HWND parent, HINSTANCE instance, int x, int y, WORD reference, WORD kind) {
+    return bridgeWindow("BRFILTDB_CREATE", parent, instance, x, y, reference, kind);
+}
+
+// KVAR4's windows ask QVALINK for the community of the index they are given.
+static HWND kvar4Window(const char* name, HWND caller, HINSTANCE instance, int x, int y, WORD board, int port,
+                        WORD index, const DWORD* agent) {
+    record("instance.own=%d", instance == g_instance);
+    record("board=%u", board);
+    record("port=%d", port);
+    record("index=%u", index);
+    HWND hwnd = called(name, caller, agent, "");
+    if (hwnd) {
+        char buffer[32];
+        uint16_t r = QVLGETCMTYNAME(hwnd, index, buffer);
+        record("community=%s", r == QVL_OK ? buffer : "error");
+    }
+    placed(hwnd, x, y);
+    finish(hwnd);
+    return hwnd;
+}
+
+HWND KVAR4_STATCREATE(HWND caller, HINSTANCE instance, int x, int y, WORD board, int port, WORD level, WORD index,
+                      const DWORD* agent, LPCSTR title) {
+    record("level=%u", level);
+    record("title=%s", title ? title : "(null)");
+    return kvar4Window("KVAR4_STATCREATE", caller, instance, x, y, board, port, index, agent);
+}
+
+HWND KVAR4_ALARMCREATE(HWND caller, HINSTANCE instance, int x, int y, WORD board, int port, WORD level, WORD index,
+                       const DWORD* agent, LPCSTR title) {
+    record("level=%u", level);
+    record("title=%s", title ? title : "(null)");
+    return kvar4Window("KVAR4_ALARMCREATE", caller, instance, x, y, board, port, index, agent);
+}
+
+HWND KVAR4_PERFGRAPHCREATE(HWND caller, HINSTANCE instance, int x, int y, WORD board, int port, WORD level,
+                           WORD index, const DWORD* agent, LPCSTR title) {
+    record("level=%u", level);
+    record("title=%s", title ? title : "(null)");
+    return kvar4Window("KVAR4_PERFGRAPHCREATE", caller, instance, x, y, board, port, index, agent);
+}
+
+HWND KVAR4_SRCADDRCREATE(HWND caller, HINSTANCE instance, int x, int y, WORD board, int port, WORD index,
+                         const DWORD* agent) {
+    return kvar4Window("KVAR4_SRCADDRCREATE", caller, instance, x, y, board, port, index, agent);
+}
+
 } // extern "C"
 
 // Each export checked against the form the host calls it through.
@@ -446,6 +513,11 @@ static_assert(std::is_same_v<decltype(&LOOPMON_STNSTATCREATE), StationStatCreate
 static_assert(std::is_same_v<decltype(&LOOPMON_TIMERSTATSCREATE), TimerStatsCreate>);
 static_assert(std::is_same_v<decltype(&LOOPMON_MGMSTNSTATSCREATE), MgmStationStatCreate>);
 
+static_assert(std::is_same_v<decltype(&BRIDGESTATUSCREATE), ParentXYReferenceCreate>);
+static_assert(std::is_same_v<decltype(&BRSUMSTATS_CREATE), BridgeWindowCreate>);
+static_assert(std::is_same_v<decltype(&KVAR4_STATCREATE), Kvar4WindowCreate>);
+static_assert(std::is_same_v<decltype(&KVAR4_SRCADDRCREATE), Kvar4SourceAddressCreate>);
+
 HUBWIN_EXPORTS({1, "WEP", HUBWIN_PROC(WEP)},
                {2, "LibMain", HUBWIN_PROC(LibMain)},
                {3, "OLSTATUSCREATE", HUBWIN_PROC(OLSTATUSCREATE)},
@@ -467,4 +539,12 @@ HUBWIN_EXPORTS({1, "WEP", HUBWIN_PROC(WEP)},
                {19, "LOOPMON_STATIONLISTCREATE", HUBWIN_PROC(LOOPMON_STATIONLISTCREATE)},
                {20, "LOOPMON_STNSTATCREATE", HUBWIN_PROC(LOOPMON_STNSTATCREATE)},
                {21, "LOOPMON_TIMERSTATSCREATE", HUBWIN_PROC(LOOPMON_TIMERSTATSCREATE)},
-               {22, "LOOPMON_MGMSTNSTATSCREATE", HUBWIN_PROC(LOOPMON_MGMSTNSTATSCREATE)});
+               {22, "LOOPMON_MGMSTNSTATSCREATE", HUBWIN_PROC(LOOPMON_MGMSTNSTATSCREATE)},
+               {23, "BRIDGESTATUSCREATE", HUBWIN_PROC(BRIDGESTATUSCREATE)},
+               {24, "BRSUMSTATS_CREATE", HUBWIN_PROC(BRSUMSTATS_CREATE)},
+               {25, "BRIDGESPANNINGTREECREATE", HUBWIN_PROC(BRIDGESPANNINGTREECREATE)},
+               {26, "BRFILTDB_CREATE", HUBWIN_PROC(BRFILTDB_CREATE)},
+               {27, "KVAR4_STATCREATE", HUBWIN_PROC(KVAR4_STATCREATE)},
+               {28, "KVAR4_ALARMCREATE", HUBWIN_PROC(KVAR4_ALARMCREATE)},
+               {29, "KVAR4_PERFGRAPHCREATE", HUBWIN_PROC(KVAR4_PERFGRAPHCREATE)},
+               {30, "KVAR4_SRCADDRCREATE", HUBWIN_PROC(KVAR4_SRCADDRCREATE)});
