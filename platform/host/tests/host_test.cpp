@@ -213,11 +213,13 @@ TEST_F(Host, EveryFormOfCreateFunctionGetsItsArgumentsFromTheDevicesEntry) {
 }
 
 TEST_F(Host, TheRegistryEntryHoldsEveryCommunityIndexAndOnlyItsOwnerReadsIt) {
-    Outcome r = hubdesk({"open", "HOSTPROBE", "10.1.2.3", "public", "5=net-c", "7=other", "--export", "B3STATUSCREATE"});
+    Outcome r = hubdesk({"open", "HOSTPROBE", "10.1.2.3", "public", "5=net-c", "7=other", "2=own", "--export",
+                         "B3STATUSCREATE"});
     ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(record()["community"], "own") << "the create function gets the device's own community";
     devreg::Device d;
     ASSERT_TRUE(devreg::findById(0x0302010A, d));
-    std::map<uint16_t, std::string> expected = {{1, "public"}, {2, "public"},  {3, "public"}, {4, "public"},
+    std::map<uint16_t, std::string> expected = {{1, "public"}, {2, "own"},  {3, "public"}, {4, "public"},
                                                 {5, "net-c"},  {6, "public"},  {7, "other"},  {11, "public"},
                                                 {14, "public"}};
     EXPECT_EQ(d.communities, expected);
