@@ -312,7 +312,8 @@ int openLibrary(int argc, char** argv) {
     } else {
         entry = hubplatform::defaultCreateExport(library.c_str());
         if (!entry) {
-            std::fprintf(stderr, "hubdesk: %s has no status window of its own: name its create function with --export\n",
+            std::fprintf(stderr,
+                         "hubdesk: %s has no status window of its own: name its create function with --export\n",
                          library.c_str());
             return 2;
         }

@@ -119,7 +119,7 @@ protected:
 
 // The device every form is opened on: 10.1.2.3 is 0x0302010A as stored.
 const std::vector<std::string> kDevice = {"10.1.2.3", "public", "3=net-a", "11=ring",
-                                          "--name", "hub-7", "--mac", "00-00-81-12-34-56"};
+                                          "--name",   "hub-7",  "--mac",   "00-00-81-12-34-56"};
 
 struct FormCase {
     const char* exportName;
@@ -136,8 +136,8 @@ const Record kLoaded = {{"libmain.heap", "8192"}, {"owner", "HubdeskPlatform"}, 
 const Record kAgent = {{"id", "0302010A"}, {"community", "public"}};
 const Record kAt = {{"x", "12"}, {"y", "-7"}};
 // What QVALINK answers for the device's entry, index by index.
-const Record kCommunities = {{"cmty.1", "public"}, {"cmty.2", "public"},  {"cmty.3", "net-a"},
-                             {"cmty.4", "public"}, {"cmty.5", "public"},  {"cmty.6", "public"},
+const Record kCommunities = {{"cmty.1", "public"}, {"cmty.2", "public"}, {"cmty.3", "net-a"},
+                             {"cmty.4", "public"}, {"cmty.5", "public"}, {"cmty.6", "public"},
                              {"cmty.11", "ring"},  {"cmty.14", "public"}};
 const Record kTitle = {{"reference", "1"},
                        {"title.ip", "0A010203"},
@@ -166,8 +166,11 @@ std::vector<FormCase> formCases() {
         {"BRKSNMPSTATUS_CREATE", at, with(referenced, {{"unused", "0"}})},
         {"MINITORVSTATUS_CREATE", at, referenced},
         {"LOOPMON_ALARMLIMITCREATE", {}, with(called, {{"station", "(null)"}, {"unused", "0"}})},
-        {"LOOPMON_ALARMLIMITCREATE", {"--station", "00:00:81:AA:BB:CC"}, with(called, {{"station", "000081AABBCC"}})},
-        {"LOOPMON_CONFIGCREATE", at, with(merged(called, kAt), {{"address", "0000811234560A010203"}, {"unused", "0"}})},
+        {"LOOPMON_ALARMLIMITCREATE",
+         {"--station", "00:00:81:AA:BB:CC"},
+         with(called, {{"station", "000081AABBCC"}})},
+        {"LOOPMON_CONFIGCREATE", at,
+         with(merged(called, kAt), {{"address", "0000811234560A010203"}, {"unused", "0"}})},
         {"LOOPMON_DEVICEINFOCREATE", at, merged(called, kAt)},
         {"LOOPMON_TRFRAMESIZECREATE", at, merged(called, kAt)},
         {"LOOPMON_TRPROTOCOLCREATE", at, merged(called, kAt)},
@@ -175,24 +178,44 @@ std::vector<FormCase> formCases() {
         {"LOOPMON_TRRINGPORTSTATUSCREATE",
          {"--at", "12,-7", "--board", "2", "--ring-port", "3", "--side", "1"},
          with(merged(called, kAt), {{"board", "2"}, {"ringport", "3"}, {"side", "1"}})},
-        {"LOOPMON_STATIONLISTCREATE", at, with(merged(called, kAt), {{"kind", "4"}, {"address", "0000811234560A010203"}})},
+        {"LOOPMON_STATIONLISTCREATE", at,
+         with(merged(called, kAt), {{"kind", "4"}, {"address", "0000811234560A010203"}})},
         {"LOOPMON_STATIONLISTCREATE", {"--kind", "3"}, with(called, {{"kind", "3"}, {"x", "40"}, {"y", "40"}})},
-        {"LOOPMON_STNSTATCREATE", {"--station", "00-00-81-AA-BB-CC"}, with(called, {{"station", "000081AABBCC"}, {"instance.own", "1"}})},
-        {"LOOPMON_TIMERSTATSCREATE", {"--at", "12,-7", "--station", "00-00-81-AA-BB-CC"},
+        {"LOOPMON_STNSTATCREATE",
+         {"--station", "00-00-81-AA-BB-CC"},
+         with(called, {{"station", "000081AABBCC"}, {"instance.own", "1"}})},
+        {"LOOPMON_TIMERSTATSCREATE",
+         {"--at", "12,-7", "--station", "00-00-81-AA-BB-CC"},
          with(merged(called, kAt), {{"station", "000081AABBCC"}, {"kind", "2"}})},
-        {"LOOPMON_TIMERSTATSCREATE", {"--at", "12,-7"}, with(merged(called, kAt), {{"station", "000000000000"}, {"kind", "0"}})},
-        {"LOOPMON_MGMSTNSTATSCREATE", {"--station", "02-00-00-00-00-01"}, with(called, {{"station", "020000000001"}, {"unused", "0"}})},
+        {"LOOPMON_TIMERSTATSCREATE",
+         {"--at", "12,-7"},
+         with(merged(called, kAt), {{"station", "000000000000"}, {"kind", "0"}})},
+        {"LOOPMON_MGMSTNSTATSCREATE",
+         {"--station", "02-00-00-00-00-01"},
+         with(called, {{"station", "020000000001"}, {"unused", "0"}})},
         {"BRIDGESTATUSCREATE", at, referenced},
         {"BRSUMSTATS_CREATE", at, with(referenced, {{"instance.own", "1"}, {"kind", "2"}})},
-        {"BRIDGESPANNINGTREECREATE", {"--at", "12,-7", "--kind", "3"}, with(referenced, {{"instance.own", "1"}, {"kind", "3"}})},
+        {"BRIDGESPANNINGTREECREATE",
+         {"--at", "12,-7", "--kind", "3"},
+         with(referenced, {{"instance.own", "1"}, {"kind", "3"}})},
         {"BRFILTDB_CREATE", at, with(referenced, {{"instance.own", "1"}, {"kind", "2"}})},
         // The community comes from QVALINK by the index given.
-        {"KVAR4_STATCREATE", {"--at", "12,-7", "--board", "4", "--port", "-1", "--level", "2", "--index", "3", "--title", "ORLN Port"},
-         with(merged(merged(kLoaded, kCalled), kAt), {{"id", "0302010A"}, {"instance.own", "1"}, {"board", "4"}, {"port", "-1"},
-                                                       {"level", "2"}, {"index", "3"}, {"community", "net-a"}, {"title", "ORLN Port"}})},
-        {"KVAR4_ALARMCREATE", {"--index", "11"}, with(merged(kLoaded, kCalled), {{"community", "ring"}, {"title", "hub-7"}, {"level", "0"}})},
+        {"KVAR4_STATCREATE",
+         {"--at", "12,-7", "--board", "4", "--port", "-1", "--level", "2", "--index", "3", "--title", "ORLN Port"},
+         with(merged(merged(kLoaded, kCalled), kAt), {{"id", "0302010A"},
+                                                      {"instance.own", "1"},
+                                                      {"board", "4"},
+                                                      {"port", "-1"},
+                                                      {"level", "2"},
+                                                      {"index", "3"},
+                                                      {"community", "net-a"},
+                                                      {"title", "ORLN Port"}})},
+        {"KVAR4_ALARMCREATE",
+         {"--index", "11"},
+         with(merged(kLoaded, kCalled), {{"community", "ring"}, {"title", "hub-7"}, {"level", "0"}})},
         {"KVAR4_PERFGRAPHCREATE", {"--index", "7"}, with(merged(kLoaded, kCalled), {{"community", "error"}})},
-        {"KVAR4_SRCADDRCREATE", {"--board", "2", "--port", "5", "--index", "14"},
+        {"KVAR4_SRCADDRCREATE",
+         {"--board", "2", "--port", "5", "--index", "14"},
          with(merged(kLoaded, kCalled), {{"board", "2"}, {"port", "5"}, {"community", "public"}})},
     };
 }
@@ -213,15 +236,15 @@ TEST_F(Host, EveryFormOfCreateFunctionGetsItsArgumentsFromTheDevicesEntry) {
 }
 
 TEST_F(Host, TheRegistryEntryHoldsEveryCommunityIndexAndOnlyItsOwnerReadsIt) {
-    Outcome r = hubdesk({"open", "HOSTPROBE", "10.1.2.3", "public", "5=net-c", "7=other", "2=own", "--export",
-                         "B3STATUSCREATE"});
+    Outcome r = hubdesk(
+        {"open", "HOSTPROBE", "10.1.2.3", "public", "5=net-c", "7=other", "2=own", "--export", "B3STATUSCREATE"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(record()["community"], "own") << "the create function gets the device's own community";
     devreg::Device d;
     ASSERT_TRUE(devreg::findById(0x0302010A, d));
-    std::map<uint16_t, std::string> expected = {{1, "public"}, {2, "own"},  {3, "public"}, {4, "public"},
-                                                {5, "net-c"},  {6, "public"},  {7, "other"},  {11, "public"},
-                                                {14, "public"}};
+    std::map<uint16_t, std::string> expected = {{1, "public"}, {2, "own"},     {3, "public"},
+                                                {4, "public"}, {5, "net-c"},   {6, "public"},
+                                                {7, "other"},  {11, "public"}, {14, "public"}};
     EXPECT_EQ(d.communities, expected);
     EXPECT_EQ(d.name, "10.1.2.3") << "an unnamed device is known by its address";
     struct stat st {};
@@ -247,7 +270,7 @@ TEST_F(Host, ADeviceKeepsItsReferenceWordAcrossRunsAndAFreedWordIsGivenAgain) {
 
 TEST_F(Host, ACreateFunctionThatFailsEndsTheRunWithOneAfterItsBox) {
     Outcome r = hubdesk({"open", "HOSTPROBE", "10.1.2.3", "public", "--export", "OLSTATUSCREATE"},
-                    {{"HOSTPROBE_FAIL", "1"}});
+                        {{"HOSTPROBE_FAIL", "1"}});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("Can't Create Window"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("OLSTATUSCREATE opened no window"), std::string::npos) << r.err;
@@ -255,7 +278,7 @@ TEST_F(Host, ACreateFunctionThatFailsEndsTheRunWithOneAfterItsBox) {
 
 TEST_F(Host, TheRunLastsUntilTheLibrarysLastWindowIsGone) {
     Outcome r = hubdesk({"open", "HOSTPROBE", "10.1.2.3", "public", "--export", "FEROSTATUS_CREATE"},
-                    {{"HOSTPROBE_SECOND", "1"}});
+                        {{"HOSTPROBE_SECOND", "1"}});
     EXPECT_EQ(r.code, 0) << r.err;
     Record got = record();
     EXPECT_EQ(got["closed"], "posted");
@@ -264,8 +287,9 @@ TEST_F(Host, TheRunLastsUntilTheLibrarysLastWindowIsGone) {
 
 TEST_F(Host, PictureModeSavesEveryWindowOfTheLibraryAndEnds) {
     std::string pictures = dir_ + "/pictures";
-    Outcome r = hubdesk({"open", "HOSTPROBE", "10.1.2.3", "public", "--export", "PX28STATUS_CREATE", "--pictures", pictures},
-                    {{"HOSTPROBE_CLOSE", "0"}});
+    Outcome r = hubdesk(
+        {"open", "HOSTPROBE", "10.1.2.3", "public", "--export", "PX28STATUS_CREATE", "--pictures", pictures},
+        {{"HOSTPROBE_CLOSE", "0"}});
     ASSERT_EQ(r.code, 0) << r.err;
     std::string png = pictures + "/hostprobe-hostprobe.png";
     EXPECT_EQ(r.out, png + "\n");
@@ -284,10 +308,11 @@ TEST_F(Host, PictureModeWaitsUntilThePollsHaveBeenAnswered) {
     std::string error;
     ASSERT_TRUE(sim.start(options, error)) << error;
     std::string pictures = dir_ + "/pictures";
-    Outcome r = hubdesk({"open", "HOSTPROBE", "127.0.0.1", "public", "--export", "OLSTATUSCREATE", "--pictures", pictures},
-                        {{"HOSTPROBE_CLOSE", "0"},
-                         {"HOSTPROBE_POLL", "1"},
-                         {"HUBDESK_PORT_127_0_0_1", std::to_string(sim.port())}});
+    Outcome r =
+        hubdesk({"open", "HOSTPROBE", "127.0.0.1", "public", "--export", "OLSTATUSCREATE", "--pictures", pictures},
+                {{"HOSTPROBE_CLOSE", "0"},
+                 {"HOSTPROBE_POLL", "1"},
+                 {"HUBDESK_PORT_127_0_0_1", std::to_string(sim.port())}});
     ASSERT_EQ(r.code, 0) << r.err;
     Record got = record();
     EXPECT_EQ(got["answered"], "3");
