@@ -14,6 +14,7 @@
 #include "wintest.h"
 
 #include <gtest/gtest.h>
+#include <tempdir.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -67,8 +68,7 @@ struct Asked {
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/mibforge_program_XXXXXX";
-        dir_ = mkdtemp(tmpl);
+        dir_ = tmp_.str();
         dict_ = dir_ + "/MIBS.DBD";
         oidbook::setDefaultDataPath(dir_);
         mibforge::setOpenDialog([this](HWND, const mibforge::OpenRequest& request, std::string* chosen) {
@@ -85,7 +85,6 @@ protected:
         mibforge::setFreeSpaceProbe(nullptr);
         oidbook::setDefaultDataPath("");
         oidbook::setDatabasePath("");
-        fs::remove_all(dir_);
     }
 
     int run(const std::string& commandLine) {
@@ -163,6 +162,7 @@ protected:
     }
 
     wintest::Session session_;
+    testkit::TempDir tmp_{"mibforge_program"};
     std::string dir_, dict_;
     std::deque<std::string> files_;
     std::vector<mibforge::OpenRequest> requests_;

@@ -143,7 +143,8 @@ LPCSTR HANDYDEVICETYPETEXT(DWORD deviceType);
 // The port type's name, else "Type N".
 LPSTR HANDYFORMATTYPE(const void* attributeValue, LPSTR buffer, size_t size = 64);
 // String `code` of the module `fileName`, cut to size - 1; its length, or
-// 0 (and an empty buffer) when the module or the string is missing.
+// 0 (and an empty buffer) when the module or the string is missing. String
+// numbers are 16 bits: a code is read by its low word (as a board type).
 int HANDYLOADMODULESTRING(LPCSTR fileName, UINT code, LPSTR buffer, int size);
 
 // ---- Window ties and placement -----------------------------------------

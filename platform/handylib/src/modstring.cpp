@@ -8,7 +8,8 @@ int HANDYLOADMODULESTRING(LPCSTR fileName, UINT code, LPSTR buffer, int size) {
     if (!fileName || !*fileName) return 0;
     HINSTANCE module = LoadLibrary(fileName);
     if (module < 32) return 0;  // the codes of a failed load
-    int length = LoadString(module, code, buffer, size);
+    // String numbers are 16 bits: a board type code is read by its low word.
+    int length = LoadString(module, code & 0xFFFF, buffer, size);
     FreeLibrary(module);
     return length > 0 ? length : 0;
 }

@@ -189,6 +189,9 @@ TEST_F(HandyTest, ModuleStringsComeFromTheNamedLibrary) {
     char small[5];
     EXPECT_EQ(HANDYLOADMODULESTRING("HANDYTESTMOD.DLL", 0x12, small, sizeof small), 4);
     EXPECT_STREQ(small, "Dual");
+    // String numbers are 16 bits: a 32-bit code reads the string of its low word.
+    EXPECT_EQ(HANDYLOADMODULESTRING("handytestmod.dll", 0x10012, buffer, sizeof buffer), 28);
+    EXPECT_STREQ(buffer, "Dual Token Ring Media Module");
     EXPECT_EQ(HANDYLOADMODULESTRING("handytestmod.dll", 99, buffer, sizeof buffer), 0);
     EXPECT_STREQ(buffer, "");
     EXPECT_EQ(HANDYLOADMODULESTRING("nosuchmodule.dll", 7, buffer, sizeof buffer), 0);

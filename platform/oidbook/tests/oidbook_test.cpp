@@ -2,6 +2,7 @@
 #include "profile.h"
 
 #include <gtest/gtest.h>
+#include <tempdir.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -18,15 +19,14 @@ using Arcs = std::vector<uint32_t>;
 class OidbookTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/oidbook_test_XXXXXX";
-        dir_ = mkdtemp(tmpl);
+        dir_ = tmp_.str();
         dict_ = dir_ + "/MYMIBS.DBD";
         std::ofstream(dict_, std::ios::binary) << std::string("V3.00\x1A", 6) << std::string(810, '\0');
     }
     void TearDown() override {
         oidbook::setDatabasePath("");
-        fs::remove_all(dir_);
     }
+    testkit::TempDir tmp_{"oidbook_test"};
     std::string dir_, dict_;
 };
 

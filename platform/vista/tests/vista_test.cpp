@@ -1,6 +1,7 @@
 #include "vista.h"
 
 #include <gtest/gtest.h>
+#include <tempdir.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,14 +42,12 @@ Image makeImage(std::initializer_list<uint32_t> arcs, const char* name, DB_ADDR 
 class VistaTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/vista_test_XXXXXX";
-        dir_ = mkdtemp(tmpl);
+        dir_ = tmp_.str();
         path_ = dir_ + "/DBMIB.d01";
         ASSERT_EQ(vista::open(path_.c_str(), vista::OpenMode::Exclusive, &task_), vista::S_OKAY);
     }
     void TearDown() override {
         vista::close(&task_);
-        fs::remove_all(dir_);
     }
     DB_ADDR add(const Image& im) {
         EXPECT_EQ(d_fillnew(vista::MIB_INFO, im.data(), &task_, 0), vista::S_OKAY);
@@ -60,6 +59,7 @@ protected:
         Image key = makeImage({}, name);
         return d_keyfind(vista::NAME, key.data() + vista::kNameOffset, &task_, 0);
     }
+    testkit::TempDir tmp_{"vista_test"};
     std::string dir_, path_;
     VistaTask task_;
 };

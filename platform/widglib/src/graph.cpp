@@ -9,6 +9,7 @@
 
 #include "common.h"
 #include "widglib.h"
+#include "widgread.h"
 
 namespace widglib {
 
@@ -84,6 +85,15 @@ void drawLabel(HDC dc, int x, int y, const std::string& text, UINT align) {
     TextOut(dc, x, y, text.c_str(), static_cast<int>(text.size()));
 }
 
+LONG pointsOnAxis(const Graph& g) { return g.xRange / kUnitsPerPoint; }
+
+// The oldest point still on the axis: the newest stands at "NOW" and each
+// older one a point left, down to the axis' left end.
+size_t firstShown(const Graph& g, const Series& s) {
+    size_t onAxis = static_cast<size_t>(pointsOnAxis(g)) + 1;
+    return s.points.size() > onAxis ? s.points.size() - onAxis : 0;
+}
+
 void forgetGraph(HWND hwnd) { graphs().erase(hwnd); }
 
 void paintGraph(HWND hwnd, HDC dc, const RECT& r) {
@@ -125,19 +135,16 @@ void paintGraph(HWND hwnd, HDC dc, const RECT& r) {
                   TA_RIGHT | TA_TOP);
 
     IntersectClipRect(dc, plot.area.left, plot.area.top, plot.area.right + 1, plot.area.bottom + 1);
-    LONG points = g->xRange / kUnitsPerPoint;
+    LONG points = pointsOnAxis(*g);
     for (const Series& s : g->series) {
         if (s.points.empty()) continue;
         HPEN pen = CreatePen(PS_SOLID, 1, seriesColour(s.number));
         HGDIOBJ old = SelectObject(dc, pen);
-        // The newest point stands at "NOW"; each older one a point left.
-        size_t n = s.points.size();
-        for (size_t i = 0; i < n; ++i) {
+        size_t n = s.points.size(), from = firstShown(*g, s);
+        for (size_t i = from; i < n; ++i) {
             LONG age = static_cast<LONG>(n - 1 - i);
-            if (age > points) continue;
             int px = plot.x((points - age) * kUnitsPerPoint), py = plot.y(s.points[i]);
-            bool first = i == 0 || static_cast<LONG>(n - i) > points;
-            if (first)
+            if (i == from)
                 MoveTo(dc, px, py);
             else
                 LineTo(dc, px, py);
@@ -163,7 +170,33 @@ Series* seriesOf(Graph& g, WORD number, bool create) {
     return &g.series.back();
 }
 
+std::vector<ShownLabel> byPosition(const std::vector<std::pair<LONG, std::string>>& labels) {
+    std::vector<ShownLabel> out;
+    for (const auto& [position, text] : labels) out.push_back(ShownLabel{position, text});
+    std::stable_sort(out.begin(), out.end(), [](const ShownLabel& a, const ShownLabel& b) {
+        return a.position < b.position;
+    });
+    return out;
+}
+
 }  // namespace
+
+bool shownGraph(HWND graph, ShownGraph& out) {
+    const Graph* g = IsWindow(graph) ? graphOf(graph) : nullptr;
+    if (!g) return false;
+    out = ShownGraph{};
+    out.xRange = g->xRange;
+    out.yRange = g->yRange;
+    for (const Series& s : g->series) {
+        ShownSeries shown{s.number, seriesColour(s.number), {}};
+        shown.points.assign(s.points.begin() + static_cast<std::ptrdiff_t>(firstShown(*g, s)),
+                            s.points.end());
+        out.series.push_back(std::move(shown));
+    }
+    out.xLabels = byPosition(g->xLabels);
+    out.yLabels = byPosition(g->yLabels);
+    return true;
+}
 
 }  // namespace widglib
 

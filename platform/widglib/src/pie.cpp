@@ -5,6 +5,7 @@
 
 #include "common.h"
 #include "widglib.h"
+#include "widgread.h"
 
 namespace widglib {
 
@@ -94,6 +95,15 @@ LRESULT CALLBACK pieProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 [[maybe_unused]] const bool kRegistered = registerWidgClass("widgpie", pieProc);
 
 }  // namespace
+
+bool shownPie(HWND pie, ShownPie& out) {
+    const PieState* p = IsWindow(pie) ? pieOf(pie) : nullptr;
+    if (!p) return false;
+    out = ShownPie{};
+    for (size_t i = 0; i < p->values.size(); ++i)
+        out.slices.push_back(ShownSlice{p->values[i], p->colours[i]});
+    return true;
+}
 
 }  // namespace widglib
 

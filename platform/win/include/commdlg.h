@@ -1,7 +1,11 @@
-// The common Open dialog. GetOpenFileName shows a dialog of the layer
-// (file name, files of the current folder matching the chosen filter,
-// folders, file types); with message boxes recorded (the test harness) it
-// records the request and answers the scripted file name instead.
+// The common Open and Save As dialogs. GetOpenFileName and GetSaveFileName
+// show a dialog of the layer (file name, files of the current folder
+// matching the chosen filter, folders, file types); with message boxes
+// recorded (the test harness) they record the request and answer the
+// scripted file name instead. Both add lpstrDefExt to a name without an
+// extension; Save As with OFN_OVERWRITEPROMPT asks "PATH\nThis file
+// already exists.\n\nReplace existing file?" (Yes/No, captioned with the
+// title) before it takes a file that exists, and stays open on No.
 #pragma once
 
 #include <string>
@@ -51,22 +55,29 @@ typedef struct tagOFN {
 } OPENFILENAME, *LPOPENFILENAME;
 
 BOOL GetOpenFileName(LPOPENFILENAME ofn);
+BOOL GetSaveFileName(LPOPENFILENAME ofn);
 DWORD CommDlgExtendedError();
 
 namespace hubwin {
 
+// One GetOpenFileName or GetSaveFileName call, as it was asked.
 struct RecordedOpenFileName {
+    bool save = false;  // GetSaveFileName
     std::string title;
     std::string initialDir;
     std::string file;                  // the file name given on entry
+    std::string defExt;
     std::vector<std::string> filters;  // description, pattern, description, ...
     DWORD flags = 0;
 };
 
 const std::vector<RecordedOpenFileName>& recordedOpenFileNames();
 void clearRecordedOpenFileNames();
-// The answer of the next recorded Open dialog: a path (relative to the
-// initial folder, or absolute), or "" for Cancel. Without one, Cancel.
+// The answer of the next recorded Open or Save As dialog: a path (relative
+// to the initial folder, or absolute), or "" for Cancel. Without one,
+// Cancel. A Save As whose replace question is answered No (a recorded
+// box, answered by the box script) takes the next scripted name, as a
+// user types another.
 void scriptOpenFileName(const std::string& path);
 
 }  // namespace hubwin

@@ -1,7 +1,7 @@
-// GetOpenFileName: the Open dialog of the layer (file name, the files of
-// the current folder that match the chosen filter, the folders, the file
-// types), or, with message boxes recorded, a recorded request answered by
-// script.
+// GetOpenFileName and GetSaveFileName: the Open and Save As dialogs of the
+// layer (file name, the files of the current folder that match the chosen
+// filter, the folders, the file types), or, with message boxes recorded, a
+// recorded request answered by script.
 #include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -133,8 +133,23 @@ std::string withDefaultExt(const OPENFILENAME& ofn, const std::string& path) {
     return path + "." + ofn.lpstrDefExt;
 }
 
+std::string titleOf(const OPENFILENAME& ofn, bool save) {
+    if (ofn.lpstrTitle) return ofn.lpstrTitle;
+    return save ? "Save As" : "Open";
+}
+
+// Save As of a file that exists, with OFN_OVERWRITEPROMPT: asks first.
+// True when the file may be written.
+bool mayReplace(HWND owner, const OPENFILENAME& ofn, bool save, const std::string& path) {
+    if (!save || !(ofn.Flags & OFN_OVERWRITEPROMPT) || !exists(path)) return true;
+    std::string msg = path + "\nThis file already exists.\n\nReplace existing file?";
+    UINT style = MB_YESNO | MB_ICONEXCLAMATION;
+    return MessageBox(owner, msg.c_str(), titleOf(ofn, save).c_str(), style) == IDYES;
+}
+
 struct OpenDialog {
     OPENFILENAME* ofn;
+    bool save;
     std::string dir;
     std::vector<std::string> filters;
     std::string pattern;
@@ -188,10 +203,12 @@ void accept(HWND dlg, OpenDialog& d) {
     path = withDefaultExt(*d.ofn, path);
     if ((d.ofn->Flags & OFN_FILEMUSTEXIST) && !exists(path)) {
         std::string msg = name + "\nFile not found.\nPlease verify the correct filename was given.";
-        MessageBox(dlg, msg.c_str(), d.ofn->lpstrTitle ? d.ofn->lpstrTitle : "Open", MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(dlg, msg.c_str(), titleOf(*d.ofn, d.save).c_str(), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    d.chosen = normal(path);
+    path = normal(path);
+    if (!mayReplace(dlg, *d.ofn, d.save, path)) return;  // the dialog stays for another name
+    d.chosen = path;
     EndDialog(dlg, IDOK);
 }
 
@@ -262,10 +279,11 @@ BOOL CALLBACK openProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-BOOL runDialog(OPENFILENAME& ofn, const std::vector<std::string>& filters) {
-    OpenDialog d{&ofn, normal(startDir(ofn)), filters, "*", ""};
+BOOL runDialog(OPENFILENAME& ofn, bool save, const std::vector<std::string>& filters) {
+    OpenDialog d{&ofn, save, normal(startDir(ofn)), filters, "*", ""};
+    std::string title = titleOf(ofn, save);
     DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 36, 24, 264, 134,
-                            ofn.lpstrTitle ? ofn.lpstrTitle : "Open", 8, "Helv");
+                            title.c_str(), 8, "Helv");
     t.item(0x82, 6, 6, 76, 9, 0xFFFF, SS_LEFT, "File &Name:");
     t.item(0x81, 6, 16, 90, 12, kNameEdit, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP);
     t.item(0x83, 6, 32, 90, 68, kFileList, WS_BORDER | WS_VSCROLL | LBS_SORT | LBS_NOTIFY | WS_TABSTOP);
@@ -281,31 +299,32 @@ BOOL runDialog(OPENFILENAME& ofn, const std::vector<std::string>& filters) {
     return deliver(ofn, d.chosen) ? TRUE : FALSE;
 }
 
-BOOL answerFromScript(OPENFILENAME& ofn, const std::vector<std::string>& filters) {
+BOOL answerFromScript(OPENFILENAME& ofn, bool save, const std::vector<std::string>& filters) {
     CommState& s = comm();
     hubwin::RecordedOpenFileName r;
+    r.save = save;
     r.title = ofn.lpstrTitle ? ofn.lpstrTitle : "";
     r.initialDir = ofn.lpstrInitialDir ? ofn.lpstrInitialDir : "";
     r.file = ofn.lpstrFile ? ofn.lpstrFile : "";
+    r.defExt = ofn.lpstrDefExt ? ofn.lpstrDefExt : "";
     r.filters = filters;
     r.flags = ofn.Flags;
     s.recorded.push_back(r);
-    if (s.scripted.empty()) return FALSE;
-    std::string answer = s.scripted.front();
-    s.scripted.pop_front();
-    if (answer.empty()) return FALSE;
-    std::string path = withDefaultExt(ofn, normal(join(startDir(ofn), answer)));
-    // The dialog would not let a missing file through.
-    if ((ofn.Flags & OFN_FILEMUSTEXIST) && !exists(path)) return FALSE;
-    return deliver(ofn, path) ? TRUE : FALSE;
+    // Each scripted name is typed in turn until the dialog takes one.
+    while (!s.scripted.empty()) {
+        std::string answer = s.scripted.front();
+        s.scripted.pop_front();
+        if (answer.empty()) return FALSE;
+        std::string path = withDefaultExt(ofn, normal(join(startDir(ofn), answer)));
+        // The dialog would not let a missing file through.
+        if ((ofn.Flags & OFN_FILEMUSTEXIST) && !exists(path)) return FALSE;
+        if (!mayReplace(ofn.hwndOwner, ofn, save, path)) continue;
+        return deliver(ofn, path) ? TRUE : FALSE;
+    }
+    return FALSE;
 }
 
-}  // namespace
-}  // namespace hubwin::internal
-
-using namespace hubwin::internal;
-
-BOOL GetOpenFileName(LPOPENFILENAME ofn) {
+BOOL getFileName(LPOPENFILENAME ofn, bool save) {
     comm().error = 0;
     if (!ofn || ofn->lStructSize != sizeof(OPENFILENAME)) {
         comm().error = CDERR_STRUCTSIZE;
@@ -316,9 +335,17 @@ BOOL GetOpenFileName(LPOPENFILENAME ofn) {
         return FALSE;
     }
     std::vector<std::string> filters = filterPairs(ofn->lpstrFilter);
-    if (hubwin::recordingMessageBoxes()) return answerFromScript(*ofn, filters);
-    return runDialog(*ofn, filters);
+    if (hubwin::recordingMessageBoxes()) return answerFromScript(*ofn, save, filters);
+    return runDialog(*ofn, save, filters);
 }
+
+}  // namespace
+}  // namespace hubwin::internal
+
+using namespace hubwin::internal;
+
+BOOL GetOpenFileName(LPOPENFILENAME ofn) { return getFileName(ofn, false); }
+BOOL GetSaveFileName(LPOPENFILENAME ofn) { return getFileName(ofn, true); }
 
 DWORD CommDlgExtendedError() { return comm().error; }
 

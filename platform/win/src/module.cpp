@@ -1,5 +1,6 @@
 // Modules: the program and the shared libraries LoadLibrary opens, their
-// usage counts, entry (LibMain) and exit (WEP), export tables and resources.
+// usage counts, entry (LibMain) and exit (WEP), export and import tables
+// and resources.
 //
 // A library is never unmapped: after the last FreeLibrary its WEP runs, its
 // classes are unregistered and its instance handle dies, but the code stays
@@ -35,6 +36,8 @@ constexpr WORD kDefaultHeapSize = 0x2000;
 struct Registration {
     const HubwinExport* exports = nullptr;
     size_t exportCount = 0;
+    const HubwinImport* imports = nullptr;
+    size_t importCount = 0;
     ModuleResources resources;
 };
 
@@ -45,6 +48,7 @@ struct Module {
     std::string name;  // upper case, no extension: "KVAR4"
     int usage = 0;
     bool program = false;
+    std::vector<HINSTANCE> imported;  // loaded for its imports, in load order
 };
 
 struct ModuleState {
@@ -103,7 +107,7 @@ const Registration* registrationOf(const Module& m) {
     return it == state().registrations.end() ? nullptr : &it->second;
 }
 
-FARPROC findExport(const Module& m, LPCSTR procName) {
+const HubwinExport* findExportEntry(const Module& m, LPCSTR procName) {
     const Registration* r = registrationOf(m);
     if (!r || !procName) return nullptr;
     bool byOrdinal = (reinterpret_cast<uintptr_t>(procName) >> 16) == 0;
@@ -111,9 +115,14 @@ FARPROC findExport(const Module& m, LPCSTR procName) {
     for (size_t i = 0; i < r->exportCount; ++i) {
         const HubwinExport& e = r->exports[i];
         if (byOrdinal ? e.ordinal == ordinal : (e.name && strcasecmp(e.name, procName) == 0))
-            return e.proc;
+            return &e;
     }
     return nullptr;
+}
+
+FARPROC findExport(const Module& m, LPCSTR procName) {
+    const HubwinExport* e = findExportEntry(m, procName);
+    return e ? e->proc : nullptr;
 }
 
 // Classes registered with an instance go with it (those still in use by a
@@ -123,6 +132,68 @@ void unregisterClassesOf(HINSTANCE instance) {
 }
 
 Module* live(HINSTANCE instance) { return instance ? state().modules.get(instance) : nullptr; }
+
+void clearImportSlots(const Module& m) {
+    const Registration* r = registrationOf(m);
+    for (size_t i = 0; r && i < r->importCount; ++i)
+        r->imports[i].bind(r->imports[i].slot, nullptr);
+}
+
+// Frees, last first, the libraries a module loaded for its imports.
+void freeImported(std::vector<HINSTANCE> imported) {
+    for (auto it = imported.rbegin(); it != imported.rend(); ++it) FreeLibrary(*it);
+}
+
+// The end of a module that is loaded no more: its classes, its slots, its
+// instance, then the libraries it loaded for its imports.
+void unload(HINSTANCE instance) {
+    Module* m = live(instance);
+    if (!m) return;
+    unregisterClassesOf(instance);
+    clearImportSlots(*m);
+    std::vector<HINSTANCE> imported = std::move(m->imported);
+    state().modules.remove(instance);
+    freeImported(imported);
+}
+
+// Loads the libraries `m` imports from and fills its slots; false, with
+// the code below 32 that refuses its load, when one cannot be had (unload
+// then frees what it loaded).
+bool resolveImports(Module& m, LPCSTR importerName, HINSTANCE& refusal) {
+    const Registration* r = registrationOf(m);
+    std::map<std::string, HINSTANCE> loaded;  // by base name
+    for (size_t i = 0; r && i < r->importCount; ++i) {
+        const HubwinImport& imp = r->imports[i];
+        std::string base = imp.library ? baseName(imp.library) : "";
+        if (base.empty()) {
+            refusal = HINSTANCE_ERROR_FILE_NOT_FOUND;
+            return false;
+        }
+        auto at = loaded.find(base);
+        if (at == loaded.end()) {
+            HINSTANCE lib = LoadLibrary((base + ".dll").c_str());
+            if (lib < 32) {
+                fprintf(stderr, "LoadLibrary(%s): its import library %s.DLL did not load (%d)\n",
+                        importerName, upper(base).c_str(), lib);
+                refusal = lib;
+                return false;
+            }
+            m.imported.push_back(lib);
+            at = loaded.emplace(base, lib).first;
+        }
+        const Module* from = live(at->second);
+        const HubwinExport* e =
+            from && imp.ordinal ? findExportEntry(*from, MAKEINTRESOURCE(imp.ordinal)) : nullptr;
+        if (!e || !e->proc || (imp.name && (!e->name || strcasecmp(e->name, imp.name) != 0))) {
+            fprintf(stderr, "LoadLibrary(%s): %s.DLL has no ordinal %u named %s\n", importerName,
+                    upper(base).c_str(), imp.ordinal, imp.name ? imp.name : "(any)");
+            refusal = HINSTANCE_ERROR_INVALID_FILE;
+            return false;
+        }
+        imp.bind(imp.slot, e->proc);
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -169,6 +240,15 @@ bool registerExports(const void* anchor, const HubwinExport* table, size_t count
     Registration& r = state().registrations[map];
     r.exports = table;
     r.exportCount = count;
+    return true;
+}
+
+bool registerImports(const void* anchor, const HubwinImport* table, size_t count) {
+    const link_map* map = mapOf(anchor);
+    if (!map) return false;
+    Registration& r = state().registrations[map];
+    r.imports = table;
+    r.importCount = count;
     return true;
 }
 
@@ -224,11 +304,14 @@ HINSTANCE LoadLibrary(LPCSTR libFileName) {
     HINSTANCE instance = s.modules.add(m);
     if (!instance) return HINSTANCE_ERROR_NO_MEMORY;
     m->instance = instance;
+    if (HINSTANCE refusal = 0; !resolveImports(*m, libFileName, refusal)) {
+        unload(instance);
+        return refusal;
+    }
     if (auto libMain = reinterpret_cast<LIBMAINPROC>(findExport(*m, "LibMain"))) {
         char commandLine[1] = {0};
         if (!libMain(instance, 0, s.heapSize, commandLine)) {
-            unregisterClassesOf(instance);
-            s.modules.remove(instance);
+            unload(instance);
             return HINSTANCE_ERROR_INIT_FAILED;
         }
     }
@@ -242,8 +325,7 @@ void FreeLibrary(HINSTANCE instance) {
     FARPROC wep = findExport(*m, "WEP");
     if (!wep) wep = findExport(*m, reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(1)));
     if (wep) reinterpret_cast<WEPPROC>(wep)(WEP_FREE_DLL);
-    unregisterClassesOf(instance);
-    state().modules.remove(instance);
+    unload(instance);
 }
 
 FARPROC GetProcAddress(HINSTANCE instance, LPCSTR procName) {
