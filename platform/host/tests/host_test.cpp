@@ -20,6 +20,7 @@
 
 #include "devreg.h"
 #include "fixture.h"
+#include "tempdir.h"
 
 namespace {
 
@@ -41,9 +42,7 @@ std::string readFile(const std::string& path) {
 
 class Host : public ::testing::Test {
 protected:
-    Host() {
-        char tmpl[] = "/tmp/hubdesk_host_test_XXXXXX";
-        dir_ = mkdtemp(tmpl);
+    Host() : tmp_("hubdesk_host_test"), dir_(tmp_.str()) {
         std::ofstream(dir_ + "/WIN.INI") << "[OpenView]\novinistring=" << dir_ << "/OV.INI\n";
         // The registry as the program writes it, read by this test.
         setenv("HUBDESK_WINDIR", dir_.c_str(), 1);
@@ -52,10 +51,7 @@ protected:
                 {"HOSTPROBE_RECORD", recordPath()},
                 {"HOSTPROBE_CLOSE", "1"}};
     }
-    ~Host() override {
-        unsetenv("HUBDESK_WINDIR");
-        fs::remove_all(dir_);
-    }
+    ~Host() override { unsetenv("HUBDESK_WINDIR"); }
 
     std::string recordPath() const { return dir_ + "/record"; }
 
@@ -113,6 +109,7 @@ protected:
         return r;
     }
 
+    testkit::TempDir tmp_;
     std::string dir_;
     Env env_;
 };

@@ -10,22 +10,21 @@
 #include <fstream>
 
 #include "devreg.h"
+#include "tempdir.h"
 #include "qvalink.h"
 
 namespace {
 
 class Qvalink : public ::testing::Test {
 protected:
-    Qvalink() {
-        char tmpl[] = "/tmp/qvalink_test_XXXXXX";
-        dir_ = mkdtemp(tmpl);
+    Qvalink() : tmp_("qvalink_test"), dir_(tmp_.str()) {
         setenv("HUBDESK_WINDIR", dir_.c_str(), 1);
         std::ofstream(dir_ + "/WIN.INI") << "[OpenView]\novinistring=" << dir_ << "/OV.INI\n";
         unsetenv("HUBDESK_COMMUNITYFALLBACK");
         status = make();
         child = make();
     }
-    ~Qvalink() override { std::filesystem::remove_all(dir_); }
+    ~Qvalink() override { unsetenv("HUBDESK_WINDIR"); }
 
     static LRESULT CALLBACK proc(HWND h, UINT m, WPARAM w, LPARAM l) {
         if (m == QVLM_REFERENCE)
@@ -56,6 +55,7 @@ protected:
     }
 
     wintest::Session session;
+    testkit::TempDir tmp_;
     std::string dir_;
     HWND status = 0, child = 0;
 };
