@@ -139,6 +139,9 @@ int runConsole(const char* address, const char* community) {
         return 2;
     }
     if (pid == 0) {
+        // The console itself ends as the signals say.
+        for (int sig : {SIGTERM, SIGINT, SIGHUP})
+            signal(sig, SIG_DFL);
         execl(program.c_str(), "RMON", address, community, "OV", static_cast<char*>(nullptr));
         std::fprintf(stderr, "hubdesk: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
         _exit(127);

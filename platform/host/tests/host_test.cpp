@@ -355,28 +355,45 @@ TEST_F(Host, TheConsoleEndsWithItsLauncher) {
             execl(program().c_str(), "hubdesk", "rmon", "127.0.0.1", "public", static_cast<char*>(nullptr));
             _exit(127);
         }
+        // Whatever a failed check leaves running is ended.
+        struct Reaper {
+            pid_t launcher, console = 0;
+            ~Reaper() {
+                if (console > 0)
+                    kill(console, SIGKILL);
+                if (launcher > 0) {
+                    kill(launcher, SIGKILL);
+                    waitpid(launcher, nullptr, 0);
+                }
+            }
+        } reaper{pid};
         // The console, once started.
         pid_t console = 0;
         std::string children = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
-        for (int i = 0; i < 500 && !console; ++i) {
+        for (int i = 0; i < 2000 && !console; ++i) {
             std::ifstream(children) >> console;
             if (!console)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         ASSERT_NE(console, 0) << "no console started";
+        reaper.console = console;
         // Until it runs the console itself, not the launcher's copy.
-        for (int i = 0; i < 500; ++i) {
-            std::string exe = fs::read_symlink("/proc/" + std::to_string(console) + "/exe").filename();
-            if (exe == "RMON")
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        bool running = false;
+        for (int i = 0; i < 2000 && !running; ++i) {
+            std::error_code ec;
+            running = fs::read_symlink("/proc/" + std::to_string(console) + "/exe", ec).filename() == "RMON";
+            if (!running)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        EXPECT_TRUE(running) << "the console did not start";
         ASSERT_EQ(kill(pid, sig), 0);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        reaper.launcher = 0;
         ASSERT_TRUE(WIFEXITED(status)) << "the launcher waited for its console";
         EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
         EXPECT_NE(kill(console, 0), 0) << "the console is gone";
+        reaper.console = 0;
     }
 }
 
