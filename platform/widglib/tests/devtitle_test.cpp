@@ -68,6 +68,18 @@ TEST_F(DeviceTitleTest, AddressAndCommunityComeWithTheReference) {
     EXPECT_EQ(WIDGTITLEGETDEVICE(title), kReference);
     EXPECT_EQ(WIDGTITLEGETIPADDR(title), 0x0A010203u);
     EXPECT_EQ(HANDYSWAPLONG(WIDGTITLEGETIPADDR(title)), 0x0302010Au) << "swapped into wire order";
+    char name[33];
+    WIDGTITLEGETNAME(title, name, sizeof name);
+    EXPECT_STREQ(name, "hub-7") << "the registry's name";
+    devreg::Device known;
+    known.id = known.ipv4 = 0x0402010A;
+    known.reference = 13;
+    const BYTE kKnownMac[6] = {0x00, 0x00, 0x81, 0x0A, 0x0B, 0x0C};
+    memcpy(known.mac, kKnownMac, 6);
+    ASSERT_TRUE(devreg::save(known));
+    BYTE mac[6] = {};
+    WIDGTITLEGETMAC(WIDGCREATEDEVICETITLE(0, holder, 5, 13, 6, 80), mac);
+    EXPECT_EQ(memcmp(mac, kKnownMac, 6), 0) << "a physical address the platform knows";
     char community[32];
     memset(community, 'x', sizeof community);
     WIDGGETCOMMUNITY(kReference, community);
