@@ -10,6 +10,7 @@
 #include "dialog_steps.h"
 #include "handylib.h"
 #include "snapshot_expect.h"
+#include "tempdir.h"
 #include "widglib.h"
 #include "wintest.h"
 
@@ -30,9 +31,7 @@ LRESULT CALLBACK holderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 class DeviceTitleTest : public ::testing::Test {
 protected:
     DeviceTitleTest() {
-        char pattern[] = "/tmp/devtitle-XXXXXX";
-        dir_ = mkdtemp(pattern);
-        setenv("HUBDESK_WINDIR", dir_.c_str(), 1);
+        setenv("HUBDESK_WINDIR", dir_.str().c_str(), 1);
         devreg::Device d;
         d.id = 0x0302010A;
         d.reference = kReference;
@@ -51,15 +50,12 @@ protected:
         holder = CreateWindow("DevTitleHolder", "DUNR Status", WS_POPUP | WS_VISIBLE, 0, 0, 240,
                               80, 0, 0, 0, nullptr);
     }
-    ~DeviceTitleTest() override {
-        unsetenv("HUBDESK_WINDIR");
-        std::filesystem::remove_all(dir_);
-    }
+    ~DeviceTitleTest() override { unsetenv("HUBDESK_WINDIR"); }
     wintest::Session session;
     HWND holder = 0;
 
 private:
-    std::string dir_;
+    testkit::TempDir dir_{"devtitle"};
 };
 
 TEST_F(DeviceTitleTest, AddressAndCommunityComeWithTheReference) {
