@@ -479,6 +479,9 @@ void Compiler::store(const StoreRecord& r) {
     } else {
         messages_->warning("%s", kept.c_str());
         messages_->history(sprintb(stringText(31), r.name.c_str(), r.relative.c_str()));
+        messages_->refused(r.name + ": " + layer.reason());
+        if (layer.databaseFailure())
+            messages_->databaseFailed(layer.databaseFailure(), vista::lastErrorText());
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace mibforge {
 
@@ -85,6 +86,17 @@ public:
     void setStatusLineOpen(bool open) { statusLineOpen_ = open; }
     Panel* panel() const { return panel_; }
     int errorCount() const { return errors_; }
+    // The records pass 2 could not store, each "name: why", in order.
+    void refused(const std::string& text) { refusals_.push_back(text); }
+    const std::vector<std::string>& refusals() const { return refusals_; }
+    // The first failure of the database itself (a VISTA status and its
+    // text); 0 while there was none.
+    void databaseFailed(int status, const std::string& text) {
+        if (!dbStatus_)
+            dbStatus_ = status, dbText_ = text;
+    }
+    int databaseStatus() const { return dbStatus_; }
+    const std::string& databaseText() const { return dbText_; }
 
     // The error-file line for a message, without its newline.
     static std::string errLine(int label, long number, const std::string& text);
@@ -104,6 +116,9 @@ private:
     Progress progress_;
     std::string contextKind_, contextName_;
     int errors_ = 0;
+    std::vector<std::string> refusals_;
+    int dbStatus_ = 0;
+    std::string dbText_;
 };
 
 } // namespace mibforge
