@@ -457,6 +457,11 @@ int open(const char* path, OpenMode mode, VistaTask* task, bool create) {
                               "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
                               "PRAGMA foreign_keys=OFF;",
                               nullptr, nullptr, nullptr);
+        // An exclusive open runs many small transactions (a compile, a
+        // cut): the journal is copied back, with its two syncs, every
+        // 40 MB rather than every 4 MB.
+        if (rc == SQLITE_OK && mode == OpenMode::Exclusive)
+            rc = sqlite3_exec(t->db, "PRAGMA wal_autocheckpoint=10000;", nullptr, nullptr, nullptr);
     }
     // The schema is written once, by the open that makes the database;
     // later opens only read, so readers never queue behind one another.
