@@ -462,8 +462,11 @@ int OIDBOOKOPENDB(const char* directory, const char* file, const char* program, 
             path += '/';
         path += file;
     }
-    vista::OpenMode m = (mode && (mode[0] == 'x' || mode[0] == 'X')) ? vista::OpenMode::Exclusive
-                                                                     : vista::OpenMode::Shared;
+    vista::OpenMode m = vista::OpenMode::Shared;
+    if (mode && (mode[0] == 'x' || mode[0] == 'X'))
+        m = vista::OpenMode::Exclusive;
+    else if (mode && (mode[0] == 'r' || mode[0] == 'R'))
+        m = vista::OpenMode::ReadOnly;
     return oidbook::open(path, m, initialise != 0, task);
 }
 

@@ -115,6 +115,7 @@ bool oidToName(const std::vector<uint32_t>& oid, std::string& name, std::string&
 } // namespace oidbook
 
 // The entry points as the MIB utility and RMON call them.
+// mode: "x" exclusive, "r" read-only, anything else shared.
 int OIDBOOKOPENDB(const char* directory, const char* file, const char* program, const char* mode, int initialise,
                   VistaTask* task);
 void OIDBOOKCLOSEDB(VistaTask* task);

@@ -120,6 +120,7 @@ struct Task {
     // left it: the next member is the first after it, so a walk over a
     // set only ever moves forward, whatever a damaged file says.
     std::map<int, sqlite3_int64> memberSeq; // per set
+    bool committed = false; // a commit not yet made durable by sync()
     Callback callback = nullptr;
     int failCountdown = 0;
 };
@@ -399,6 +400,7 @@ int open(const char* path, OpenMode mode, VistaTask* task, bool create) {
     // through a read-only descriptor.
     char resolved[PATH_MAX];
     int probe = ::open(path, O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
+    bool writable = probe >= 0;
     if (probe < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
         if (!reading)
             return openFailure(S_READONLY, std::string("the database file cannot be written: ") + strerror(errno));
@@ -438,7 +440,12 @@ int open(const char* path, OpenMode mode, VistaTask* task, bool create) {
     t->path = key;
     t->mode = mode;
     task->impl = t;
-    int flags = (reading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0)) |
+    // A reader of a file it could write opens it as SQLite's writer does,
+    // without writing a record: after a writer was killed the first
+    // connection must put the journal in order, which takes a writable
+    // file. Only a file that cannot be written is opened read-only.
+    bool sqliteReadOnly = reading && !writable;
+    int flags = (sqliteReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0)) |
                 SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(path, &t->db, flags, nullptr);
     if (rc == SQLITE_OK) {
@@ -457,6 +464,8 @@ int open(const char* path, OpenMode mode, VistaTask* task, bool create) {
                               "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
                               "PRAGMA foreign_keys=OFF;",
                               nullptr, nullptr, nullptr);
+        else if (!sqliteReadOnly)
+            rc = sqlite3_exec(t->db, "PRAGMA query_only=1;", nullptr, nullptr, nullptr);
         // An exclusive open runs many small transactions (a compile, a
         // cut): the journal is copied back, with its two syncs, every
         // 40 MB rather than every 4 MB.
@@ -525,7 +534,7 @@ int sync(VistaTask* task) {
     Task* t = taskOf(task, 0);
     if (!t)
         return S_DBCLOSED;
-    if (readOnly(t))
+    if (readOnly(t) || !t->committed)
         return S_OKAY;
     // A full checkpoint syncs the journal and then the database file.
     // When a reader keeps it from finishing, the journal, which holds
@@ -546,6 +555,7 @@ int sync(VistaTask* task) {
                 return report(t, openFailure(S_IOERR, "cannot sync the journal"), OP_TREND);
         }
     }
+    t->committed = false;
     return S_OKAY;
 }
 
@@ -576,6 +586,9 @@ void close(VistaTask* task) {
     if (t->db) {
         if (t->inTransaction)
             sqlite3_exec(t->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        // What this task committed is on disk once it is closed.
+        if (t->committed)
+            sync(task);
         dropStatements(t->db);
         sqlite3_close_v2(t->db);
     }
@@ -639,6 +652,7 @@ int d_trend(VistaTask* task, int dbn) {
         return report(t, status < 0 ? status : S_IOERR, OP_TREND);
     }
     t->inTransaction = false;
+    t->committed = true;
     return S_OKAY;
 }
 
@@ -843,6 +857,32 @@ int d_recwrite(const void* rec, VistaTask* task, int dbn) {
     if (addrFile(t->current) == kFileMibInfo) {
         auto k = oidKey(rec);
         std::string n = nameKey(static_cast<const char*>(rec) + kNameOffset);
+        // A write that keeps the keys (a link or a flag of a neighbour)
+        // changes the image alone, and so no page of the indexes.
+        bool sameKeys = false;
+        {
+            Stmt r(t->db, "SELECT oid_key, name_key, parent FROM rec_mib_info WHERE slot = ?");
+            if (!r.ok())
+                return report(t, S_IOERR, OP_RECWRITE);
+            r.bind(1, addrSlot(t->current));
+            if (int st = rowStatus(t, r.step(), S_NOCR, OP_RECWRITE))
+                return st < 0 ? st : report(t, S_NOCR, OP_RECWRITE);
+            sameKeys = static_cast<size_t>(r.bytes(0)) == k.size() && std::memcmp(r.blob(0), k.data(), k.size()) == 0 &&
+                       static_cast<size_t>(r.bytes(1)) == n.size() &&
+                       (n.empty() || std::memcmp(r.blob(1), n.data(), n.size()) == 0) &&
+                       static_cast<uint32_t>(r.col(2)) == parentOf(rec);
+        }
+        if (sameKeys) {
+            Stmt s(t->db, "UPDATE rec_mib_info SET image = ? WHERE slot = ?");
+            if (!s.ok())
+                return report(t, S_IOERR, OP_RECWRITE);
+            s.bindBlob(1, rec, static_cast<int>(kMibInfoSize));
+            s.bind(2, addrSlot(t->current));
+            rc = s.step();
+            if (rc != SQLITE_DONE)
+                return stepFailure(t, rc, OP_RECWRITE);
+            return S_OKAY;
+        }
         Stmt s(t->db,
                "UPDATE rec_mib_info SET image = ?, oid_key = ?, name_key = ?, parent = ?, arc = ? WHERE slot = ?");
         if (!s.ok())

@@ -72,7 +72,8 @@ enum class OpenMode {
 int open(const char* path, OpenMode mode, VistaTask* task, bool create = false);
 
 // Makes every commit so far durable: commits are not synced one by one,
-// so a run of transactions (a compile) ends with this. S_OKAY or S_IOERR.
+// so a run of transactions (a compile) ends with this; close() does it
+// too. S_OKAY or S_IOERR.
 int sync(VistaTask* task);
 
 // The text of the last failure of any task of this process (SQLite's own

@@ -28,7 +28,12 @@ for p in $points; do
     rm -f "$WORK"/K.*
     "$MIBC" create "$WORK/K.DBD" || fail "create"
     # shellcheck disable=SC2086
-    timeout -s KILL "$p" "$MIBC" compile --time=$T "$WORK/K.DBD" $FILES 2>/dev/null || true
+    "$MIBC" compile --time=$T "$WORK/K.DBD" $FILES 2>/dev/null &
+    pid=$!
+    sleep "$p"
+    kill -KILL "$pid" 2>/dev/null || true
+    # Until it is gone: a process killed inside a sync still holds its locks.
+    wait "$pid" 2>/dev/null || true
     check=$(sqlite3 "$WORK/K.d01" "PRAGMA integrity_check")
     [ "$check" = ok ] || fail "killed after ${p}s: integrity check says $check"
     "$MIBC" dump "$WORK/K.DBD" > "$WORK/k.dump" || fail "killed after ${p}s: dump fails"
