@@ -342,6 +342,7 @@ void Compiler::moduleEnd() {
     }
     if (messages_->cancelled())
         return;
+    messages_->holdHistory(true);
     for (Symbol* s = symbols_; s && !messages_->cancelled(); s = s->next) {
         if (Panel* p = messages_->panel())
             p->pump();
@@ -357,6 +358,7 @@ void Compiler::moduleEnd() {
         else if (s->kind == 2)
             storeIdentifier(s);
     }
+    messages_->holdHistory(false);
     messages_->clearContext();
 }
 

@@ -7,6 +7,7 @@
 #include <clock.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ public:
             panel_->setCancelHook(this, [this] { cancel(); });
     }
     ~Messages() {
+        holdHistory(false);
         if (panel_)
             panel_->clearCancelHook(this);
     }
@@ -69,6 +71,10 @@ public:
     void stringMessage(int number);
     int question(int number, int style);
     void history(const std::string& text);
+    // While held, the history file stays open between lines (each line is
+    // still written through at once): a module's records are stored with
+    // one open of it instead of one per line.
+    void holdHistory(bool hold);
     // The banner written when a database is opened.
     void historyBanner(const std::string& dictionaryPath, const IntlSettings& intl, const hubclock::DateTime& now);
 
@@ -117,6 +123,8 @@ private:
     std::string contextKind_, contextName_;
     int errors_ = 0;
     std::vector<std::string> refusals_;
+    bool holdHistory_ = false;
+    FILE* history_ = nullptr;
     int dbStatus_ = 0;
     std::string dbText_;
 };

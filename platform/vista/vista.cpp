@@ -47,13 +47,14 @@ const char* const kSchema =
     " slot INTEGER PRIMARY KEY AUTOINCREMENT, image BLOB NOT NULL,"
     " oid_key BLOB NOT NULL UNIQUE, name_key BLOB NOT NULL,"
     " parent INTEGER NOT NULL, arc INTEGER NOT NULL DEFAULT 0, UNIQUE(name_key, parent));"
-    "CREATE INDEX IF NOT EXISTS mib_info_name ON rec_mib_info(name_key, slot);"
+    // NAME is found through UNIQUE(name_key, parent): a name has few
+    // records, and one index less is one page less written per record.
     "CREATE INDEX IF NOT EXISTS mib_info_arc ON rec_mib_info(parent, arc);"
     "CREATE TABLE IF NOT EXISTS rec_mib_description("
     " slot INTEGER PRIMARY KEY AUTOINCREMENT, image BLOB NOT NULL);"
     "CREATE TABLE IF NOT EXISTS set_member(set_no INTEGER NOT NULL,"
     " member INTEGER NOT NULL, owner INTEGER NOT NULL, seq INTEGER NOT NULL,"
-    " PRIMARY KEY(set_no, member));"
+    " PRIMARY KEY(set_no, member)) WITHOUT ROWID;"
     "CREATE INDEX IF NOT EXISTS set_member_owner ON set_member(set_no, owner, seq);"
     "INSERT OR IGNORE INTO meta(key, value) VALUES('format', 'hubdesk-mib-1');"
     "COMMIT;";
@@ -459,6 +460,11 @@ int open(const char* path, OpenMode mode, VistaTask* task, bool create) {
         // trace and the file is consistent at every commit. Commits are
         // not synced one by one (one commit per stored MIB object);
         // sync() makes a run of them durable at once.
+        // A new file gets small pages: a stored record changes a dozen
+        // pages, each written whole to the journal. (An existing file
+        // keeps its own size.)
+        if (!reading && create)
+            sqlite3_exec(t->db, "PRAGMA page_size=1024;", nullptr, nullptr, nullptr);
         if (!reading)
             rc = sqlite3_exec(t->db,
                               "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
@@ -468,7 +474,7 @@ int open(const char* path, OpenMode mode, VistaTask* task, bool create) {
             rc = sqlite3_exec(t->db, "PRAGMA query_only=1;", nullptr, nullptr, nullptr);
         // An exclusive open runs many small transactions (a compile, a
         // cut): the journal is copied back, with its two syncs, every
-        // 40 MB rather than every 4 MB.
+        // 10000 pages rather than every 1000.
         if (rc == SQLITE_OK && mode == OpenMode::Exclusive)
             rc = sqlite3_exec(t->db, "PRAGMA wal_autocheckpoint=10000;", nullptr, nullptr, nullptr);
     }
