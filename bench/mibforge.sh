@@ -4,7 +4,8 @@
 # mibs folder, and generated modules of 1000 and 8000 objects (ten to a
 # node) and of 4000 objects under one node, for growth. Each is run RUNS
 # times; mibc compiles into a fresh database (creation not counted) and
-# syncs it once at the end; smilint parses and checks the same modules.
+# syncs it once at the end; one smilint run parses and checks the same
+# modules.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BUILD:-$ROOT/build-bench}
@@ -71,7 +72,10 @@ run_smilint() {
     i=0
     while [ $i -lt "$RUNS" ]; do
         t0=$(now_ms)
-        for m in "$@"; do SMIPATH="$WORK/smi" smilint -l 0 "$WORK/smi/$m" >/dev/null 2>&1 || true; done
+        files=""
+        for m in "$@"; do files="$files $WORK/smi/$m"; done
+        # shellcheck disable=SC2086
+        SMIPATH="$WORK/smi" smilint -l 0 $files >/dev/null 2>&1 || true
         t1=$(now_ms)
         total=$((total + t1 - t0))
         i=$((i + 1))
