@@ -548,11 +548,17 @@ void flush() {
         if (!sending)
             op->complete = nullptr;
         if (op->request.ipv4 == 0) {
-            // No agent named: what it delivered goes at once.
+            // No agent named: what it delivered goes at once, and a request
+            // to no address cannot be sent.
             for (auto& d : early) {
                 c.deliveries.push_back(std::move(d));
                 if (c.window)
                     PostMessage(c.window, kDeliverMessage, 0, 0);
+            }
+            if (sending) {
+                Outcome o;
+                o.status = -4;
+                runCompletion(op, o);
             }
             continue;
         }
