@@ -118,11 +118,13 @@ struct Core {
     bool waitForAnswers = true;
     HWND window = 0;
     bool flushPosted = false;
+    bool deliverPosted = false;
     uint64_t nextOperation = 1;
     uint64_t nextCall = 1;
     int32_t nextRequestId = firstRequestId();
     std::vector<std::shared_ptr<Operation>> pending; // issued, not yet flushed
     std::map<AgentKey, AgentQueue> agents;
+    std::map<uint32_t, uint16_t> ports; // the port setting of each address, as read
     std::map<int32_t, AgentKey> inFlightById;
     std::multimap<uint32_t, uint64_t> callsByDue;       // due tick -> call id (ordered by wrap-free offset)
     std::map<uint64_t, std::pair<uint32_t, std::function<void()>>> calls;
@@ -140,15 +142,21 @@ Core& core() {
     return c;
 }
 
+// Messages waiting for delivery are handed over by one posted message for
+// all that are queued when it is posted (see deliverQueued).
+void postDelivery() {
+    Core& c = core();
+    if (!c.deliverPosted && c.window)
+        c.deliverPosted = PostMessage(c.window, kDeliverMessage, 0, 0) != 0;
+}
+
 void releaseBatch(Batch& batch) {
     Core& c = core();
     for (auto& slot : batch.slots)
-        for (auto& d : slot) {
+        for (auto& d : slot)
             c.deliveries.push_back(std::move(d));
-            if (c.window)
-                PostMessage(c.window, kDeliverMessage, 0, 0);
-        }
     batch.slots.clear();
+    postDelivery();
 }
 
 // The operation's part of its batch is done (once the halves it was split
@@ -226,6 +234,7 @@ void readSettings() {
     s.trace = !t.empty() && t != "0";
     c.settings = s;
     c.settingsRead = true;
+    c.ports.clear();
 }
 
 LRESULT CALLBACK engineProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -243,6 +252,7 @@ bool ensureWindow() {
     }
     c.window = CreateWindow(kEngineClass, "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
     c.flushPosted = false;
+    c.deliverPosted = false;
     c.timerSet = false;
     return c.window != 0;
 }
@@ -394,10 +404,11 @@ void split(const AgentKey& key, const std::shared_ptr<Operation>& op) {
     waiting.push_front(halves[0]);
 }
 
-void traceBindings(const char* what, const std::string& ip, uint16_t port, int32_t id,
-                   const std::vector<Binding>& bindings, int32_t status) {
+void traceBindings(const char* what, uint32_t ipv4, uint16_t port, int32_t id, const std::vector<Binding>& bindings,
+                   int32_t status) {
     if (!settings().trace)
         return;
+    std::string ip = ipText(ipv4);
     std::string names;
     for (const auto& b : bindings) {
         names += ' ';
@@ -507,7 +518,7 @@ void startNext(const AgentKey& key) {
         traceBindings(op->request.kind == PduKind::Get       ? "get"
                       : op->request.kind == PduKind::GetNext ? "get-next"
                                                              : "set",
-                      ipText(key.ipv4), key.port, op->requestId, op->request.bindings, 0);
+                      key.ipv4, key.port, op->requestId, op->request.bindings, 0);
         q.inFlight = op;
         c.inFlightById[op->requestId] = key;
         updateAwaiting();
@@ -550,11 +561,9 @@ void flush() {
         if (op->request.ipv4 == 0) {
             // No agent named: what it delivered goes at once, and a request
             // to no address cannot be sent.
-            for (auto& d : early) {
+            for (auto& d : early)
                 c.deliveries.push_back(std::move(d));
-                if (c.window)
-                    PostMessage(c.window, kDeliverMessage, 0, 0);
-            }
+            postDelivery();
             if (sending) {
                 Outcome o;
                 o.status = -4;
@@ -687,7 +696,7 @@ void onDatagram(const uint8_t* bytes, size_t n, uint32_t ip, uint16_t port) {
     if (o.errorIndex < 0 || static_cast<size_t>(o.errorIndex) > op->request.bindings.size())
         o.errorIndex = 0;
     valuesOf(m, o.bindings);
-    traceBindings("answer", ipText(ip), port, op->requestId, o.bindings, o.status);
+    traceBindings("answer", ip, port, op->requestId, o.bindings, o.status);
     finish(key, op, o);
 }
 
@@ -719,13 +728,25 @@ void deliverNext() {
     SendMessage(d.hwnd, d.msg, d.wParam, lParam);
 }
 
+// Delivers the messages that were queued when the delivery was posted, in
+// order; those queued meanwhile (by the windows' handlers) get a posted
+// delivery of their own, behind what the windows posted meanwhile.
+void deliverQueued() {
+    Core& c = core();
+    c.deliverPosted = false;
+    for (size_t n = c.deliveries.size(); n > 0 && !c.deliveries.empty(); --n)
+        deliverNext();
+    if (!c.deliveries.empty())
+        postDelivery();
+}
+
 LRESULT CALLBACK engineProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case kFlushMessage:
         flush();
         return 0;
     case kDeliverMessage:
-        deliverNext();
+        deliverQueued();
         return 0;
     case WM_TIMER:
         if (wParam == kTimerId) {
@@ -784,18 +805,18 @@ int listenUdp(uint16_t port, DatagramHandler handler, int* watch) {
         close(s);
         return -1;
     }
+    // One datagram each time the loop finds the socket readable: the loop
+    // polls again anyway, and a second read would mostly find nothing.
     int id = hubwin::watchFd(s, POLLIN, [handler](int fd, short) {
         static uint8_t buffer[kDatagramMax];
-        for (;;) {
-            sockaddr_in from = {};
-            socklen_t len = sizeof from;
-            ssize_t n = recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
-            if (n < 0)
-                return;
-            uint32_t ip = 0;
-            std::memcpy(&ip, &from.sin_addr, 4);
-            handler(buffer, static_cast<size_t>(n), ip, ntohs(from.sin_port));
-        }
+        sockaddr_in from = {};
+        socklen_t len = sizeof from;
+        ssize_t n = recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
+        if (n < 0)
+            return;
+        uint32_t ip = 0;
+        std::memcpy(&ip, &from.sin_addr, 4);
+        handler(buffer, static_cast<size_t>(n), ip, ntohs(from.sin_port));
     });
     if (watch)
         *watch = id;
@@ -819,7 +840,13 @@ std::string settingText(const std::string& key, const std::string& def) {
 }
 
 uint16_t agentPort(uint32_t ipv4) {
+    // Read once per address until the settings are read again.
+    auto& ports = core().ports;
+    auto it = ports.find(ipv4);
+    if (it != ports.end())
+        return it->second;
     long p = numberSetting(("Port." + ipText(ipv4)).c_str(), kDefaultPort, 1, 65535);
+    ports[ipv4] = static_cast<uint16_t>(p);
     return static_cast<uint16_t>(p);
 }
 
@@ -931,7 +958,7 @@ void deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM value, std::vector<uint8
         return;
     }
     c.deliveries.push_back(std::move(d));
-    PostMessage(c.window, kDeliverMessage, 0, 0);
+    postDelivery();
 }
 
 void deliver(HWND hwnd, UINT msg, WPARAM wParam, std::vector<uint8_t> block, std::function<bool()> wanted,
@@ -964,6 +991,7 @@ void reset() {
     c.deliveries.clear();
     c.capture = nullptr;
     c.flushPosted = false;
+    c.deliverPosted = false;
     c.timerSet = false;
     c.settingsRead = false;
     c.waitForAnswers = true;
