@@ -104,6 +104,7 @@ struct World {
         }
         setenv("HUBDESK_PORT_127_0_0_1", std::to_string(port).c_str(), 1);
         setenv("HUBDESK_POLLINTERVAL", "0.001", 1);
+        hubsnmp::reloadSettings(); // the walks before may have read them
         ok = true;
     }
     ~World() {
@@ -489,7 +490,7 @@ void compareWalks() {
         std::filesystem::copy_file(db + name, dir + "/mibdb/" + name);
     std::ofstream(dir + "/WIN.INI") << "[Openview]\nDefaultDataPath=" << dir << "/mibdb\n";
     setenv("HUBDESK_WINDIR", dir.c_str(), 1);
-    const int rounds = std::getenv("ENGINES_BENCH_ROUNDS") ? std::atoi(std::getenv("ENGINES_BENCH_ROUNDS")) : 5;
+    const int rounds = std::getenv("ENGINES_BENCH_ROUNDS") ? std::atoi(std::getenv("ENGINES_BENCH_ROUNDS")) : 8;
     const std::vector<uint8_t> mib2 = {0x2B, 6, 1, 2, 1};
     const std::vector<uint8_t> ifEntry = {0x2B, 6, 1, 2, 1, 2, 2, 1};
     const std::vector<const char*> ifColumns = {"ifIndex", "ifDescr", "ifType", "ifMtu", "ifSpeed",

@@ -438,9 +438,21 @@ bool encode(Operation& op) {
         if (r < 0)
             return false;
     }
-    op.datagram.assign(kEncodeArea, 0);
+    // An area of about the request's size (a poll's values are NULL), the
+    // largest one only when that is not enough.
+    size_t estimate = 64 + op.request.community.size();
+    for (const auto& b : op.request.bindings)
+        estimate += 16 + 5 * b.oid.size() + (op.request.kind == PduKind::Set ? 1024 : 0);
     uint16_t used = 0;
-    r = m.ENCODE_TO(op.datagram.data(), static_cast<uint16_t>(op.datagram.size()), used);
+    r = -1;
+    if (estimate < kEncodeArea) {
+        op.datagram.resize(estimate);
+        r = m.ENCODE_TO(op.datagram.data(), static_cast<uint16_t>(op.datagram.size()), used);
+    }
+    if (r < 0) {
+        op.datagram.assign(kEncodeArea, 0);
+        r = m.ENCODE_TO(op.datagram.data(), static_cast<uint16_t>(op.datagram.size()), used);
+    }
     if (r < 0 || used == 0) {
         trace("a request does not encode (%d)", r);
         return false;
