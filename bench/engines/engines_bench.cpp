@@ -225,11 +225,60 @@ uint16_t freeUdpPort() {
     return ntohs(a.sin_port);
 }
 
-struct Snmpd {
+struct Peer {
     std::string dir;
     uint16_t port = 0;
     pid_t pid = -1;
     bool ok = false;
+    bool answers() {
+        for (int i = 0; i < 100 && !ok; ++i) {
+            ok = std::system(("MIBS= snmpget -v1 -c public -t 1 -r 0 -Ovq 127.0.0.1:" + std::to_string(port) +
+                              " 1.3.6.1.2.1.1.3.0 >/dev/null 2>&1")
+                                 .c_str()) == 0;
+            if (!ok)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return ok;
+    }
+    ~Peer() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        if (!dir.empty())
+            std::filesystem::remove_all(dir);
+    }
+};
+
+// The simulator of the maker's hub, its whole MIB.
+struct Hubsim : Peer {
+    Hubsim() {
+        std::string exe = selfDir() + "/../bin/hubsim";
+        if (access(exe.c_str(), X_OK) != 0)
+            return;
+        char tmpl[] = "/tmp/engines_bench_hubsim_XXXXXX";
+        dir = mkdtemp(tmpl);
+        std::string portFile = dir + "/port";
+        pid = fork();
+        if (pid == 0) {
+            execl(exe.c_str(), exe.c_str(), "--address", "127.0.0.1", "--port", "0", "--port-file", portFile.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 200 && !port; ++i) {
+            std::ifstream in(portFile);
+            unsigned p = 0;
+            if (in >> p)
+                port = static_cast<uint16_t>(p);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (port)
+            answers();
+    }
+};
+
+struct Snmpd : Peer {
     Snmpd() {
         if (access(kSnmpd, X_OK) != 0)
             return;
@@ -245,21 +294,7 @@ struct Snmpd {
                   static_cast<char*>(nullptr));
             _exit(127);
         }
-        for (int i = 0; i < 100 && !ok; ++i) {
-            ok = std::system(("MIBS= snmpget -v1 -c public -t 1 -r 0 -Ovq 127.0.0.1:" + std::to_string(port) +
-                              " 1.3.6.1.2.1.1.3.0 >/dev/null 2>&1")
-                                 .c_str()) == 0;
-            if (!ok)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    ~Snmpd() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-        if (!dir.empty())
-            std::filesystem::remove_all(dir);
+        answers();
     }
 };
 
@@ -272,7 +307,7 @@ struct Figure {
 };
 
 // snmpwalk, numeric and without MIB files, its CPU from the child's usage.
-Figure snmpwalk(const Snmpd& d, const char* subtree, int rounds) {
+Figure snmpwalk(const Peer& d, const char* subtree, int rounds) {
     Figure f;
     std::string out = d.dir + "/walk.txt";
     for (int r = 0; r < rounds; ++r) {
@@ -364,7 +399,7 @@ bool answer(const uint8_t* p, size_t n, std::vector<uint8_t>& oid) {
 }
 } // namespace raw
 
-Figure rawLoop(const Snmpd& d, const std::vector<uint8_t>& subtree, int rounds) {
+Figure rawLoop(const Peer& d, const std::vector<uint8_t>& subtree, int rounds) {
     Figure f;
     int s = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in to = {};
@@ -421,7 +456,7 @@ LRESULT CALLBACK walkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-Figure pollkitWalk(const Snmpd& d, const std::vector<const char*>& columns, int rounds) {
+Figure pollkitWalk(const Peer& d, const std::vector<const char*>& columns, int rounds) {
     static bool registered = false;
     if (!registered) {
         WNDCLASS wc = {};
@@ -512,8 +547,21 @@ void compareWalks() {
     printRow("ifTable: snmpwalk", w2);
     printRow("ifTable: raw get-next loop", r2);
     printRow("ifTable, 8 columns a step: POLLKIT walk", p2);
+    Hubsim h;
+    Figure w3, r3, p3;
+    if (h.ok) {
+        const std::vector<uint8_t> internet = {0x2B, 6, 1};
+        w3 = snmpwalk(h, "1.3.6.1", rounds * 4);
+        r3 = rawLoop(h, internet, rounds * 4);
+        p3 = pollkitWalk(h, {"internet"}, rounds * 4);
+        printRow("hubsim, whole MIB: snmpwalk", w3);
+        printRow("hubsim, whole MIB: raw get-next loop", r3);
+        printRow("hubsim, whole MIB: POLLKIT walk", p3);
+    }
     printRatios("mib-2, POLLKIT:", p1, w1, r1);
     printRatios("ifTable, POLLKIT:", p2, w2, r2);
+    if (h.ok)
+        printRatios("hubsim, POLLKIT:", p3, w3, r3);
     std::printf("  (snmpwalk's figures include its process start)\n\n");
     std::fflush(stdout);
     unsetenv("HUBDESK_WINDIR");
