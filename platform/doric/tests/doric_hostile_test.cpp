@@ -38,6 +38,8 @@ struct Case {
     bool release;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
 class DoricHostile : public ::testing::TestWithParam<Case> {
 protected:
     DoricHostile() {

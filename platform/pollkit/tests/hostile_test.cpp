@@ -57,6 +57,8 @@ struct Case {
     uint32_t start = 0; // the row a walk steps from
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
 class PollkitHostile : public ::testing::TestWithParam<Case> {
 protected:
     PollkitHostile() {

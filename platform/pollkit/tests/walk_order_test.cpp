@@ -39,6 +39,11 @@ std::vector<Reply> oneAtATime(const Asked& a) {
 
 enum class Cancel { Stop, Delete, Restart, DeleteClass };
 
+void PrintTo(Cancel c, std::ostream* os) {
+    const char* names[] = {"stop", "delete", "restart", "delete the class"};
+    *os << names[static_cast<int>(c)];
+}
+
 class PollkitBatches : public ::testing::TestWithParam<Cancel> {
 protected:
     PollkitBatches() {
