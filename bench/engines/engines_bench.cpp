@@ -61,6 +61,18 @@ std::string selfDir() {
     return n > 0 ? std::filesystem::path(std::string(buf, static_cast<size_t>(n))).parent_path().string() : ".";
 }
 
+// The port an agent writes to its port file once bound (0 after 2 s).
+uint16_t portFrom(const std::string& portFile) {
+    for (int i = 0; i < 200; ++i) {
+        std::ifstream in(portFile);
+        unsigned p = 0;
+        if (in >> p)
+            return static_cast<uint16_t>(p);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
+}
+
 struct World {
     std::string dir;
     pid_t agentd = -1;
@@ -90,14 +102,7 @@ struct World {
                   static_cast<char*>(nullptr));
             _exit(127);
         }
-        for (int i = 0; i < 200 && !port; ++i) {
-            std::ifstream in(portFile);
-            unsigned p = 0;
-            if (in >> p)
-                port = static_cast<uint16_t>(p);
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        port = portFrom(portFile);
         if (!port) {
             std::fprintf(stderr, "engines_bench: agentd did not start\n");
             return;
@@ -265,14 +270,7 @@ struct Hubsim : Peer {
                   static_cast<char*>(nullptr));
             _exit(127);
         }
-        for (int i = 0; i < 200 && !port; ++i) {
-            std::ifstream in(portFile);
-            unsigned p = 0;
-            if (in >> p)
-                port = static_cast<uint16_t>(p);
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        port = portFrom(portFile);
         if (port)
             answers();
     }

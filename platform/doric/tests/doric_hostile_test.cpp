@@ -178,13 +178,7 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, DoricHostile, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             std::string name;
-                             for (const char* p = info.param.what; *p; ++p)
-                                 if (std::isalnum(static_cast<unsigned char>(*p)))
-                                     name += *p;
-                             return name;
-                         });
+                         [](const ::testing::TestParamInfo<Case>& info) { return caseName(info.param.what); });
 
 // Two values of one type swapped are not taken as each other's.
 TEST_F(DoricHostile, AGetWhoseIntegersComeSwappedIsABadAnswer) {

@@ -272,13 +272,7 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, PollkitHostile, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             std::string name;
-                             for (const char* p = info.param.what; *p; ++p)
-                                 if (std::isalnum(static_cast<unsigned char>(*p)))
-                                     name += *p;
-                             return name;
-                         });
+                         [](const ::testing::TestParamInfo<Case>& info) { return caseName(info.param.what); });
 
 // Long strings come whole, in the counted record.
 TEST_F(PollkitHostile, ALongStringArrivesWhole) {

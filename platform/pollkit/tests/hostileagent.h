@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -221,6 +222,15 @@ private:
     uint32_t ipv4_ = 0;
     std::vector<std::pair<Reply, sockaddr_in>> held_;
 };
+
+// A test name from a case's description: its letters and digits.
+inline std::string caseName(const char* what) {
+    std::string name;
+    for (const char* p = what; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p)))
+            name += *p;
+    return name;
+}
 
 // Timeout and Retries lowered while it lives (seconds and attempts after
 // the first), so that the manual clock runs a silent agent's time-outs,
