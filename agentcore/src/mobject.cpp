@@ -58,6 +58,11 @@ void SETTRANSACTION::clear() {
 
 bool SETTRANSACTION::COMMIT() {
     active_ = false;
+    // A store whose file cannot be read takes no change.
+    if (pendingCount_ > 0 && PERSISTENT_OBJECTS().STORE_READY() != 1) {
+        ROLLBACK();
+        return false;
+    }
     NVRAM::BATCH_BEGIN();
     bool ok = true;
     for (int i = 0; i < pendingCount_; ++i) {

@@ -2,6 +2,7 @@
 // and value, in one file of the host's store directory. The file is always
 // rewritten whole through a temporary file and a rename, so that a crash
 // leaves either the old or the new file, never a broken one.
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +30,10 @@ Record* g_records = nullptr;
 uint32_t g_count = 0;
 bool g_batch = false;
 bool g_dirty = false;
+// The file is there but could not be read: it is never written over, and
+// changes are refused until it can be read.
+bool g_refused = false;
+CFSTRING g_problem;
 
 uint32_t fnv(uint32_t h, const uint8_t* p, size_t n) {
     for (size_t i = 0; i < n; ++i)
@@ -86,6 +91,8 @@ bool writeFile() {
     CFSTRING path = NVRAM::STORE_PATH();
     if (path.LENGTH() == 0)
         return true;
+    if (g_refused)
+        return false;
     CFSTRING temp = path || CFSTRING(".tmp");
     int fd = ::open(temp.TEXT(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -181,37 +188,83 @@ void NVRAM::FORGET_STORE() {
         drop(g_records);
 }
 
+namespace {
+
+int16_t refuse(const CFSTRING& why) {
+    NVRAM::FORGET_STORE();
+    g_refused = true;
+    g_problem = why;
+    return rc::STORE_REFUSED;
+}
+
+}  // namespace
+
 int16_t NVRAM::LOAD_STORE() {
     FORGET_STORE();
+    g_refused = false;
+    g_problem = CFSTRING();
     CFSTRING path = STORE_PATH();
     if (path.LENGTH() == 0)
         return 1;
-    int fd = ::open(path.TEXT(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 1;  // nothing stored yet
+    // Not blocking: a FIFO in the file's place is refused, not waited on.
+    int fd = ::open(path.TEXT(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return 1;  // nothing stored yet
+        return refuse(CFSTRING(std::strerror(errno)));
+    }
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && st.st_size < (16 << 20);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse(CFSTRING("it is not a regular file"));
+    }
+    bool ok = st.st_size < (16 << 20);
     size_t size = ok ? static_cast<size_t>(st.st_size) : 0;
     uint8_t* data = ok ? static_cast<uint8_t*>(LocalAlloc(ZERO_FILL, size ? size : 1)) : nullptr;
     size_t got = 0;
+    int readError = 0;
     while (data && got < size) {
         ssize_t n = ::read(fd, data + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            readError = errno;
         if (n <= 0)
             break;
         got += static_cast<size_t>(n);
     }
     ::close(fd);
+    if (ok && !data) {
+        return refuse(CFSTRING("no room to read it"));
+    }
+    if (readError != 0) {
+        LocalFree(data);
+        return refuse(CFSTRING(std::strerror(readError)));
+    }
     ok = data && got == size && parse(data, size);
     LocalFree(data);
     if (ok)
         return 1;
     // A damaged file is put aside, never overwritten, and the store starts
-    // empty.
+    // empty; one that cannot be put aside stays where it is, refused.
     FORGET_STORE();
     CFSTRING aside = path || CFSTRING(".bad");
-    ::rename(path.TEXT(), aside.TEXT());
+    if (::rename(path.TEXT(), aside.TEXT()) != 0) {
+        CFSTRING why = CFSTRING("it is damaged and could not be put aside: ") || CFSTRING(std::strerror(errno));
+        return refuse(why);
+    }
+    g_problem = CFSTRING("it was damaged");
     return rc::STORE_FAILURE;
 }
+
+int16_t NVRAM::USABLE() {
+    if (!g_refused || g_batch)
+        return g_refused ? rc::STORE_REFUSED : 1;
+    int16_t r = LOAD_STORE();
+    return r == rc::STORE_REFUSED ? r : 2;
+}
+
+CFSTRING NVRAM::PROBLEM() { return g_problem; }
 
 void NVRAM::BATCH_BEGIN() {
     g_batch = true;

@@ -204,8 +204,17 @@ public:
     // Takes the record out of the store (the object stays to be deleted).
     uint32_t ERASE();
 
-    // Store access for start-up and tests.
+    // Store access for start-up and tests. LOAD_STORE answers 1 when the
+    // file was read (or there is none yet), -4052 when it was damaged and
+    // put aside (the store starts empty), -4062 when it is there but cannot
+    // be read (or is no regular file): it is left as it is and the store
+    // takes no change until it can be read.
     static int16_t LOAD_STORE();
+    // 1 when the store takes changes; a refused file is tried again: 2 when
+    // it could now be read (the records are the file's), -4062 when not.
+    static int16_t USABLE();
+    // Why the file was refused or put aside at the last reading.
+    static CFSTRING PROBLEM();
     static void FORGET_STORE();
     // Changes between these two reach the file in one write; END answers
     // whether they did. After a failed END the store holds the file's
@@ -236,6 +245,9 @@ public:
     void UNLOAD();
     // Drops the entries whose record the store no longer holds.
     void PRUNE();
+    // 1 when the store takes changes (the entries are made again from it
+    // when a refused file could be read at last), else -4052.
+    int16_t STORE_READY();
 
     struct ENTRY {
         uint8_t kind;
@@ -254,6 +266,7 @@ protected:
 
 private:
     static ENTRY makeEntry(uint8_t kind, const CFOID& name, NVRAM* record);
+    int16_t enumerate();
     int16_t QUERY_NVRAM(NVRAM* record, CFTV& value);
     ENTRY* current() const { return reinterpret_cast<ENTRY*>(current_); }
     CFOID scratch_;
