@@ -30,6 +30,9 @@ Record* g_records = nullptr;
 uint32_t g_count = 0;
 bool g_batch = false;
 bool g_dirty = false;
+// The records as they were when the batch began.
+Record* g_before = nullptr;
+uint32_t g_beforeCount = 0;
 // The file is there but could not be read: it is never written over, and
 // changes are refused until it can be read.
 bool g_refused = false;
@@ -71,6 +74,39 @@ void drop(Record* victim) {
             --g_count;
             return;
         }
+}
+
+void freeList(Record* list) {
+    while (list) {
+        Record* next = list->next;
+        LocalFree(list->value);
+        LocalFree(list);
+        list = next;
+    }
+}
+
+// A copy of the records; false when there was no room for it.
+bool copyList(const Record* from, Record*& out) {
+    out = nullptr;
+    Record** tail = &out;
+    for (; from; from = from->next) {
+        auto* r = static_cast<Record*>(LocalAlloc(ZERO_FILL, sizeof(Record)));
+        uint8_t* value = static_cast<uint8_t*>(LocalAlloc(ZERO_FILL, from->valueLength ? from->valueLength : 1));
+        if (!r || !value) {
+            LocalFree(r);
+            LocalFree(value);
+            freeList(out);
+            out = nullptr;
+            return false;
+        }
+        *r = *from;
+        r->value = value;
+        r->next = nullptr;
+        std::memcpy(value, from->value, from->valueLength);
+        *tail = r;
+        tail = &r->next;
+    }
+    return true;
 }
 
 bool writeAll(int fd, const void* bytes, size_t n, uint32_t& sum) {
@@ -125,14 +161,6 @@ bool writeFile() {
         ::close(dir);
     }
     return true;
-}
-
-bool flush() {
-    if (g_batch) {
-        g_dirty = true;
-        return true;
-    }
-    return writeFile();
 }
 
 // Reads a whole store file into memory; false when it is not a sound one.
@@ -266,24 +294,34 @@ int16_t NVRAM::USABLE() {
 
 CFSTRING NVRAM::PROBLEM() { return g_problem; }
 
-void NVRAM::BATCH_BEGIN() {
+bool NVRAM::BATCH_BEGIN() {
+    freeList(g_before);
+    g_before = nullptr;
+    if (!copyList(g_records, g_before))
+        return false;
+    g_beforeCount = g_count;
     g_batch = true;
     g_dirty = false;
+    return true;
 }
 
-bool NVRAM::BATCH_END() {
+bool NVRAM::BATCH_END(bool keep) {
+    if (!g_batch)
+        return false;
     g_batch = false;
-    if (!g_dirty)
-        return true;
+    bool ok = keep && (!g_dirty || writeFile());
     g_dirty = false;
-    if (writeFile())
-        return true;
-    // What is in memory is not what is on disk: take the file's word again.
-    CFSTRING path = STORE_PATH();
-    FORGET_STORE();
-    if (path.LENGTH() > 0)
-        LOAD_STORE();
-    return false;
+    if (ok) {
+        freeList(g_before);
+    } else {
+        // Nothing of the batch reached the file: the records are again
+        // what they were when it began, which is what the file holds.
+        freeList(g_records);
+        g_records = g_before;
+        g_count = g_beforeCount;
+    }
+    g_before = nullptr;
+    return ok;
 }
 
 bool NVRAM::EXISTS() const { return find(key_, keyLength_) != nullptr; }
@@ -330,35 +368,28 @@ uint32_t NVRAM::GET(void* buffer, uint32_t* size) {
 uint32_t NVRAM::SET(const void* bytes, uint32_t length) {
     if (length > 0xFFFF || keyLength_ == 0)
         return 1;
-    Record* r = find(key_, keyLength_);
-    bool made = false;
-    if (!r) {
-        r = append(key_, keyLength_);
-        made = true;
+    // Alone, a change is a batch of its own: kept whole or not at all.
+    if (!g_batch) {
+        if (!BATCH_BEGIN())
+            return 1;
+        bool set = SET(bytes, length) == 0;
+        return BATCH_END(set) ? 0 : 1;
     }
-    if (!r)
-        return 1;
     auto* value = static_cast<uint8_t*>(LocalAlloc(ZERO_FILL, length ? length : 1));
-    if (!value) {
-        if (made)
-            drop(r);
+    if (!value)
+        return 1;
+    Record* r = find(key_, keyLength_);
+    if (!r)
+        r = append(key_, keyLength_);
+    if (!r) {
+        LocalFree(value);
         return 1;
     }
     std::memcpy(value, bytes, length);
-    uint8_t* old = r->value;
-    uint16_t oldLength = r->valueLength;
+    LocalFree(r->value);
     r->value = value;
     r->valueLength = static_cast<uint16_t>(length);
-    if (!flush()) {
-        // Not on disk: the record keeps its old value, as the file does.
-        r->value = old;
-        r->valueLength = oldLength;
-        LocalFree(value);
-        if (made)
-            drop(r);
-        return 1;
-    }
-    LocalFree(old);
+    g_dirty = true;
     return 0;
 }
 
@@ -366,8 +397,15 @@ uint32_t NVRAM::ERASE() {
     Record* r = find(key_, keyLength_);
     if (!r)
         return 0;
+    if (!g_batch) {
+        if (!BATCH_BEGIN())
+            return 1;
+        bool erased = ERASE() == 0;
+        return BATCH_END(erased) ? 0 : 1;
+    }
     drop(r);
-    return flush() ? 0 : 1;
+    g_dirty = true;
+    return 0;
 }
 
 }  // namespace agentcore

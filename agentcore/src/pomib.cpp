@@ -37,20 +37,6 @@ void POMIB::UNLOAD() {
     current_ = nullptr;
 }
 
-void POMIB::PRUNE() {
-    for (int16_t k = 0; k < entries_;) {
-        auto* e = reinterpret_cast<ENTRY*>(ROW_AT(k));
-        if (e->record && e->record->EXISTS()) {
-            ++k;
-            continue;
-        }
-        ENTRY key = *e;
-        delete e->record;
-        DEL(&key);
-    }
-    current_ = nullptr;
-}
-
 int16_t POMIB::COMPARE(const void* a, const void* b) const {
     auto* x = static_cast<const ENTRY*>(a);
     auto* y = static_cast<const ENTRY*>(b);

@@ -291,3 +291,52 @@ TEST_F(PersistTest, UnreadableStoreIsKeptAndRefusesSetsUntilRead) {
         second.MO_SET(CFTV(CFINTEGER(0)));
     }
 }
+
+// A set refused as a whole leaves the objects, the saved values and the
+// file as they were, whichever of its bindings the store refused.
+TEST_F(PersistTest, RefusedSetReachesNeitherTheStoreNorTheFile) {
+    KeptInteger plain("1.3.6.1.4.1.64999.9.321", 0);
+    // A name too long for a key record: its save is refused.
+    std::string deep = "1.3.6.1.4.1.64999.9.322";
+    for (int i = 0; i < 14; ++i)
+        deep += ".100000";
+    KeptInteger unkeepable(deep.c_str(), 0);
+    ASSERT_EQ(set("1.3.6.1.4.1.64999.9.321.0", 7), SNMP_NOERROR);
+    const std::string before = bytesOf(store());
+
+    FakeSocket requests;
+    SNMPAGENT agent(&requests, nullptr, nullptr);
+    requests.deliver(request(TAG_SET_REQUEST, "private", 6, {"1.3.6.1.4.1.64999.9.321.0", deep + ".0"},
+                             {CFTV(CFINTEGER(70)), CFTV(CFINTEGER(71))}));
+    agent.HANDLE_ONCE(0);
+    ASSERT_EQ(requests.sent.size(), 1u);
+    EXPECT_EQ(decode(requests.sent[0].bytes).status, SNMP_GENERR);
+    EXPECT_EQ(static_cast<int32_t>(plain), 7);
+    EXPECT_EQ(static_cast<int32_t>(unkeepable), 0);
+    EXPECT_EQ(saved("1.3.6.1.4.1.64999.9.321.0"), 7);
+    EXPECT_EQ(bytesOf(store()), before);
+    restart();
+    EXPECT_EQ(saved("1.3.6.1.4.1.64999.9.321.0"), 7);
+}
+
+// A change the file could not take costs no other record its place there.
+TEST_F(PersistTest, FailedWriteDropsNoOtherRecord) {
+    POMIB& po = PERSISTENT_OBJECTS();
+    ASSERT_EQ(po.SAVE(CFOID("1.3.6.1.4.1.64999.9.331.0"), CFTV(CFINTEGER(1)), 1), 1);
+    ASSERT_EQ(po.SAVE(CFOID("1.3.6.1.4.1.64999.9.332.0"), CFTV(CFINTEGER(2)), 1), 1);
+    // The temporary file cannot be made: no write reaches the file.
+    ASSERT_EQ(mkdir((store() + ".tmp").c_str(), 0700), 0);
+    EXPECT_EQ(po.REMOVE(CFOID("1.3.6.1.4.1.64999.9.332.0"), 1), rc::STORE_FAILURE);
+    EXPECT_EQ(po.SAVE(CFOID("1.3.6.1.4.1.64999.9.331.0"), CFTV(CFINTEGER(10)), 1), rc::STORE_FAILURE);
+    EXPECT_EQ(po.SAVE(CFOID("1.3.6.1.4.1.64999.9.333.0"), CFTV(CFINTEGER(3)), 1), rc::STORE_FAILURE);
+    EXPECT_EQ(saved("1.3.6.1.4.1.64999.9.331.0"), 1);
+    EXPECT_EQ(saved("1.3.6.1.4.1.64999.9.332.0"), 2);
+    EXPECT_EQ(saved("1.3.6.1.4.1.64999.9.333.0"), -1);
+    ASSERT_EQ(rmdir((store() + ".tmp").c_str()), 0);
+    ASSERT_EQ(po.SAVE(CFOID("1.3.6.1.4.1.64999.9.334.0"), CFTV(CFINTEGER(4)), 1), 1);
+    restart();
+    EXPECT_EQ(saved("1.3.6.1.4.1.64999.9.331.0"), 1);
+    EXPECT_EQ(saved("1.3.6.1.4.1.64999.9.332.0"), 2);
+    EXPECT_EQ(saved("1.3.6.1.4.1.64999.9.333.0"), -1);
+    EXPECT_EQ(saved("1.3.6.1.4.1.64999.9.334.0"), 4);
+}

@@ -216,11 +216,13 @@ public:
     // Why the file was refused or put aside at the last reading.
     static CFSTRING PROBLEM();
     static void FORGET_STORE();
-    // Changes between these two reach the file in one write; END answers
-    // whether they did. After a failed END the store holds the file's
-    // content again.
-    static void BATCH_BEGIN();
-    static bool BATCH_END();
+    // Changes between these two reach the file in one write, and only when
+    // END is told to keep them; END answers whether they did. After a
+    // refused or failed batch the records are what they were at BEGIN.
+    // BEGIN answers false (no batch begun) when there is no room to keep
+    // the records as they were.
+    static bool BATCH_BEGIN();
+    static bool BATCH_END(bool keep);
     // Whether the store holds this record.
     bool EXISTS() const;
     static CFSTRING STORE_PATH();
@@ -243,8 +245,9 @@ public:
     int16_t MO_GET(CFTV& value) override;
     // Empties the table (the records stay in the store).
     void UNLOAD();
-    // Drops the entries whose record the store no longer holds.
-    void PRUNE();
+    // Makes the entries again from the store's records (after a change of
+    // the store was refused).
+    int16_t RELOAD() { return enumerate(); }
     // 1 when the store takes changes (the entries are made again from it
     // when a refused file could be read at last), else -4052.
     int16_t STORE_READY();
