@@ -65,6 +65,35 @@ bool isRequest(int16_t type) {
            type == static_cast<int16_t>(TAG_SET_REQUEST);
 }
 
+// The tag of the PDU behind a message's version and community, read from
+// the bytes when the community itself was too long to decode; 0 when the
+// header does not lead to one.
+int16_t pduTagBehindCommunity(const uint8_t* p, const uint8_t* end) {
+    auto header = [&](uint8_t want, size_t& length) {
+        if (end - p < 2 || *p != want)
+            return false;
+        ++p;
+        uint8_t first = *p++;
+        length = first;
+        if (first & 0x80) {
+            int n = first & 0x7F;
+            if (n == 0 || n > 2 || end - p < n)
+                return false;
+            length = 0;
+            while (n--)
+                length = (length << 8) | *p++;
+        }
+        return true;
+    };
+    size_t length = 0;
+    if (!header(0x30, length) || !header(0x02, length) || static_cast<size_t>(end - p) < length)
+        return 0;
+    p += length;
+    if (!header(0x04, length) || static_cast<size_t>(end - p) <= length)
+        return 0;
+    return p[length];
+}
+
 }  // namespace
 
 uint32_t SNMP_COUNTER(int arc) {
@@ -144,7 +173,17 @@ int16_t SNMPAGENT_T::decodeRequest(ASN1BUFFER& buffer, ASN1SNMP_MESSAGE& message
     // A datagram longer than the buffer is dropped without more counting.
     if (buffer.ERROR_DETECTED())
         return rc::DISCARDED;
+    const uint8_t* start = buffer.CURRENT();
     int16_t r = message.DECODE(buffer);
+    // Only a request the agent would answer makes an unknown community an
+    // authentication failure worth a trap: answers and traps, whose sender
+    // may be an agent sending traps itself, are counted and dropped.
+    auto strangeCommunity = [this](int16_t type) {
+        raise(IN_BAD_COMMUNITY_NAMES);
+        if (isRequest(type))
+            authenticationFailure();
+        return rc::DISCARDED;
+    };
     if (r < 0 || buffer.ERROR_DETECTED()) {
         // Too big to decode: answered with tooBig, but only to a well-formed
         // header from a sender that knows a community.
@@ -156,8 +195,7 @@ int16_t SNMPAGENT_T::decodeRequest(ASN1BUFFER& buffer, ASN1SNMP_MESSAGE& message
             if (static_cast<int32_t>(version) != 0) {
                 raise(IN_BAD_VERSIONS);
             } else if (VALIDATE_MESSAGE_COMMUNITY(message) < 0) {
-                raise(IN_BAD_COMMUNITY_NAMES);
-                authenticationFailure();
+                return strangeCommunity(type);
             } else if (isRequest(type)) {
                 return TOO_BIG_HANDLER(buffer, auth.peerAddress, auth.peerPort);
             } else {
@@ -165,12 +203,8 @@ int16_t SNMPAGENT_T::decodeRequest(ASN1BUFFER& buffer, ASN1SNMP_MESSAGE& message
             }
             return rc::DISCARDED;
         }
-        if (r == rc::TOO_BIG && !message.PDU()) {
-            // A community too long to be one of ours.
-            raise(IN_BAD_COMMUNITY_NAMES);
-            authenticationFailure();
-            return rc::DISCARDED;
-        }
+        if (r == rc::TOO_BIG && !message.PDU())  // a community too long to be one of ours
+            return strangeCommunity(pduTagBehindCommunity(start, buffer.END()));
         raise(IN_ASN_PARSE_ERRS);
         return rc::DISCARDED;
     }
@@ -180,17 +214,14 @@ int16_t SNMPAGENT_T::decodeRequest(ASN1BUFFER& buffer, ASN1SNMP_MESSAGE& message
         raise(IN_BAD_VERSIONS);
         return rc::DISCARDED;
     }
+    message.GET_PDU_TYPE(pduType);
     int16_t access = VALIDATE_MESSAGE_COMMUNITY(message);
-    if (access < 0) {
-        raise(IN_BAD_COMMUNITY_NAMES);
-        authenticationFailure();
-        return rc::DISCARDED;
-    }
+    if (access < 0)
+        return strangeCommunity(pduType);
     auth.access = access;
     CFINTEGER status;
     if (message.GET_PDU_ERROR_STATUS(status) == 1)
         countErrorStatus(status, IN_TOO_BIGS);
-    message.GET_PDU_TYPE(pduType);
     countPduType(pduType, true);
     return 1;
 }
