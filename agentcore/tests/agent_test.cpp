@@ -317,6 +317,12 @@ TEST_F(AgentTest, TrapTableColumnsAreChecked) {
         {cell(3, 2), CFTV(CFIPADDRESS("255.255.255.255")), SNMP_BADVALUE},
         {cell(3, 2), CFTV(CFIPADDRESS("224.0.0.9")), SNMP_BADVALUE},
         {cell(3, 2), CFTV(CFIPADDRESS("0.0.0.0")), SNMP_BADVALUE},
+        {cell(3, 2), CFTV(CFIPADDRESS("0.1.2.3")), SNMP_BADVALUE},
+        {cell(3, 2), CFTV(CFIPADDRESS("10.255.255.255")), SNMP_BADVALUE},
+        {cell(3, 2), CFTV(CFIPADDRESS("172.16.255.255")), SNMP_BADVALUE},
+        {cell(3, 2), CFTV(CFIPADDRESS("192.168.1.255")), SNMP_BADVALUE},
+        {cell(3, 2), CFTV(CFIPADDRESS("10.255.255.254")), SNMP_NOERROR},
+        {cell(3, 2), CFTV(CFIPADDRESS("10.0.255.255")), SNMP_NOERROR},
         {cell(3, 2), CFTV(CFIPADDRESS("192.168.1.9")), SNMP_NOERROR},
     };
     for (auto& c : cases) {

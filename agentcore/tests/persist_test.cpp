@@ -340,3 +340,30 @@ TEST_F(PersistTest, FailedWriteDropsNoOtherRecord) {
     EXPECT_EQ(saved("1.3.6.1.4.1.64999.9.333.0"), -1);
     EXPECT_EQ(saved("1.3.6.1.4.1.64999.9.334.0"), 4);
 }
+
+// A damaged file is said to be put aside only when it was: one that cannot
+// be renamed stays where it is, refused like an unreadable one.
+TEST_F(PersistTest, DamagedStoreThatCannotBePutAsideIsRefused) {
+    KeptInteger kept("1.3.6.1.4.1.64999.9.341", 0);
+    ASSERT_EQ(set("1.3.6.1.4.1.64999.9.341.0", 5), SNMP_NOERROR);
+    {
+        std::fstream f(store(), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(14);
+        f.put('\x7f');
+    }
+    const std::string damaged = bytesOf(store());
+    // The name it would be put aside under is a folder that is not empty.
+    ASSERT_EQ(mkdir((store() + ".bad").c_str(), 0700), 0);
+    std::ofstream(store() + ".bad/kept") << "x";
+    EXPECT_EQ(restartWith(), rc::STORE_REFUSED);
+    EXPECT_NE(std::string(NVRAM::PROBLEM().TEXT()).find("could not be put aside"), std::string::npos);
+    EXPECT_EQ(set("1.3.6.1.4.1.64999.9.341.0", 6), SNMP_GENERR);
+    EXPECT_EQ(bytesOf(store()), damaged);
+
+    // Once the name is free, the next reading puts it aside.
+    ASSERT_EQ(unlink((store() + ".bad/kept").c_str()), 0);
+    ASSERT_EQ(rmdir((store() + ".bad").c_str()), 0);
+    EXPECT_EQ(restartWith(), rc::STORE_FAILURE);
+    EXPECT_EQ(bytesOf(store() + ".bad"), damaged);
+    EXPECT_EQ(set("1.3.6.1.4.1.64999.9.341.0", 6), SNMP_NOERROR);
+}
