@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <initializer_list>
+#include <new>
 
 #include "agentcore/agent.h"
 #include "clock.h"
@@ -126,7 +127,11 @@ SNMPAGENT_T::SNMPAGENT_T(CFSOCKET* requests, CFSOCKET* trapsIn, CFSOCKET* trapsO
     INITIALIZE(requests, trapsIn, trapsOut);
 }
 
-SNMPAGENT_T::~SNMPAGENT_T() { LocalFree(workArea_); }
+SNMPAGENT_T::~SNMPAGENT_T() {
+    LocalFree(workArea_);
+    delete received_;
+    delete answer_;
+}
 
 int16_t SNMPAGENT_T::INITIALIZE(CFSOCKET* requests, CFSOCKET* trapsIn, CFSOCKET* trapsOut) {
     requests_ = trapsIn_ = trapsOut_ = nullptr;
@@ -135,6 +140,12 @@ int16_t SNMPAGENT_T::INITIALIZE(CFSOCKET* requests, CFSOCKET* trapsIn, CFSOCKET*
     if (!workArea_)
         workArea_ = static_cast<uint8_t*>(LocalAlloc(ZERO_FILL, kMessageSize));
     if (!workArea_)
+        return rc::NO_TRANSPORT;
+    if (!received_)
+        received_ = new (std::nothrow) ASN1BUFFER(kMessageSize);
+    if (!answer_)
+        answer_ = new (std::nothrow) ASN1BUFFER(kMessageSize);
+    if (!received_ || !answer_ || received_->ERROR_DETECTED() || answer_->ERROR_DETECTED())
         return rc::NO_TRANSPORT;
     requests_ = requests;
     trapsIn_ = trapsIn;
@@ -247,6 +258,11 @@ int16_t SNMPAGENT_T::SEND_MESSAGE(const ASN1SNMP_MESSAGE& message, const CFIPADD
     if (!requests_)
         return rc::NO_TRANSPORT;
     ASN1BUFFER buffer(kMessageSize);
+    return sendIn(buffer, message, to, port);
+}
+
+int16_t SNMPAGENT_T::sendIn(ASN1BUFFER& buffer, const ASN1SNMP_MESSAGE& message, const CFIPADDRESS& to,
+                            uint16_t port) {
     buffer.SET_PTR_TO_END();
     int16_t r = message.ENCODE(buffer);
     if (buffer.ERROR_DETECTED())
@@ -285,7 +301,8 @@ int16_t SNMPAGENT_T::TOO_BIG_HANDLER(ASN1BUFFER& request, const CFIPADDRESS& pee
 // One request: receive, check, resolve and answer. 0 when nothing had
 // arrived, 1 when a datagram was taken (answered or not).
 int16_t SNMPAGENT_T::serveRequest() {
-    ASN1BUFFER buffer(kMessageSize);
+    ASN1BUFFER& buffer = *received_;
+    buffer.RESET();
     ASN1SNMP_MESSAGE message;
     AUTHINFO received;
     int16_t type = 0;
@@ -321,7 +338,8 @@ int16_t SNMPAGENT_T::serveRequest() {
     response->SET_ERROR(request->ERROR_STATUS(), request->ERROR_INDEX());
     response->BINDINGS().SWAP(request->BINDINGS());
     message.SET_PDU(response);
-    r = SEND_MESSAGE(message, received.peerAddress, received.peerPort);
+    answer_->RESET();
+    r = sendIn(*answer_, message, received.peerAddress, received.peerPort);
     if (r == rc::DISCARDED)
         TOO_BIG_HANDLER(buffer, received.peerAddress, received.peerPort);
     return 1;

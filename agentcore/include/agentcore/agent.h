@@ -130,12 +130,16 @@ private:
     int16_t decodeRequest(ASN1BUFFER& buffer, ASN1SNMP_MESSAGE& message, AUTHINFO& auth,
                           int16_t& pduType);
     int16_t serveRequest();
+    int16_t sendIn(ASN1BUFFER& buffer, const ASN1SNMP_MESSAGE& message, const CFIPADDRESS& to, uint16_t port);
     int16_t serveTrap();
     int16_t sendTrapTo(const ASN1SNMP_MESSAGE& message, const CFIPADDRESS& to, bool map);
     int16_t sendTraps(const ASN1SNMP_MESSAGE& message, const CFSTRING* community);
     void authenticationFailure();
 
     uint8_t* workArea_ = nullptr;
+    // The request being served and its answer: made once, used for each.
+    ASN1BUFFER* received_ = nullptr;
+    ASN1BUFFER* answer_ = nullptr;
     CFSOCKET* requests_ = nullptr;
     CFSOCKET* trapsIn_ = nullptr;
     CFSOCKET* trapsOut_ = nullptr;
