@@ -242,7 +242,12 @@ int16_t NVRAM::LOAD_STORE() {
         return refuse(CFSTRING(std::strerror(errno)));
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        CFSTRING why(std::strerror(errno));
+        ::close(fd);
+        return refuse(why);
+    }
+    if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         return refuse(CFSTRING("it is not a regular file"));
     }
@@ -262,9 +267,8 @@ int16_t NVRAM::LOAD_STORE() {
         got += static_cast<size_t>(n);
     }
     ::close(fd);
-    if (ok && !data) {
+    if (ok && !data)
         return refuse(CFSTRING("no room to read it"));
-    }
     if (readError != 0) {
         LocalFree(data);
         return refuse(CFSTRING(std::strerror(readError)));
