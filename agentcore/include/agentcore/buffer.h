@@ -101,6 +101,10 @@ public:
     uint16_t STRING_LIMIT() const { return stringLimit_; }
     void SET_STRING_LIMIT(uint16_t limit) { stringLimit_ = limit; }
 
+    // Back to the state of a new buffer of its size (its bytes as they are),
+    // so that one buffer serves one datagram after another.
+    void RESET();
+
     // Fills the buffer with one datagram: the window becomes its bytes and
     // the current position its first byte. -4017 when it does not fit.
     int16_t FILL(const void* bytes, uint16_t n);
