@@ -9,6 +9,7 @@
 #include <poll.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <map>
 
 #include "hubwin.h"
@@ -57,14 +58,41 @@ const KeyMap kKeys[] = {
     {XK_Alt_L, VK_MENU},     {XK_Alt_R, VK_MENU},      {XK_Caps_Lock, VK_CAPITAL},
 };
 
-int virtualKey(KeySym sym) {
-    if (sym >= XK_a && sym <= XK_z) return static_cast<int>('A' + (sym - XK_a));
-    if (sym >= XK_A && sym <= XK_Z) return static_cast<int>('A' + (sym - XK_A));
-    if (sym >= XK_0 && sym <= XK_9) return static_cast<int>('0' + (sym - XK_0));
-    if (sym >= XK_F1 && sym <= XK_F12) return static_cast<int>(VK_F1 + (sym - XK_F1));
-    for (const KeyMap& k : kKeys)
-        if (k.sym == sym) return k.vk;
+const KeyMap kKeypad[] = {
+    {XK_KP_Multiply, VK_MULTIPLY}, {XK_KP_Add, VK_ADD},     {XK_KP_Subtract, VK_SUBTRACT},
+    {XK_KP_Decimal, VK_DECIMAL},   {XK_KP_Divide, VK_DIVIDE}, {XK_KP_Separator, VK_SEPARATOR},
+    {XK_KP_Home, VK_HOME},         {XK_KP_End, VK_END},     {XK_KP_Left, VK_LEFT},
+    {XK_KP_Right, VK_RIGHT},       {XK_KP_Up, VK_UP},       {XK_KP_Down, VK_DOWN},
+    {XK_KP_Prior, VK_PRIOR},       {XK_KP_Next, VK_NEXT},   {XK_KP_Insert, VK_INSERT},
+    {XK_KP_Delete, VK_DELETE},     {XK_KP_Begin, VK_CLEAR}, {XK_KP_Enter, VK_RETURN},
+};
+
+// The punctuation keys by their unshifted symbol.
+const KeyMap kPunctuation[] = {
+    {XK_semicolon, VK_OEM_1},  {XK_equal, VK_OEM_PLUS},      {XK_comma, VK_OEM_COMMA},
+    {XK_minus, VK_OEM_MINUS},  {XK_period, VK_OEM_PERIOD},   {XK_slash, VK_OEM_2},
+    {XK_grave, VK_OEM_3},      {XK_bracketleft, VK_OEM_4},   {XK_backslash, VK_OEM_5},
+    {XK_bracketright, VK_OEM_6}, {XK_apostrophe, VK_OEM_7},  {XK_less, VK_OEM_COMMA},
+};
+
+int lookUp(const KeyMap* table, size_t n, KeySym sym) {
+    for (size_t i = 0; i < n; ++i)
+        if (table[i].sym == sym) return table[i].vk;
     return 0;
+}
+
+// The virtual key of an X key: `sym` is what the layout makes of it with
+// the modifiers (the keypad follows Num Lock), `base` its unshifted symbol,
+// which names the key whatever Shift does to it.
+int virtualKey(KeySym sym, KeySym base) {
+    if (sym >= XK_KP_0 && sym <= XK_KP_9) return static_cast<int>(VK_NUMPAD0 + (sym - XK_KP_0));
+    if (int vk = lookUp(kKeypad, std::size(kKeypad), sym)) return vk;
+    if (base >= XK_a && base <= XK_z) return static_cast<int>('A' + (base - XK_a));
+    if (base >= XK_A && base <= XK_Z) return static_cast<int>('A' + (base - XK_A));
+    if (base >= XK_0 && base <= XK_9) return static_cast<int>('0' + (base - XK_0));
+    if (base >= XK_F1 && base <= XK_F12) return static_cast<int>(VK_F1 + (base - XK_F1));
+    if (int vk = lookUp(kKeys, std::size(kKeys), base)) return vk;
+    return lookUp(kPunctuation, std::size(kPunctuation), base);
 }
 
 void put(HWND top) {
@@ -189,7 +217,9 @@ void handle(XEvent& e) {
         char text[8] = {};
         KeySym sym = 0;
         int n = XLookupString(&e.xkey, text, sizeof text, &sym, nullptr);
-        int vk = virtualKey(sym);
+        int vk = virtualKey(sym, XLookupKeysym(&e.xkey, 0));
+        // A key the table does not name still types its character.
+        if (!vk && n == 1 && static_cast<unsigned char>(text[0]) >= ' ') vk = VK_OEM_8;
         if (vk) hubwin::key(vk, e.type == KeyPress, n == 1 ? text[0] : 0);
         break;
     }

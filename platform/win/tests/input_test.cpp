@@ -2,6 +2,7 @@
 // clicks through, disabled windows), double clicks and typed characters.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "windows.h"
@@ -122,6 +123,117 @@ TEST_F(Input, KeysGoToTheFocusAndTranslateIntoCharacters) {
     EXPECT_EQ(gClicks[0].at.x, 'A');
     EXPECT_EQ(gClicks[1].at.x, 'b');
     EXPECT_EQ(GetKeyState(VK_SHIFT) & 0x8000, 0);
+}
+
+// Every key that types something gives its character: punctuation with and
+// without Shift, the shifted digits and the keypad.
+TEST_F(Input, PunctuationShiftedSymbolsAndTheKeypadTypeTheirCharacters) {
+    struct Case {
+        int vk;
+        bool shift;
+        char want;
+    };
+    const Case cases[] = {
+        {VK_OEM_PERIOD, false, '.'}, {VK_OEM_MINUS, false, '-'}, {VK_OEM_MINUS, true, '_'},
+        {VK_OEM_2, false, '/'},      {VK_OEM_1, true, ':'},      {VK_OEM_1, false, ';'},
+        {'1', true, '!'},            {'9', true, '('},           {VK_OEM_5, false, '\\'},
+        {VK_NUMPAD0, false, '0'},    {VK_NUMPAD7, false, '7'},   {VK_DECIMAL, false, '.'},
+        {VK_ADD, false, '+'},        {VK_SUBTRACT, false, '-'},  {VK_MULTIPLY, false, '*'},
+        {VK_DIVIDE, false, '/'},
+    };
+    SetFocus(child);
+    std::string want;
+    for (const Case& c : cases) {
+        if (c.shift) hubwin::key(VK_SHIFT, true, 0);
+        hubwin::key(c.vk, true, 0);
+        hubwin::key(c.vk, false, 0);
+        if (c.shift) hubwin::key(VK_SHIFT, false, 0);
+        wintest::pumpUntilIdle();
+        want += c.want;
+    }
+    // The text the display's layout gives wins over the key's own.
+    hubwin::key(VK_OEM_8, true, '@');
+    hubwin::key(VK_OEM_8, false, 0);
+    want += '@';
+    wintest::pumpUntilIdle();
+    std::string got;
+    for (const Click& c : gClicks)
+        if (c.msg == WM_CHAR) got += static_cast<char>(c.at.x);
+    EXPECT_EQ(got, want);
+}
+
+// Alt+F4 in a field closes the window the field is in, not the field.
+TEST_F(Input, AltF4ClosesTheTopLevelWindowNotTheFocusedControl) {
+    HWND edit = CreateWindow("edit", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 80, 100, 20, top, (HMENU)5, 0,
+                             nullptr);
+    SetFocus(edit);
+    hubwin::key(VK_MENU, true, 0);
+    hubwin::key(VK_F4, true, 0);
+    hubwin::key(VK_F4, false, 0);
+    hubwin::key(VK_MENU, false, 0);
+    wintest::pumpUntilIdle();
+    EXPECT_FALSE(IsWindow(top));
+    EXPECT_FALSE(IsWindow(edit));
+}
+
+// Alt+Space opens the system menu of the window the key came in.
+TEST_F(Input, AltSpaceOpensTheSystemMenu) {
+    HWND w = CreateWindow("ClickLog", "Sys", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 20, 20, 200,
+                          120, 0, 0, 0, nullptr);
+    SetActiveWindow(w);
+    SetFocus(w);
+    hubwin::clearRecordedMenus();
+    hubwin::key(VK_MENU, true, 0);
+    hubwin::key(VK_SPACE, true, 0);
+    hubwin::key(VK_SPACE, false, 0);
+    hubwin::key(VK_MENU, false, 0);
+    wintest::pumpUntilIdle();
+    ASSERT_EQ(hubwin::recordedMenus().size(), 1u);
+    EXPECT_EQ(hubwin::recordedMenus()[0].menu, GetSystemMenu(w, FALSE));
+    EXPECT_EQ(hubwin::recordedMenus()[0].owner, w);
+    DestroyWindow(w);
+}
+
+std::vector<WPARAM> gMenuCommands;
+LRESULT CALLBACK menuOwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMMAND) gMenuCommands.push_back(wParam);
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// While a pop-up menu is open, the letter an item marks chooses it.
+TEST_F(Input, LettersChooseItemsOfAnOpenMenu) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = menuOwnerProc;
+    wc.lpszClassName = "MenuOwner";
+    RegisterClass(&wc);
+    HWND owner = CreateWindow("MenuOwner", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    HMENU popup = CreatePopupMenu();
+    AppendMenu(popup, MF_STRING, 501, "&Status");
+    AppendMenu(popup, MF_STRING | MF_GRAYED, 503, "&Reset");
+    AppendMenu(popup, MF_STRING, 502, "&Counters");
+    hubwin::recordMenus(false);
+    gMenuCommands.clear();
+    int step = 0;
+    wintest::onStarved([&]() {
+        // A letter no item marks, a grayed item's letter, then Counters'.
+        const int keys[] = {'Q', 'R', 'C'};
+        if (step >= 3) return false;
+        hubwin::key(keys[step], true, 0);
+        hubwin::key(keys[step], false, 0);
+        ++step;
+        return true;
+    });
+    int beeps = hubwin::messageBeeps();
+    EXPECT_TRUE(TrackPopupMenu(popup, TPM_LEFTBUTTON, 10, 10, 0, owner, nullptr));
+    wintest::onStarved(nullptr);
+    hubwin::recordMenus(true);
+    wintest::pumpUntilIdle();
+    EXPECT_EQ(step, 3);
+    EXPECT_EQ(hubwin::messageBeeps(), beeps + 1);
+    ASSERT_EQ(gMenuCommands.size(), 1u);
+    EXPECT_EQ(gMenuCommands[0], 502u);
+    DestroyMenu(popup);
+    DestroyWindow(owner);
 }
 
 }  // namespace
