@@ -13,6 +13,7 @@
 #include <map>
 
 #include "hubwin.h"
+#include "internal/loop.h"
 #include "internal/menu_internal.h"
 #include "internal/paint_internal.h"
 #include "internal/window.h"
@@ -268,6 +269,13 @@ bool startPresenter(const char* name) {
     setScreenSize(DisplayWidth(p.display, screen), DisplayHeight(p.display, screen));
     p.gc = XCreateGC(p.display, DefaultRootWindow(p.display), 0, nullptr);
     p.watch = watchFd(ConnectionNumber(p.display), POLLIN, readEvents);
+    // Xlib reads events while it writes (a large image blocks on the
+    // socket): those wait in its queue, where poll() does not see them,
+    // and would be handled only at the next event (a mouse move).
+    setFdPending(p.watch, [] {
+        Display* d = presenter().display;
+        return d && XEventsQueued(d, QueuedAlready) > 0;
+    });
     drawMessageBoxes(!recordingRequested());
     for (HWND top : topLevelWindows())
         if (IsWindowVisible(top)) show(top, true);

@@ -20,7 +20,6 @@ constexpr int kDoubleClickSlop = 4;
 
 struct InputState {
     std::array<uint8_t, 256> keys{};  // bit 0x80 down, bit 1 toggled
-    std::array<char, 256> typed{};    // the character the last press of a key gives
     POINT cursor{};
     HCURSOR cursorShape = 0;
     HWND lastClickWindow = 0;
@@ -137,10 +136,28 @@ char defaultChar(int vk, bool shift) {
     }
 }
 
+// A key message carries the character its press typed above the 32 bits
+// of key data a program reads (LPARAM is pointer-sized), so that presses
+// read in one batch, before any is translated, each keep their own.
+constexpr int kTypedShift = 32;
+LPARAM withTyped(LPARAM lParam, char c) {
+    if constexpr (sizeof(LPARAM) > 4)
+        return static_cast<LPARAM>(static_cast<uint64_t>(static_cast<uint32_t>(lParam)) |
+                                   (static_cast<uint64_t>(static_cast<unsigned char>(c)) << kTypedShift));
+    return lParam;
+}
+char typedChar(LPARAM lParam) {
+    if constexpr (sizeof(LPARAM) > 4)
+        return static_cast<char>((static_cast<uint64_t>(lParam) >> kTypedShift) & 0xFF);
+    return 0;
+}
+
 BOOL translate(const MSG* msg) {
     if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return FALSE;
-    int vk = msg->wParam & 0xFF;
-    char c = input().typed[static_cast<size_t>(vk)];
+    char c = typedChar(msg->lParam);
+    // A key message a program posted itself types the key's own character.
+    if (!c && !(msg->lParam >> kTypedShift) && !isDown(VK_CONTROL))
+        c = defaultChar(msg->wParam & 0xFF, isDown(VK_SHIFT));
     if (!c) return FALSE;
     PostMessage(msg->hwnd, msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR,
                 static_cast<unsigned char>(c), msg->lParam);
@@ -380,8 +397,8 @@ void key(int vk, bool down, char text) {
     setKey(vk, down);
     // The character is the one the key gives with the modifiers held as
     // it goes down, even when the message is translated later.
-    if (down)
-        s.typed[static_cast<size_t>(vk)] = text || isDown(VK_CONTROL) ? text : defaultChar(vk, isDown(VK_SHIFT));
+    char c = 0;
+    if (down) c = text || isDown(VK_CONTROL) ? text : defaultChar(vk, isDown(VK_SHIFT));
     HWND target = GetFocus();
     if (!target) target = GetActiveWindow();
     if (!target || !reachable(target)) return;
@@ -389,7 +406,7 @@ void key(int vk, bool down, char text) {
     bool sys = (alt && vk != VK_MENU) || vk == VK_F10;
     UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
     LPARAM lParam = 1 | (alt ? (1L << 29) : 0) | (down ? 0 : (3L << 30));
-    PostMessage(target, msg, static_cast<WPARAM>(vk), lParam);
+    PostMessage(target, msg, static_cast<WPARAM>(vk), withTyped(lParam, c));
 }
 
 }  // namespace hubwin

@@ -148,4 +148,92 @@ TEST(Presenter, RealClickReachesTheButtonAndTheScreenShowsTheWindow) {
     hubwin::stopPresenter();
 }
 
+std::vector<std::pair<UINT, WPARAM>> gListSeen;
+LRESULT CALLBACK listOwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMMAND) gListSeen.push_back({HIWORD(lParam), wParam});
+    if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP) gListSeen.push_back({msg, wParam});
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// Pumps the loop (real time) until done() or the time has passed.
+template <typename F>
+bool pumpUntil(F done, int ms = 5000) {
+    uint64_t until = hubclock::realMonotonicMs() + static_cast<uint64_t>(ms);
+    while (!done() && hubclock::realMonotonicMs() < until) {
+        hubwin::pumpDescriptors(20);
+        wintest::pumpUntilIdle();
+    }
+    return done();
+}
+
+// A person typing an address, a path and a dotted name into a field, on
+// the display's keyboard layout; a double click in a list; a tap (press
+// and release at once) handled as it arrives, with no mouse move after it.
+TEST(Presenter, TypedPunctuationDoubleClicksAndTapsReachTheWindows) {
+    wintest::Session session;
+    Xvfb server;
+    ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
+    ASSERT_TRUE(hubwin::startPresenter(server.name().c_str()));
+    std::string display = "DISPLAY=" + server.name() + " ";
+
+    WNDCLASS wc{};
+    wc.lpfnWndProc = listOwnerProc;
+    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    wc.lpszClassName = "TypedInto";
+    RegisterClass(&wc);
+    HWND w = CreateWindow("TypedInto", "Typed", WS_POPUP | WS_CAPTION | WS_SYSMENU, 20, 20, 400, 300, 0, 0, 0,
+                          nullptr);
+    HWND edit = CreateWindow("edit", "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 10, 10, 360, 24, w,
+                             (HMENU)7, 0, nullptr);
+    HWND list = CreateWindow("listbox", "", WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY, 10, 50, 200, 120, w,
+                             (HMENU)8, 0, nullptr);
+    SendMessage(list, LB_ADDSTRING, 0, (LPARAM) "first");
+    SendMessage(list, LB_ADDSTRING, 0, (LPARAM) "second");
+    ShowWindow(w, SW_SHOW);
+    SetFocus(edit);
+    wintest::pumpUntilIdle();
+
+    POINT field{50, 12};
+    ClientToScreen(edit, &field);
+    // The pointer in the window gives it the X keyboard focus.
+    ASSERT_EQ(run(display + "xdotool mousemove " + std::to_string(field.x) + " " + std::to_string(field.y)), 0);
+    const std::string typed = "10.1.2.3 /usr/a_b:C-d!~+*";
+    ASSERT_EQ(run(display + "xdotool type --delay 5 '" + typed + "'"), 0);
+    EXPECT_TRUE(pumpUntil([&] { return wintest::text(edit).size() >= typed.size(); }));
+    EXPECT_EQ(wintest::text(edit), typed);
+    // The keypad: Num Lock on gives its digits and operators.
+    SetWindowText(edit, "");
+    ASSERT_EQ(run(display + "xdotool key Num_Lock key KP_1 KP_Decimal KP_9 KP_Add KP_Subtract Num_Lock"), 0);
+    EXPECT_TRUE(pumpUntil([&] { return wintest::text(edit).size() >= 5; }));
+    EXPECT_EQ(wintest::text(edit), "1.9+-");
+
+    POINT row{30, 5 + 16 + 4};
+    ClientToScreen(list, &row);
+    gListSeen.clear();
+    ASSERT_EQ(run(display + "xdotool mousemove " + std::to_string(row.x) + " " + std::to_string(row.y) +
+                  " click --repeat 2 --delay 60 1"),
+              0);
+    auto dblclk = [] {
+        for (auto& [code, id] : gListSeen)
+            if (code == LBN_DBLCLK && id == 8) return true;
+        return false;
+    };
+    EXPECT_TRUE(pumpUntil(dblclk));
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 1);
+
+    // A tap on the window's own client area: both halves arrive with no
+    // pointer motion after them.
+    POINT bare{300, 200};
+    ClientToScreen(w, &bare);
+    ASSERT_EQ(run(display + "xdotool mousemove " + std::to_string(bare.x) + " " + std::to_string(bare.y)), 0);
+    pumpUntil([] { return false; }, 300);
+    gListSeen.clear();
+    ASSERT_EQ(run(display + "xdotool mousedown 1 mouseup 1"), 0);
+    EXPECT_TRUE(pumpUntil([] { return gListSeen.size() >= 2; }));
+    ASSERT_EQ(gListSeen.size(), 2u);
+    EXPECT_EQ(gListSeen[0].first, (UINT)WM_LBUTTONDOWN);
+    EXPECT_EQ(gListSeen[1].first, (UINT)WM_LBUTTONUP);
+    hubwin::stopPresenter();
+}
+
 }  // namespace
