@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <map>
+#include <vector>
 
 #include "hubwin.h"
 #include "internal/loop.h"
@@ -36,6 +37,7 @@ struct Presenter {
     std::map<HWND, Shown> windows;
     std::map<::Window, HWND> byX;
     bool autoTried = false;
+    std::vector<::Window> stacked;  // the X order last given, top first
 };
 
 Presenter& presenter() {
@@ -116,6 +118,24 @@ void put(HWND top) {
     XFlush(p.display);
 }
 
+// The X windows stacked as the layer stacks its top-level windows, which is
+// the order its hit testing goes by: one order for the screen and the clicks.
+void restack() {
+    Presenter& p = presenter();
+    if (!p.display) return;
+    std::vector<::Window> order;
+    for (HWND top : topLevelWindows()) {
+        auto it = p.windows.find(top);
+        if (it != p.windows.end() && it->second.mapped) order.push_back(it->second.xwin);
+    }
+    if (order == p.stacked) return;
+    p.stacked = order;
+    if (order.empty()) return;
+    XRaiseWindow(p.display, order.front());
+    XRestackWindows(p.display, order.data(), static_cast<int>(order.size()));
+    XFlush(p.display);
+}
+
 void place(HWND top, Shown& shown) {
     Presenter& p = presenter();
     RECT r;
@@ -150,13 +170,15 @@ void show(HWND top, bool visible) {
     }
     if (visible && !s.mapped) {
         place(top, s);
-        XMapRaised(p.display, s.xwin);
+        XMapWindow(p.display, s.xwin);
         s.mapped = true;
+        restack();
         paintTree(top);
         put(top);
     } else if (!visible && s.mapped) {
         XUnmapWindow(p.display, s.xwin);
         s.mapped = false;
+        std::erase(p.stacked, s.xwin);
     }
     XFlush(p.display);
 }
@@ -166,6 +188,7 @@ void onImage(HWND top) {
     auto it = p.windows.find(top);
     if (!p.display || it == p.windows.end()) return;
     place(top, it->second);
+    restack();
     put(top);
 }
 
@@ -178,6 +201,7 @@ void onGone(HWND top) {
         XFlush(p.display);
     }
     p.byX.erase(it->second.xwin);
+    std::erase(p.stacked, it->second.xwin);
     p.windows.erase(it);
 }
 
@@ -202,12 +226,11 @@ void handle(XEvent& e) {
     case ButtonPress:
     case ButtonRelease:
         if (e.xbutton.button == 1 || e.xbutton.button == 3) {
-            if (e.type == ButtonPress) {
-                XRaiseWindow(p.display, e.xbutton.window);
-                XSetInputFocus(p.display, e.xbutton.window, RevertToParent, CurrentTime);
-            }
+            // The layer raises the window it activates; the X windows follow.
+            if (e.type == ButtonPress) XSetInputFocus(p.display, e.xbutton.window, RevertToParent, CurrentTime);
             hubwin::mouseButton({e.xbutton.x_root, e.xbutton.y_root}, e.xbutton.button == 1,
                                 e.type == ButtonPress);
+            restack();
         }
         break;
     case MotionNotify:
@@ -289,6 +312,7 @@ void stopPresenter() {
     for (auto& [hwnd, shown] : p.windows) XDestroyWindow(p.display, shown.xwin);
     p.windows.clear();
     p.byX.clear();
+    p.stacked.clear();
     XFreeGC(p.display, p.gc);
     XCloseDisplay(p.display);
     p.display = nullptr;

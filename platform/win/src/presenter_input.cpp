@@ -363,8 +363,10 @@ void mouseButton(POINT screen, bool left, bool down) {
         return;
     }
     if (down && GetCapture() != target) {
+        // A click raises the window it falls in, active or not.
         HWND top = topLevelOf(target);
         if (GetActiveWindow() != top) SetActiveWindow(top);
+        else BringWindowToTop(top);
     }
     if (hit != HTCLIENT && GetCapture() != target) {
         if (left && down)

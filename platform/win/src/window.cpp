@@ -169,11 +169,32 @@ void placeWindow(HWND hwnd, RECT r, bool repaint) {
     }
 }
 
-// The window that takes activation when the active one goes away.
-void activateAnother(HWND leaving) {
+// True when `owner` owns the top-level window, directly or through others.
+bool ownedBy(HWND hwnd, HWND owner) {
+    for (Window* w = findWindow(hwnd); w && w->owner; w = findWindow(w->owner))
+        if (w->owner == owner) return true;
+    return false;
+}
+
+// A top-level window to the top of the z-order, with the windows it owns
+// still above it in their order.
+void raiseTopLevel(HWND hwnd) {
+    std::vector<HWND>& list = state().topLevel;
+    std::vector<HWND> group, rest;
+    for (HWND h : list) (h == hwnd || ownedBy(h, hwnd) ? group : rest).push_back(h);
+    if (std::find(group.begin(), group.end(), hwnd) == group.end()) return;
+    group.insert(group.end(), rest.begin(), rest.end());
+    list = std::move(group);
+}
+
+// The window that takes activation when the active one goes away: its
+// owner (given apart for a window whose record is already gone), else
+// the top one shown.
+void activateAnother(HWND leaving, HWND owner = 0) {
     Window* w = findWindow(leaving);
+    if (w) owner = w->owner;
     HWND next = 0;
-    if (w && w->owner && IsWindowVisible(w->owner) && IsWindowEnabled(w->owner)) next = w->owner;
+    if (owner && IsWindowVisible(owner) && IsWindowEnabled(owner)) next = owner;
     if (!next) {
         for (HWND h : state().topLevel) {
             if (h != leaving && IsWindowVisible(h) && IsWindowEnabled(h)) {
@@ -583,12 +604,13 @@ BOOL DestroyWindow(HWND hwnd) {
     if (isSelfOrDescendant(hwnd, s.capture)) s.capture = 0;
     if (isSelfOrDescendant(hwnd, s.focus)) s.focus = 0;
     bool wasActive = s.active == hwnd;
+    HWND owner = w->owner;
 
     // WM_DESTROY reaches the window first, then its children while the
     // window itself still exists; the records go afterwards, children first.
     sendDestroyTree(hwnd);
     freeTree(hwnd);
-    if (wasActive) activateAnother(hwnd);
+    if (wasActive) activateAnother(hwnd, owner);
     return TRUE;
 }
 
@@ -749,7 +771,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         r.right = r.left + std::max(0, cx);
         r.bottom = r.top + std::max(0, cy);
     }
-    if (!(flags & SWP_NOZORDER)) {
+    if (!(flags & SWP_NOZORDER) && !isChildStyle(w->style) && insertAfter == HWND_TOP) {
+        raiseTopLevel(hwnd);
+    } else if (!(flags & SWP_NOZORDER)) {
         std::vector<HWND>& list = siblingsOf(*w);
         list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
         if (insertAfter == HWND_BOTTOM) {
@@ -1133,6 +1157,8 @@ HWND SetActiveWindow(HWND hwnd) {
     HWND old = findWindow(s.active) ? s.active : 0;
     hwnd = topLevelOf(hwnd);
     if (!hwnd || hwnd == old) return old;
+    // The active window comes to the top, with what it owns above it.
+    raiseTopLevel(hwnd);
     s.active = hwnd;
     if (old) SendMessage(old, WM_ACTIVATE, WA_INACTIVE, MAKELPARAM(hwnd, IsIconic(old)));
     if (findWindow(hwnd) && s.active == hwnd)

@@ -204,9 +204,9 @@ LRESULT CALLBACK menuOwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 TEST_F(Input, LettersChooseItemsOfAnOpenMenu) {
     WNDCLASS wc{};
     wc.lpfnWndProc = menuOwnerProc;
-    wc.lpszClassName = "MenuOwner";
+    wc.lpszClassName = "LetterMenuOwner";
     RegisterClass(&wc);
-    HWND owner = CreateWindow("MenuOwner", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    HWND owner = CreateWindow("LetterMenuOwner", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, 0, 0, 0, nullptr);
     HMENU popup = CreatePopupMenu();
     AppendMenu(popup, MF_STRING, 501, "&Status");
     AppendMenu(popup, MF_STRING | MF_GRAYED, 503, "&Reset");
@@ -234,6 +234,50 @@ TEST_F(Input, LettersChooseItemsOfAnOpenMenu) {
     EXPECT_EQ(gMenuCommands[0], 502u);
     DestroyMenu(popup);
     DestroyWindow(owner);
+}
+
+// A click on the visible part of a window below another raises it, and the
+// next click where the other lay reaches it; hit testing and the window
+// order agree.
+TEST_F(Input, AClickRaisesTheWindowAndTheNextClickReachesIt) {
+    // `top` lies at 100,100-300,250; `upper` over its right part.
+    HWND upper = CreateWindow("ClickLog", "", WS_POPUP | WS_VISIBLE, 200, 100, 200, 150, 0, 0, 0, nullptr);
+    ASSERT_EQ(wintest::topLevelWindows().front(), upper);
+    click(150, 200);  // top's own part
+    EXPECT_EQ(GetActiveWindow(), top);
+    EXPECT_EQ(wintest::topLevelWindows().front(), top);
+    gClicks.clear();
+    click(250, 200);  // where upper lay above it
+    ASSERT_EQ(gClicks.size(), 1u);
+    EXPECT_EQ(gClicks[0].hwnd, top);
+    // An active window below a shown-without-activation one comes up too.
+    SetWindowPos(upper, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_EQ(GetActiveWindow(), top);
+    click(150, 200);
+    gClicks.clear();
+    click(250, 200);
+    ASSERT_EQ(gClicks.size(), 1u);
+    EXPECT_EQ(gClicks[0].hwnd, top);
+    DestroyWindow(upper);
+}
+
+// Raising a window keeps what it owns above it; destroying the active owned
+// pop-up activates its owner, not the window on top.
+TEST_F(Input, OwnedPopUpsStayAboveTheirOwnerAndGiveBackActivation) {
+    HWND owned = CreateWindow("ClickLog", "", WS_POPUP | WS_VISIBLE, 120, 120, 60, 60, top, 0, 0, nullptr);
+    HWND other = CreateWindow("ClickLog", "", WS_POPUP | WS_VISIBLE, 400, 100, 100, 100, 0, 0, 0, nullptr);
+    ASSERT_EQ(GetActiveWindow(), other);
+    SetActiveWindow(top);
+    std::vector<HWND> order = wintest::topLevelWindows();
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(order[0], owned);
+    EXPECT_EQ(order[1], top);
+    SetActiveWindow(other);
+    SetActiveWindow(owned);
+    ASSERT_EQ(wintest::topLevelWindows().front(), owned);
+    DestroyWindow(owned);
+    EXPECT_EQ(GetActiveWindow(), top);
+    DestroyWindow(other);
 }
 
 }  // namespace
