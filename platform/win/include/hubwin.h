@@ -87,6 +87,13 @@ bool pumpDescriptors(int timeoutMs);
 }  // namespace hubwin
 
 namespace hubwin {
+// Draws the parent's background (its WM_ERASEBKGND, else its class brush)
+// under a child that has none of its own (a transparent label), so the
+// child's new text is not drawn over its old one.
+void paintParentBackground(HWND child);
+}  // namespace hubwin
+
+namespace hubwin {
 // What GetWinFlags answers (a test switch: 0 is real mode).
 void setWinFlags(DWORD flags);
 }  // namespace hubwin

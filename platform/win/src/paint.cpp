@@ -500,3 +500,23 @@ BOOL RedrawWindow(HWND hwnd, LPCRECT rect, HRGN, UINT flags) {
     }
     return TRUE;
 }
+
+namespace hubwin {
+
+void paintParentBackground(HWND child) {
+    Window* w = findWindow(child);
+    if (!w || !isChild(*w) || !findWindow(w->parent)) return;
+    HWND parent = w->parent;
+    HDC dc = GetDC(parent);
+    if (!dc) return;
+    RECT r = w->rect;  // in the parent's client area
+    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+    if (!SendMessage(parent, WM_ERASEBKGND, dc, 0)) {
+        Window* p = findWindow(parent);
+        HBRUSH brush = p && p->cls && p->cls->background ? p->cls->background : (HBRUSH)(COLOR_WINDOW + 1);
+        FillRect(dc, &r, brush);
+    }
+    ReleaseDC(parent, dc);
+}
+
+}  // namespace hubwin

@@ -24,9 +24,14 @@ struct Scroll {
 };
 std::vector<Scroll> gScrolls;
 int gMeasured = 0;
+bool gHollowStatics = false;  // the parent answers statics the hollow brush
 
 LRESULT CALLBACK parentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
+    case WM_CTLCOLOR:
+        if (!gHollowStatics || HIWORD(lParam) != CTLCOLOR_STATIC) return DefWindowProc(hwnd, msg, wParam, lParam);
+        SetBkMode(wParam, TRANSPARENT);
+        return (LRESULT)GetStockObject(NULL_BRUSH);
     case WM_COMMAND:
         gCommands.push_back({wParam, LOWORD(lParam), HIWORD(lParam)});
         return 0;
@@ -57,6 +62,7 @@ protected:
         gCommands.clear();
         gScrolls.clear();
         gMeasured = 0;
+        gHollowStatics = false;
         parent = CreateWindow("ControlsParent", "parent", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, 0,
                               0, 0, nullptr);
     }
@@ -356,6 +362,29 @@ TEST_F(Controls, DropDownListComboChoosesLines) {
     EXPECT_FALSE(IsWindow(list));
     SendMessage(cb, CB_RESETCONTENT, 0, 0);
     EXPECT_EQ(SendMessage(cb, CB_GETCOUNT, 0, 0), 0);
+}
+
+// A static whose parent answers the hollow brush draws on the parent's
+// background: a shorter new text leaves nothing of the old one.
+TEST_F(Controls, TransparentStaticsNewTextReplacesItsOldText) {
+    gHollowStatics = true;
+    HWND label = make("static", SS_LEFT, 60, "Start at Index:", 150, 16);
+    auto darkRightOf = [&](int x) {
+        HDC dc = GetDC(label);
+        int dark = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int i = x; i < 150; ++i) {
+                COLORREF c = GetPixel(dc, i, y);
+                if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 200) ++dark;
+            }
+        ReleaseDC(label, dc);
+        return dark;
+    };
+    wintest::pumpUntilIdle();
+    ASSERT_GT(darkRightOf(30), 0);
+    SetWindowText(label, "X");
+    wintest::pumpUntilIdle();
+    EXPECT_EQ(darkRightOf(30), 0);
 }
 
 }  // namespace
