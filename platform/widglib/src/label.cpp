@@ -62,7 +62,7 @@ void paintLabel(HWND hwnd, HDC dc, const RECT& r) {
     else if (style & WS_BORDER)
         fill(dc, r, RGB(255, 255, 255));
     else
-        hubwin::paintParentBackground(hwnd);  // the old text goes first
+        hubwin::paintParentBackground(hwnd, dc);  // the old text goes first
     drawText(hwnd, dc, r, alignOf(style), (style & kNoPrefix) != 0);
 }
 

@@ -89,8 +89,9 @@ bool pumpDescriptors(int timeoutMs);
 namespace hubwin {
 // Draws the parent's background (its WM_ERASEBKGND, else its class brush)
 // under a child that has none of its own (a transparent label), so the
-// child's new text is not drawn over its old one.
-void paintParentBackground(HWND child);
+// child's new text is not drawn over its old one. Only where the child's
+// DC (its paint DC) lets it draw.
+void paintParentBackground(HWND child, HDC childDc);
 }  // namespace hubwin
 
 namespace hubwin {

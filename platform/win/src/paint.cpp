@@ -66,16 +66,40 @@ void invalidateTree(HWND hwnd, const RECT& r, bool erase) {
     Window* w = findWindow(hwnd);
     if (!w || w->destroying) return;
     addUpdate(*w, r, erase);
+    // The window paints its whole update rectangle, which may have grown
+    // to take in earlier ones: every child under it is drawn again after.
+    RECT painted = w->updatePending ? w->update : r;
     std::vector<HWND> kids = w->children;
     for (HWND c : kids) {
         Window* cw = findWindow(c);
         if (!cw || !(cw->style & WS_VISIBLE)) continue;
         RECT cr = cw->rect, hit;
-        if (!IntersectRect(&hit, &cr, &r)) continue;
+        if (!IntersectRect(&hit, &cr, &painted)) continue;
         paint().frameDirty.insert(c);
         RECT in = insetsOf(*cw);
         OffsetRect(&hit, -cw->rect.left - in.left, -cw->rect.top - in.top);
         invalidateTree(c, hit, erase);
+    }
+}
+
+// Siblings draw over one another as they are stacked: the siblings above
+// a child whose rectangle (in the parent's client area) is drawn again
+// are drawn again after it where they overlap it.
+void invalidateSiblingsAbove(const Window& w, const RECT& inParent) {
+    if (!isChild(w)) return;
+    Window* p = findWindow(w.parent);
+    if (!p) return;
+    std::vector<HWND> siblings = p->children;  // top first
+    for (HWND h : siblings) {
+        if (h == w.hwnd) break;
+        Window* sw = findWindow(h);
+        if (!sw || !(sw->style & WS_VISIBLE)) continue;
+        RECT hit;
+        if (!IntersectRect(&hit, &sw->rect, &inParent)) continue;
+        paint().frameDirty.insert(h);
+        RECT in = insetsOf(*sw);
+        OffsetRect(&hit, -sw->rect.left - in.left, -sw->rect.top - in.top);
+        invalidateTree(h, hit, true);
     }
 }
 
@@ -84,6 +108,7 @@ void invalidateWhole(HWND hwnd, bool erase) {
     if (!w) return;
     paint().frameDirty.insert(hwnd);
     invalidateTree(hwnd, clientSize(*w), erase);
+    if (Window* again = findWindow(hwnd)) invalidateSiblingsAbove(*again, again->rect);
 }
 
 // The area a window covered in its parent, given in the parent's client
@@ -462,6 +487,12 @@ void InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase) {
         return;
     }
     invalidateTree(hwnd, *rect, erase != FALSE);
+    if (isChild(*w)) {
+        RECT inParent = *rect;
+        RECT in = insetsOf(*w);
+        OffsetRect(&inParent, w->rect.left + in.left, w->rect.top + in.top);
+        invalidateSiblingsAbove(*w, inParent);
+    }
 }
 
 void ValidateRect(HWND hwnd, LPCRECT rect) {
@@ -503,13 +534,21 @@ BOOL RedrawWindow(HWND hwnd, LPCRECT rect, HRGN, UINT flags) {
 
 namespace hubwin {
 
-void paintParentBackground(HWND child) {
+void paintParentBackground(HWND child, HDC childDc) {
     Window* w = findWindow(child);
     if (!w || !isChild(*w) || !findWindow(w->parent)) return;
     HWND parent = w->parent;
+    // Only where the child draws now (its update area), in the parent's
+    // client coordinates.
+    RECT r = w->rect;
+    RECT box;
+    if (childDc && GetClipBox(childDc, &box) != 0) {
+        RECT in = insetsOf(*w);
+        OffsetRect(&box, w->rect.left + in.left, w->rect.top + in.top);
+        if (!IntersectRect(&r, &r, &box)) return;
+    }
     HDC dc = GetDC(parent);
     if (!dc) return;
-    RECT r = w->rect;  // in the parent's client area
     IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
     if (!SendMessage(parent, WM_ERASEBKGND, dc, 0)) {
         Window* p = findWindow(parent);

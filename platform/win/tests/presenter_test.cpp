@@ -233,6 +233,25 @@ TEST(Presenter, TypedPunctuationDoubleClicksAndTapsReachTheWindows) {
     ASSERT_EQ(gListSeen.size(), 2u);
     EXPECT_EQ(gListSeen[0].first, (UINT)WM_LBUTTONDOWN);
     EXPECT_EQ(gListSeen[1].first, (UINT)WM_LBUTTONUP);
+
+    // A window over this one closes: the part it uncovered shows this
+    // window again, with no click.
+    HWND over = CreateWindow("TypedInto", "Over", WS_POPUP | WS_CAPTION, 100, 60, 200, 150, 0, 0, 0, nullptr);
+    ShowWindow(over, SW_SHOW);
+    pumpUntil([] { return false; }, 200);
+    DestroyWindow(over);
+    pumpUntil([] { return false; }, 300);
+    std::string dir = wintest::snapshotDir();
+    ASSERT_TRUE(hubwin::saveWindowPng(w, dir + "/uncovered.png"));
+    RECT r;
+    GetWindowRect(w, &r);
+    std::string crop = std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + "+" +
+                       std::to_string(r.left) + "+" + std::to_string(r.top);
+    ASSERT_EQ(run(display + "xwd -root -silent | convert xwd:- -crop " + crop + " +repage " + dir +
+                  "/uncovered-screen.png"),
+              0);
+    hubwin::PngComparison c = hubwin::comparePng(dir + "/uncovered-screen.png", dir + "/uncovered.png", 8, 0.0);
+    EXPECT_TRUE(c.matches) << c.error << " " << c.differing << " pixels differ";
     hubwin::stopPresenter();
 }
 

@@ -64,7 +64,7 @@ void paint(HWND hwnd, StaticState& s) {
         HBRUSH bg = controlColors(hwnd, dc, CTLCOLOR_STATIC);
         // A parent that answers the hollow brush wants its own background
         // under the text: drawn first, so the old text goes.
-        if (bg == GetStockObject(NULL_BRUSH)) hubwin::paintParentBackground(hwnd);
+        if (bg == GetStockObject(NULL_BRUSH)) hubwin::paintParentBackground(hwnd, dc);
         else FillRect(dc, &r, bg);
         HGDIOBJ oldFont = selectControlFont(hwnd, dc);
         SetBkMode(dc, TRANSPARENT);
