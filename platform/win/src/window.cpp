@@ -128,6 +128,15 @@ void sendSizeAndMove(HWND hwnd) {
     SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(c.left, c.top));
 }
 
+// A window hidden or disabled with the focus in it loses the focus: the
+// control that had it hears WM_KILLFOCUS, and draws no focus mark after.
+void dropFocusWithin(HWND hwnd) {
+    HWND had = state().focus;
+    if (!had || !isSelfOrDescendant(hwnd, had)) return;
+    state().focus = 0;
+    if (findWindow(had)) SendMessage(had, WM_KILLFOCUS, 0, 0);
+}
+
 // Shows or hides a window with WM_SHOWWINDOW first, as the window system
 // does; answers false when the window went away meanwhile.
 bool setVisible(HWND hwnd, bool visible, LPARAM status) {
@@ -142,7 +151,9 @@ bool setVisible(HWND hwnd, bool visible, LPARAM status) {
         w->style |= WS_VISIBLE;
     } else {
         w->style &= ~WS_VISIBLE;
-        if (isSelfOrDescendant(hwnd, state().focus)) state().focus = 0;
+        dropFocusWithin(hwnd);
+        w = findWindow(hwnd);
+        if (!w) return false;
     }
     if (hooks().visibilityChanged) hooks().visibilityChanged(hwnd, visible);
     return findWindow(hwnd) != nullptr;
@@ -744,7 +755,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
         w->style &= ~WS_DISABLED;
     } else {
         w->style |= WS_DISABLED;
-        if (isSelfOrDescendant(hwnd, state().focus)) state().focus = 0;
+        dropFocusWithin(hwnd);
         if (state().capture == hwnd) state().capture = 0;
     }
     SendMessage(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);

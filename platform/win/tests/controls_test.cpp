@@ -387,4 +387,42 @@ TEST_F(Controls, TransparentStaticsNewTextReplacesItsOldText) {
     EXPECT_EQ(darkRightOf(30), 0);
 }
 
+// Only the control that has the focus shows it: one disabled or hidden
+// while it had the focus loses it, and shows no focus mark when it comes
+// back while another control has the focus.
+TEST_F(Controls, OnlyTheFocusedControlShowsTheFocus) {
+    HWND a = make("button", BS_PUSHBUTTON, 70, "Alarms", 80, 24, 10, 10);
+    HWND b = make("button", BS_PUSHBUTTON, 71, "Events", 80, 24, 100, 10);
+    auto focusShown = [](HWND button) { return (SendMessage(button, BM_GETSTATE, 0, 0) & BST_FOCUS) != 0; };
+    SetFocus(a);
+    ASSERT_TRUE(focusShown(a));
+    EnableWindow(a, FALSE);
+    EXPECT_FALSE(focusShown(a));
+    EXPECT_EQ(GetFocus(), 0);
+    EnableWindow(a, TRUE);
+    SetFocus(a);
+    ShowWindow(a, SW_HIDE);
+    EXPECT_FALSE(focusShown(a));
+    ShowWindow(a, SW_SHOWNA);
+    SetFocus(b);
+    wintest::pumpUntilIdle();
+    EXPECT_FALSE(focusShown(a));
+    EXPECT_TRUE(focusShown(b));
+    // The pictures agree: a's face has no dotted frame, b's has.
+    auto darkInside = [](HWND button) {
+        HDC dc = GetDC(button);
+        int dark = 0;
+        for (int x = 6; x < 74; ++x)
+            for (int y = 4; y < 20; ++y) {
+                COLORREF c = GetPixel(dc, x, y);
+                if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 200) ++dark;
+            }
+        ReleaseDC(button, dc);
+        return dark;
+    };
+    SetWindowText(a, "Events");
+    wintest::pumpUntilIdle();
+    EXPECT_LT(darkInside(a), darkInside(b));
+}
+
 }  // namespace
