@@ -541,8 +541,25 @@ void trackMenuBarByKey(HWND hwnd, char letter) {
     trackMenuBarAt(hwnd, {rects[index].left + 1, rects[index].top + 1});
 }
 
+bool systemCommandAllowed(HWND hwnd, UINT command) {
+    DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+    bool iconic = IsIconic(hwnd) != FALSE, zoomed = IsZoomed(hwnd) != FALSE;
+    switch (command & 0xFFF0) {
+    case SC_MINIMIZE: return (style & WS_MINIMIZEBOX) && !iconic;
+    case SC_MAXIMIZE: return (style & WS_MAXIMIZEBOX) && !zoomed;
+    case SC_SIZE: return (style & WS_THICKFRAME) && !iconic && !zoomed;
+    case SC_MOVE: return !zoomed;
+    case SC_RESTORE: return iconic || zoomed;
+    default: return true;
+    }
+}
+
 void trackSystemMenu(HWND hwnd) {
     HMENU sys = GetSystemMenu(hwnd, FALSE);
+    // The items a window's style or state rules out are grayed.
+    for (UINT command : {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE})
+        if (GetMenuState(sys, command, MF_BYCOMMAND) != static_cast<UINT>(-1))
+            EnableMenuItem(sys, command, MF_BYCOMMAND | (systemCommandAllowed(hwnd, command) ? MF_ENABLED : MF_GRAYED));
     RECT wr;
     GetWindowRect(hwnd, &wr);
     SendMessage(hwnd, WM_INITMENUPOPUP, sys, MAKELPARAM(0, 1));

@@ -9,6 +9,7 @@
 #include <poll.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <vector>
@@ -28,6 +29,8 @@ struct Shown {
     ::Window xwin = 0;
     RECT rect{};
     bool mapped = false;
+    ::Window icon = 0;  // the tile a minimized window shows at the screen's foot
+    bool iconic = false;
 };
 
 struct Presenter {
@@ -36,6 +39,7 @@ struct Presenter {
     GC gc = nullptr;
     std::map<HWND, Shown> windows;
     std::map<::Window, HWND> byX;
+    std::map<::Window, HWND> byIcon;
     bool autoTried = false;
     std::vector<::Window> stacked;  // the X order last given, top first
 };
@@ -177,8 +181,61 @@ void show(HWND top, bool visible) {
         put(top);
     } else if (!visible && s.mapped) {
         XUnmapWindow(p.display, s.xwin);
+        if (s.icon) XUnmapWindow(p.display, s.icon);
+        s.iconic = false;
         s.mapped = false;
         std::erase(p.stacked, s.xwin);
+    }
+    XFlush(p.display);
+}
+
+constexpr int kIconWidth = 112, kIconHeight = 22;
+
+void drawIcon(HWND top, const Shown& s) {
+    Presenter& p = presenter();
+    int screen = DefaultScreen(p.display);
+    char title[128];
+    GetWindowText(top, title, sizeof title);
+    XSetForeground(p.display, p.gc, WhitePixel(p.display, screen));
+    XFillRectangle(p.display, s.icon, p.gc, 0, 0, kIconWidth, kIconHeight);
+    XSetForeground(p.display, p.gc, BlackPixel(p.display, screen));
+    XDrawRectangle(p.display, s.icon, p.gc, 0, 0, kIconWidth - 1, kIconHeight - 1);
+    XDrawString(p.display, s.icon, p.gc, 4, 15, title, static_cast<int>(strnlen(title, 18)));
+    XFlush(p.display);
+}
+
+// A minimized window is iconified: its X window goes and a small tile
+// with its title stands at the screen's foot; a click on the tile
+// restores it.
+void showIconic(HWND top, Shown& s) {
+    Presenter& p = presenter();
+    bool iconic = IsIconic(top) && s.mapped;
+    if (iconic == s.iconic) return;
+    s.iconic = iconic;
+    if (iconic) {
+        XUnmapWindow(p.display, s.xwin);
+        if (!s.icon) {
+            int slot = 0;
+            for (auto& [h, other] : p.windows)
+                if (other.icon) ++slot;
+            int screen = DefaultScreen(p.display);
+            XSetWindowAttributes a{};
+            a.override_redirect = True;
+            a.background_pixel = WhitePixel(p.display, screen);
+            a.event_mask = ExposureMask | ButtonPressMask;
+            s.icon = XCreateWindow(p.display, DefaultRootWindow(p.display), 4 + slot * (kIconWidth + 4),
+                                   DisplayHeight(p.display, screen) - kIconHeight - 4, kIconWidth, kIconHeight, 0,
+                                   CopyFromParent, InputOutput, CopyFromParent,
+                                   CWOverrideRedirect | CWBackPixel | CWEventMask, &a);
+            p.byIcon[s.icon] = top;
+        }
+        XMapRaised(p.display, s.icon);
+        drawIcon(top, s);
+    } else {
+        if (s.icon) XUnmapWindow(p.display, s.icon);
+        XMapWindow(p.display, s.xwin);
+        p.stacked.clear();
+        restack();
     }
     XFlush(p.display);
 }
@@ -188,8 +245,9 @@ void onImage(HWND top) {
     auto it = p.windows.find(top);
     if (!p.display || it == p.windows.end()) return;
     place(top, it->second);
+    showIconic(top, it->second);
     restack();
-    put(top);
+    if (!it->second.iconic) put(top);
 }
 
 void onGone(HWND top) {
@@ -200,6 +258,8 @@ void onGone(HWND top) {
         XDestroyWindow(p.display, it->second.xwin);
         XFlush(p.display);
     }
+    if (p.display && it->second.icon) XDestroyWindow(p.display, it->second.icon);
+    p.byIcon.erase(it->second.icon);
     p.byX.erase(it->second.xwin);
     std::erase(p.stacked, it->second.xwin);
     p.windows.erase(it);
@@ -221,10 +281,17 @@ void handle(XEvent& e) {
     case Expose: {
         auto it = p.byX.find(e.xexpose.window);
         if (it != p.byX.end() && e.xexpose.count == 0) put(it->second);
+        auto icon = p.byIcon.find(e.xexpose.window);
+        if (icon != p.byIcon.end() && e.xexpose.count == 0) drawIcon(icon->second, p.windows[icon->second]);
         break;
     }
     case ButtonPress:
     case ButtonRelease:
+        if (auto icon = p.byIcon.find(e.xbutton.window); icon != p.byIcon.end()) {
+            if (e.type == ButtonPress && e.xbutton.button == 1)
+                PostMessage(icon->second, WM_SYSCOMMAND, SC_RESTORE, 0);
+            break;
+        }
         if (e.xbutton.button == 1 || e.xbutton.button == 3) {
             // The layer raises the window it activates; the X windows follow.
             if (e.type == ButtonPress) XSetInputFocus(p.display, e.xbutton.window, RevertToParent, CurrentTime);
@@ -309,8 +376,12 @@ void stopPresenter() {
     Presenter& p = presenter();
     if (!p.display) return;
     if (p.watch) unwatchFd(p.watch);
-    for (auto& [hwnd, shown] : p.windows) XDestroyWindow(p.display, shown.xwin);
+    for (auto& [hwnd, shown] : p.windows) {
+        XDestroyWindow(p.display, shown.xwin);
+        if (shown.icon) XDestroyWindow(p.display, shown.icon);
+    }
     p.windows.clear();
+    p.byIcon.clear();
     p.byX.clear();
     p.stacked.clear();
     XFreeGC(p.display, p.gc);

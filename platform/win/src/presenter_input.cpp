@@ -62,7 +62,7 @@ HWND windowAt(POINT screen, LRESULT* hit) {
     *hit = HTNOWHERE;
     for (HWND top : topLevelWindows()) {
         Window* w = findWindow(top);
-        if (!w || !(w->style & WS_VISIBLE)) continue;
+        if (!w || !(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE)) continue;
         RECT r = w->rect;
         if (!PtInRect(&r, screen)) continue;
         HWND found = top;
@@ -279,7 +279,10 @@ bool defProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
         *result = 0;
         return true;
     case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE && systemCommandGrayed(hwnd, SC_CLOSE)) {
+        // Close when its item is grayed, and Minimize or Maximize on a
+        // window without that box (a fixed-size one), do nothing.
+        if (((wParam & 0xFFF0) == SC_CLOSE && systemCommandGrayed(hwnd, SC_CLOSE)) ||
+            (!(GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) && !systemCommandAllowed(hwnd, wParam))) {
             *result = 0;
             return true;
         }

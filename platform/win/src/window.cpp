@@ -695,7 +695,10 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
         w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
         if (!child) ShowOwnedPopups(hwnd, FALSE);
         if (!setVisible(hwnd, true, 0)) return wasVisible;
+        // Drawn again, so the presenter shows it iconified.
+        if (!child) InvalidateRect(hwnd, nullptr, TRUE);
         SendMessage(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
+        if (!child && state().active == hwnd) activateAnother(hwnd);
         return wasVisible;
     }
     case SW_SHOWMAXIMIZED: {
@@ -722,6 +725,7 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
             if (!setVisible(hwnd, true, 0)) return wasVisible;
             placeWindow(hwnd, w->restoreRect, true);
             if (!findWindow(hwnd)) return wasVisible;
+            if (!child) InvalidateRect(hwnd, nullptr, TRUE);
             SIZE s = clientSize(*w);
             SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(s.cx, s.cy));
             if (wasMinimized && !child) ShowOwnedPopups(hwnd, TRUE);

@@ -280,4 +280,69 @@ TEST_F(Input, OwnedPopUpsStayAboveTheirOwnerAndGiveBackActivation) {
     DestroyWindow(other);
 }
 
+std::vector<WPARAM> gSizes;
+LRESULT CALLBACK sizeLog(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_SIZE) gSizes.push_back(wParam);
+    if (msg == WM_LBUTTONDOWN || msg == WM_NCLBUTTONDOWN) gClicks.push_back({hwnd, msg, {}});
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// Minimize makes a window iconic and Restore brings it back; a fixed-size
+// window (no maximize box) stays as it is laid out, and its system menu
+// shows the items its style rules out grayed.
+TEST_F(Input, MinimizeAndRestoreWorkAndAFixedSizeWindowIsNotMaximized) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = sizeLog;
+    wc.lpszClassName = "SizeLog";
+    RegisterClass(&wc);
+    HWND w = CreateWindow("SizeLog", "Fixed", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE,
+                          20, 20, 300, 200, 0, 0, 0, nullptr);
+    RECT before;
+    GetWindowRect(w, &before);
+    gSizes.clear();
+    SendMessage(w, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    RECT after;
+    GetWindowRect(w, &after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+    EXPECT_FALSE(IsZoomed(w));
+
+    SendMessage(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(IsIconic(w));
+    ASSERT_FALSE(gSizes.empty());
+    EXPECT_EQ(gSizes.back(), (WPARAM)SIZE_MINIMIZED);
+    // An iconic window takes no clicks at its old place.
+    gClicks.clear();
+    click(50, 50);  // where only the minimized window lay
+    EXPECT_TRUE(gClicks.empty());
+    SendMessage(w, WM_SYSCOMMAND, SC_RESTORE, 0);
+    click(50, 50);
+    EXPECT_EQ(gClicks.size(), 1u) << "restored, it takes clicks again";
+    SendMessage(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    SendMessage(w, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(IsIconic(w));
+    EXPECT_EQ(gSizes.back(), (WPARAM)SIZE_RESTORED);
+    GetWindowRect(w, &after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+
+    // The system menu: Maximize and Size grayed (no box, no sizing frame),
+    // Minimize not, Restore grayed while the window is as laid out.
+    SetActiveWindow(w);
+    SetFocus(w);
+    hubwin::clearRecordedMenus();
+    hubwin::key(VK_MENU, true, 0);
+    hubwin::key(VK_SPACE, true, 0);
+    hubwin::key(VK_SPACE, false, 0);
+    hubwin::key(VK_MENU, false, 0);
+    wintest::pumpUntilIdle();
+    ASSERT_EQ(hubwin::recordedMenus().size(), 1u);
+    HMENU sys = GetSystemMenu(w, FALSE);
+    auto grayed = [&](UINT command) { return (GetMenuState(sys, command, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+    EXPECT_TRUE(grayed(SC_MAXIMIZE));
+    EXPECT_TRUE(grayed(SC_SIZE));
+    EXPECT_TRUE(grayed(SC_RESTORE));
+    EXPECT_FALSE(grayed(SC_MINIMIZE));
+    EXPECT_FALSE(grayed(SC_CLOSE));
+    DestroyWindow(w);
+}
+
 }  // namespace

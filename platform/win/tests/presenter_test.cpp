@@ -252,6 +252,33 @@ TEST(Presenter, TypedPunctuationDoubleClicksAndTapsReachTheWindows) {
               0);
     hubwin::PngComparison c = hubwin::comparePng(dir + "/uncovered-screen.png", dir + "/uncovered.png", 8, 0.0);
     EXPECT_TRUE(c.matches) << c.error << " " << c.differing << " pixels differ";
+
+    // Minimized, the window leaves the screen for a tile at its foot; a
+    // click on the tile restores it.
+    HWND small = CreateWindow("TypedInto", "Small", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 300, 40,
+                              200, 120, 0, 0, 0, nullptr);
+    ShowWindow(small, SW_SHOW);
+    pumpUntil([] { return false; }, 200);
+    auto screenPixel = [&](int x, int y) {
+        std::string out = dir + "/pixel.txt";
+        run(display + "xwd -root -silent | convert xwd:- -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
+            " -depth 8 txt:- > " + out);
+        FILE* f = fopen(out.c_str(), "r");
+        std::string text;
+        char buf[256];
+        while (f && fgets(buf, sizeof buf, f)) text += buf;
+        if (f) fclose(f);
+        return text;
+    };
+    std::string shown = screenPixel(460, 100);
+    SendMessage(small, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    pumpUntil([] { return false; }, 300);
+    EXPECT_TRUE(IsIconic(small));
+    EXPECT_NE(screenPixel(460, 100), shown) << "the minimized window still shows";
+    ASSERT_EQ(run(display + "xdotool mousemove 30 468 click 1"), 0);
+    EXPECT_TRUE(pumpUntil([&] { return !IsIconic(small); }));
+    pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(screenPixel(460, 100), shown);
     hubwin::stopPresenter();
 }
 
