@@ -95,6 +95,14 @@ void paintParentBackground(HWND child, HDC childDc);
 }  // namespace hubwin
 
 namespace hubwin {
+// The text clipboard the edit fields cut, copy and paste through. Under
+// the presenter it is the display's CLIPBOARD selection, so text comes
+// from and goes to other X programs; otherwise it is kept in the process.
+void setClipboardText(const std::string& text);
+std::string clipboardText();
+}  // namespace hubwin
+
+namespace hubwin {
 // What GetWinFlags answers (a test switch: 0 is real mode).
 void setWinFlags(DWORD flags);
 }  // namespace hubwin

@@ -4,6 +4,7 @@
 // input. The display's socket is watched by the message loop, so events
 // arrive while any loop (a modal one too) waits.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <poll.h>
@@ -12,9 +13,12 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "hubwin.h"
+#include "clock.h"
+#include "internal/hooks.h"
 #include "internal/loop.h"
 #include "internal/menu_internal.h"
 #include "internal/paint_internal.h"
@@ -42,6 +46,12 @@ struct Presenter {
     std::map<::Window, HWND> byIcon;
     bool autoTried = false;
     std::vector<::Window> stacked;  // the X order last given, top first
+    // The CLIPBOARD selection: what we own, and a paste under way.
+    ::Window clipOwner = 0;
+    std::string clipText;
+    Atom clipboard = 0, utf8 = 0, targets = 0, property = 0;
+    bool pasteWaiting = false, pasteDone = false;
+    std::string pasted;
 };
 
 Presenter& presenter() {
@@ -275,6 +285,76 @@ void onVisibility(HWND top, bool visible) {
     if (p.display) show(top, visible);
 }
 
+// Another X program asks for the text we own.
+void answerSelection(const XSelectionRequestEvent& r) {
+    Presenter& p = presenter();
+    XSelectionEvent reply{};
+    reply.type = SelectionNotify;
+    reply.requestor = r.requestor;
+    reply.selection = r.selection;
+    reply.target = r.target;
+    reply.time = r.time;
+    reply.property = None;
+    Atom property = r.property != None ? r.property : r.target;
+    if (r.selection == p.clipboard && r.target == p.targets) {
+        Atom offered[] = {p.targets, p.utf8, XA_STRING};
+        XChangeProperty(p.display, r.requestor, property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(offered), 3);
+        reply.property = property;
+    } else if (r.selection == p.clipboard && (r.target == p.utf8 || r.target == XA_STRING)) {
+        XChangeProperty(p.display, r.requestor, property, r.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(p.clipText.data()),
+                        static_cast<int>(p.clipText.size()));
+        reply.property = property;
+    }
+    XSendEvent(p.display, r.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
+    XFlush(p.display);
+}
+
+void takePasted(const XSelectionEvent& e) {
+    Presenter& p = presenter();
+    if (!p.pasteWaiting || e.requestor != p.clipOwner) return;
+    p.pasteDone = true;
+    p.pasted.clear();
+    if (e.property == None) return;
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(p.display, p.clipOwner, p.property, 0, 1 << 20, True, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 8)
+        p.pasted.assign(reinterpret_cast<char*>(data), count);
+    if (data) XFree(data);
+}
+
+void claimClipboard(const std::string& text) {
+    Presenter& p = presenter();
+    if (!p.display) return;
+    p.clipText = text;
+    XSetSelectionOwner(p.display, p.clipboard, p.clipOwner, CurrentTime);
+    XFlush(p.display);
+}
+
+// The text of the CLIPBOARD's owner, when another program owns it; waits
+// for its answer up to a second, the loop's descriptors served meanwhile.
+bool fetchClipboard(std::string* text) {
+    Presenter& p = presenter();
+    if (!p.display || p.pasteWaiting) return false;
+    ::Window owner = XGetSelectionOwner(p.display, p.clipboard);
+    if (owner == None || owner == p.clipOwner) return false;
+    XConvertSelection(p.display, p.clipboard, p.utf8, p.property, p.clipOwner, CurrentTime);
+    XFlush(p.display);
+    p.pasteWaiting = true;
+    p.pasteDone = false;
+    uint64_t until = hubclock::realMonotonicMs() + 1000;
+    while (!p.pasteDone && hubclock::realMonotonicMs() < until) hubwin::pumpDescriptors(20);
+    p.pasteWaiting = false;
+    if (!p.pasteDone) return false;
+    *text = p.pasted;
+    return true;
+}
+
 void handle(XEvent& e) {
     Presenter& p = presenter();
     switch (e.type) {
@@ -299,6 +379,12 @@ void handle(XEvent& e) {
                                 e.type == ButtonPress);
             restack();
         }
+        break;
+    case SelectionRequest:
+        answerSelection(e.xselectionrequest);
+        break;
+    case SelectionNotify:
+        takePasted(e.xselection);
         break;
     case MotionNotify:
         hubwin::mouseMove({e.xmotion.x_root, e.xmotion.y_root});
@@ -367,6 +453,13 @@ bool startPresenter(const char* name) {
         return d && XEventsQueued(d, QueuedAlready) > 0;
     });
     drawMessageBoxes(!recordingRequested());
+    p.clipboard = XInternAtom(p.display, "CLIPBOARD", False);
+    p.utf8 = XInternAtom(p.display, "UTF8_STRING", False);
+    p.targets = XInternAtom(p.display, "TARGETS", False);
+    p.property = XInternAtom(p.display, "HUBWIN_PASTE", False);
+    p.clipOwner = XCreateSimpleWindow(p.display, DefaultRootWindow(p.display), 0, 0, 1, 1, 0, 0, 0);
+    clipboardLink().claim = claimClipboard;
+    clipboardLink().fetch = fetchClipboard;
     for (HWND top : topLevelWindows())
         if (IsWindowVisible(top)) show(top, true);
     return true;
@@ -382,6 +475,9 @@ void stopPresenter() {
     }
     p.windows.clear();
     p.byIcon.clear();
+    clipboardLink() = ClipboardLink{};
+    XDestroyWindow(p.display, p.clipOwner);
+    p.clipOwner = 0;
     p.byX.clear();
     p.stacked.clear();
     XFreeGC(p.display, p.gc);

@@ -397,7 +397,6 @@ void mouseButton(POINT screen, bool left, bool down) {
 }
 
 void key(int vk, bool down, char text) {
-    InputState& s = input();
     vk &= 0xFF;
     setKey(vk, down);
     // The character is the one the key gives with the modifiers held as

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "hubwin.h"
 #include "windows.h"
 #include "wintest.h"
 
@@ -423,6 +425,58 @@ TEST_F(Controls, OnlyTheFocusedControlShowsTheFocus) {
     SetWindowText(a, "Events");
     wintest::pumpUntilIdle();
     EXPECT_LT(darkInside(a), darkInside(b));
+}
+
+// Selection with Shift and the arrows or the mouse; copy, cut and paste by
+// Ctrl+C, Ctrl+X, Ctrl+V and by Ctrl+Insert, Shift+Delete, Shift+Insert.
+TEST_F(Controls, EditFieldsSelectCopyCutAndPaste) {
+    HWND e = make("edit", WS_BORDER | ES_AUTOHSCROLL, 80, "", 200, 24);
+    SetFocus(e);
+    type(e, "10.0.0.1");
+    auto chord = [&](int modifier, int vk) {
+        hubwin::key(modifier, true, 0);
+        SendMessage(e, WM_KEYDOWN, vk, 1);
+        hubwin::key(modifier, false, 0);
+    };
+    auto selection = [&] {
+        LRESULT r = SendMessage(e, EM_GETSEL, 0, 0);
+        return std::make_pair((int)LOWORD(r), (int)HIWORD(r));
+    };
+    chord(VK_SHIFT, VK_LEFT);
+    chord(VK_SHIFT, VK_LEFT);
+    EXPECT_EQ(selection(), std::make_pair(6, 8));
+    chord(VK_SHIFT, VK_HOME);
+    EXPECT_EQ(selection(), std::make_pair(0, 8));
+    hubwin::setClipboardText("");
+    chord(VK_CONTROL, 'C');
+    EXPECT_EQ(hubwin::clipboardText(), "10.0.0.1");
+    chord(VK_CONTROL, 'X');
+    EXPECT_EQ(text(e), "");
+    chord(VK_SHIFT, VK_INSERT);
+    chord(VK_CONTROL, 'V');
+    EXPECT_EQ(text(e), "10.0.0.110.0.0.1");
+    // The mouse selects from the press to where it is released.
+    SendMessage(e, EM_SETSEL, 0, MAKELPARAM(0, 0));
+    SendMessage(e, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 10));
+    SendMessage(e, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(195, 10));
+    SendMessage(e, WM_LBUTTONUP, 0, MAKELPARAM(195, 10));
+    EXPECT_EQ(selection(), std::make_pair(0, 16));
+    chord(VK_SHIFT, VK_DELETE);
+    EXPECT_EQ(text(e), "");
+    EXPECT_EQ(hubwin::clipboardText(), "10.0.0.110.0.0.1");
+    chord(VK_CONTROL, VK_INSERT);  // nothing selected: the clipboard stays
+    EXPECT_EQ(hubwin::clipboardText(), "10.0.0.110.0.0.1");
+    // A single-line field takes the first line of a paste.
+    hubwin::setClipboardText("public\r\nprivate");
+    SendMessage(e, WM_PASTE, 0, 0);
+    EXPECT_EQ(text(e), "public");
+    // A password field gives nothing away.
+    HWND secret = make("edit", WS_BORDER | ES_PASSWORD, 81, "", 200, 24, 10, 40);
+    SendMessage(secret, EM_SETPASSWORDCHAR, '*', 0);
+    type(secret, "hidden");
+    SendMessage(secret, EM_SETSEL, 0, MAKELPARAM(0, -1));
+    SendMessage(secret, WM_COPY, 0, 0);
+    EXPECT_EQ(hubwin::clipboardText(), "public\r\nprivate");
 }
 
 }  // namespace

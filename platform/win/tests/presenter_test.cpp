@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "hubwin.h"
 #include "snapshot_expect.h"
 #include "windows.h"
 #include "winpresent.h"
 #include "wintest.h"
+
+// After gtest: Xlib defines None and Bool as macros.
+#include <X11/Xlib.h>
 
 extern char** environ;
 
@@ -279,6 +283,138 @@ TEST(Presenter, TypedPunctuationDoubleClicksAndTapsReachTheWindows) {
     EXPECT_TRUE(pumpUntil([&] { return !IsIconic(small); }));
     pumpUntil([] { return false; }, 300);
     EXPECT_EQ(screenPixel(460, 100), shown);
+    hubwin::stopPresenter();
+}
+
+// Another X program on the display, for the clipboard: it owns the
+// CLIPBOARD with a text, or asks for the text the layer owns.
+class OtherClient {
+public:
+    explicit OtherClient(const std::string& name) : d_(XOpenDisplay(name.c_str())) {
+        if (!d_) return;
+        win_ = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 1, 1, 0, 0, 0);
+        clipboard_ = XInternAtom(d_, "CLIPBOARD", False);
+        utf8_ = XInternAtom(d_, "UTF8_STRING", False);
+        prop_ = XInternAtom(d_, "OTHER_PASTE", False);
+        // Served by the layer's loop, as any descriptor is.
+        watch_ = hubwin::watchFd(ConnectionNumber(d_), POLLIN, [this](int, short) { serve(); });
+    }
+    ~OtherClient() {
+        if (watch_) hubwin::unwatchFd(watch_);
+        if (d_) XCloseDisplay(d_);
+    }
+    bool ok() const { return d_ != nullptr; }
+    void own(const std::string& text) {
+        text_ = text;
+        XSetSelectionOwner(d_, clipboard_, win_, CurrentTime);
+        XFlush(d_);
+    }
+    void ask() {
+        got_.clear();
+        answered_ = false;
+        XConvertSelection(d_, clipboard_, utf8_, prop_, win_, CurrentTime);
+        XFlush(d_);
+    }
+    bool answered() {
+        serve();
+        return answered_;
+    }
+    const std::string& got() const { return got_; }
+
+private:
+    void serve() {
+        while (XPending(d_)) {
+            XEvent e;
+            XNextEvent(d_, &e);
+            if (e.type == SelectionRequest) {
+                XSelectionRequestEvent& r = e.xselectionrequest;
+                XChangeProperty(d_, r.requestor, r.property, utf8_, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(text_.data()), (int)text_.size());
+                XSelectionEvent reply{};
+                reply.type = SelectionNotify;
+                reply.requestor = r.requestor;
+                reply.selection = r.selection;
+                reply.target = r.target;
+                reply.property = r.property;
+                reply.time = r.time;
+                XSendEvent(d_, r.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
+                XFlush(d_);
+            } else if (e.type == SelectionNotify && e.xselection.property != None) {
+                Atom type;
+                int format;
+                unsigned long n = 0, after = 0;
+                unsigned char* data = nullptr;
+                XGetWindowProperty(d_, win_, prop_, 0, 1 << 16, True, AnyPropertyType, &type, &format, &n, &after,
+                                   &data);
+                if (data) got_.assign(reinterpret_cast<char*>(data), n);
+                if (data) XFree(data);
+                answered_ = true;
+            } else if (e.type == SelectionNotify) {
+                answered_ = true;
+            }
+        }
+    }
+    Display* d_;
+    ::Window win_ = 0;
+    Atom clipboard_ = 0, utf8_ = 0, prop_ = 0;
+    int watch_ = 0;
+    std::string text_, got_;
+    bool answered_ = false;
+};
+
+// The field's caret blinks while the display shows it, and its text goes
+// to and comes from the display's clipboard.
+TEST(Presenter, EditCaretBlinksAndTextCrossesTheDisplaysClipboard) {
+    wintest::Session session;
+    Xvfb server;
+    ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
+    ASSERT_TRUE(hubwin::startPresenter(server.name().c_str()));
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    wc.lpszClassName = "ClipHolder";
+    RegisterClass(&wc);
+    HWND w = CreateWindow("ClipHolder", "Clip", WS_POPUP | WS_CAPTION, 20, 20, 300, 100, 0, 0, 0, nullptr);
+    HWND edit = CreateWindow("edit", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 200, 24, w, (HMENU)7, 0,
+                             nullptr);
+    ShowWindow(w, SW_SHOW);
+    SetFocus(edit);
+    wintest::pumpUntilIdle();
+    // The caret stands at the start of the empty field: dark, then not.
+    auto caretDark = [&] {
+        HDC dc = GetDC(edit);
+        int dark = 0;
+        for (int x = 0; x < 8; ++x)
+            for (int y = 4; y < 20; ++y) {
+                COLORREF c = GetPixel(dc, x, y);
+                if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 200) ++dark;
+            }
+        ReleaseDC(edit, dc);
+        return dark;
+    };
+    int on = caretDark();
+    wintest::advance(530);
+    wintest::pumpUntilIdle();
+    int off = caretDark();
+    wintest::advance(530);
+    wintest::pumpUntilIdle();
+    EXPECT_LT(off, on);
+    EXPECT_EQ(caretDark(), on);
+
+    OtherClient other(server.name());
+    ASSERT_TRUE(other.ok());
+    // Pasted from the other program.
+    other.own("192.168.1.20");
+    pumpUntil([] { return false; }, 100);
+    SendMessage(edit, WM_PASTE, 0, 0);
+    EXPECT_EQ(wintest::text(edit), "192.168.1.20");
+    // Copied for the other program.
+    SetWindowText(edit, "public");
+    SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(0, -1));
+    SendMessage(edit, WM_COPY, 0, 0);
+    other.ask();
+    EXPECT_TRUE(pumpUntil([&] { return other.answered(); }));
+    EXPECT_EQ(other.got(), "public");
     hubwin::stopPresenter();
 }
 
