@@ -20,6 +20,7 @@ namespace {
 
 struct PaintState {
     std::unordered_map<HWND, std::shared_ptr<Surface>> surfaces;  // by top-level window
+    std::unordered_map<HWND, std::vector<RECT>> changed;          // since the presenter last took them
     std::unordered_set<HWND> frameDirty;
     PaintListener listener;
 };
@@ -151,6 +152,7 @@ void onDestroyed(HWND hwnd) {
         w->menu = 0;
     }
     if (w && (w->style & WS_VISIBLE)) exposeInParent(*w, w->rect);
+    s.changed.erase(hwnd);
     if (s.surfaces.erase(hwnd) && s.listener.windowGone) s.listener.windowGone(hwnd);
 }
 
@@ -213,8 +215,28 @@ HDC makeWindowDc(HWND hwnd, bool whole, const RECT* updateClient) {
     return hdc;
 }
 
-void notifyChanged(HWND hwnd) {
-    if (paint().listener.imageChanged) paint().listener.imageChanged(topLevelOf(hwnd));
+// A few rectangles, merged into their bounds past the count, is all the
+// presenter needs to send.
+constexpr size_t kMaxChanged = 8;
+
+void addChanged(HWND top, RECT r) {
+    if (IsRectEmpty(&r)) return;
+    std::vector<RECT>& list = paint().changed[top];
+    for (RECT& have : list) {
+        RECT both;
+        if (IntersectRect(&both, &have, &r) || list.size() >= kMaxChanged) {
+            UnionRect(&have, &have, &r);
+            return;
+        }
+    }
+    list.push_back(r);
+}
+
+// `inSurface`: the part of the top-level's image the drawing could reach.
+void notifyChanged(HWND hwnd, const RECT& inSurface) {
+    HWND top = topLevelOf(hwnd);
+    addChanged(top, inSurface);
+    if (paint().listener.imageChanged) paint().listener.imageChanged(top);
 }
 
 // ---- Frames ------------------------------------------------------------
@@ -259,6 +281,14 @@ void captionBox(HDC dc, RECT r, int glyph) {
 
 PaintListener& paintListener() { return paint().listener; }
 
+std::vector<RECT> takeChangedRects(HWND top) {
+    auto it = paint().changed.find(top);
+    if (it == paint().changed.end()) return {};
+    std::vector<RECT> out = std::move(it->second);
+    paint().changed.erase(it);
+    return out;
+}
+
 HWND topLevelOf(HWND hwnd) {
     Window* w = findWindow(hwnd);
     while (w && isChild(*w)) {
@@ -282,6 +312,7 @@ std::shared_ptr<Surface> surfaceOf(HWND top) {
         setSourceColor(cr, GetSysColor(COLOR_WINDOW));
         cairo_paint(cr);
         cairo_destroy(cr);
+        paint().changed[top] = {RECT{0, 0, width, height}};
         invalidateWhole(top, true);
     }
     return slot;
@@ -449,7 +480,14 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
 void EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
     if (!ps) return;
     if (Dc* dc = findDc(ps->hdc); dc && dc->hwnd == hwnd) destroyDc(ps->hdc);
-    notifyChanged(hwnd);
+    // A paint DC draws only inside its update area (and the frame, drawn
+    // by BeginPaint through a window DC, told of on its own).
+    RECT reach = ps->rcPaint;
+    RECT client = clientRectInSurface(hwnd);
+    OffsetRect(&reach, client.left, client.top);
+    RECT visible = visibleClientInSurface(hwnd);
+    IntersectRect(&reach, &reach, &visible);
+    notifyChanged(hwnd, reach);
 }
 
 HDC GetDC(HWND hwnd) {
@@ -471,7 +509,7 @@ int ReleaseDC(HWND hwnd, HDC hdc) {
     Dc* dc = findDc(hdc);
     if (!dc || !dc->cached) return 0;
     destroyDc(hdc);
-    if (hwnd) notifyChanged(hwnd);
+    if (hwnd) notifyChanged(hwnd, windowRectInSurface(hwnd));
     return 1;
 }
 

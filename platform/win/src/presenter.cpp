@@ -52,6 +52,7 @@ struct Presenter {
     Atom clipboard = 0, utf8 = 0, targets = 0, property = 0;
     bool pasteWaiting = false, pasteDone = false;
     std::string pasted;
+    uint64_t bytesSent = 0;  // image bytes handed to the X server
 };
 
 Presenter& presenter() {
@@ -112,11 +113,16 @@ int virtualKey(KeySym sym, KeySym base) {
     return lookUp(kPunctuation, std::size(kPunctuation), base);
 }
 
-void put(HWND top) {
+// Sends the given parts of the window's image (image coordinates); all of
+// it when `whole`.
+void putRects(HWND top, std::vector<RECT> rects, bool whole) {
     Presenter& p = presenter();
     auto it = p.windows.find(top);
-    if (it == p.windows.end() || !it->second.mapped) return;
+    if (it == p.windows.end() || !it->second.mapped || it->second.iconic) return;
     std::shared_ptr<Surface> s = surfaceOf(top);
+    RECT all{0, 0, s->width, s->height};
+    if (whole) rects = {all};
+    if (rects.empty()) return;
     cairo_surface_flush(s->surface);
     int depth = DefaultDepth(p.display, DefaultScreen(p.display));
     if (depth != 24 && depth != 32) return;
@@ -125,12 +131,19 @@ void put(HWND top) {
                                static_cast<unsigned>(s->width), static_cast<unsigned>(s->height), 32,
                                cairo_image_surface_get_stride(s->surface));
     if (!img) return;
-    XPutImage(p.display, it->second.xwin, p.gc, img, 0, 0, 0, 0, static_cast<unsigned>(s->width),
-              static_cast<unsigned>(s->height));
+    for (RECT r : rects) {
+        if (!IntersectRect(&r, &r, &all)) continue;
+        unsigned w = static_cast<unsigned>(r.right - r.left), h = static_cast<unsigned>(r.bottom - r.top);
+        XPutImage(p.display, it->second.xwin, p.gc, img, r.left, r.top, r.left, r.top, w, h);
+        p.bytesSent += static_cast<uint64_t>(w) * h * 4;
+    }
     img->data = nullptr;  // the pixels belong to the surface
     XDestroyImage(img);
     XFlush(p.display);
 }
+
+// What changed since the last time.
+void put(HWND top) { putRects(top, takeChangedRects(top), false); }
 
 // The X windows stacked as the layer stacks its top-level windows, which is
 // the order its hit testing goes by: one order for the screen and the clicks.
@@ -188,7 +201,8 @@ void show(HWND top, bool visible) {
         s.mapped = true;
         restack();
         paintTree(top);
-        put(top);
+        takeChangedRects(top);
+        putRects(top, {}, true);
     } else if (!visible && s.mapped) {
         XUnmapWindow(p.display, s.xwin);
         if (s.icon) XUnmapWindow(p.display, s.icon);
@@ -246,6 +260,7 @@ void showIconic(HWND top, Shown& s) {
         XMapWindow(p.display, s.xwin);
         p.stacked.clear();
         restack();
+        putRects(top, {}, true);
     }
     XFlush(p.display);
 }
@@ -359,8 +374,12 @@ void handle(XEvent& e) {
     Presenter& p = presenter();
     switch (e.type) {
     case Expose: {
+        // What the X server lost: the exposed rectangle, sent again.
         auto it = p.byX.find(e.xexpose.window);
-        if (it != p.byX.end() && e.xexpose.count == 0) put(it->second);
+        if (it != p.byX.end())
+            putRects(it->second,
+                     {RECT{e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height}},
+                     false);
         auto icon = p.byIcon.find(e.xexpose.window);
         if (icon != p.byIcon.end() && e.xexpose.count == 0) drawIcon(icon->second, p.windows[icon->second]);
         break;
@@ -444,6 +463,7 @@ bool startPresenter(const char* name) {
     int screen = DefaultScreen(p.display);
     setScreenSize(DisplayWidth(p.display, screen), DisplayHeight(p.display, screen));
     p.gc = XCreateGC(p.display, DefaultRootWindow(p.display), 0, nullptr);
+    p.bytesSent = 0;
     p.watch = watchFd(ConnectionNumber(p.display), POLLIN, readEvents);
     // Xlib reads events while it writes (a large image blocks on the
     // socket): those wait in its queue, where poll() does not see them,
@@ -488,5 +508,7 @@ void stopPresenter() {
 }
 
 bool presenterRunning() { return presenter().display != nullptr; }
+
+uint64_t presenterBytesSent() { return presenter().bytesSent; }
 
 }  // namespace hubwin

@@ -124,6 +124,21 @@ TEST(Presenter, RealClickReachesTheButtonAndTheScreenShowsTheWindow) {
     EXPECT_TRUE(c.matches) << c.error << " " << c.differing << " pixels differ";
     EXPECT_EQ(c.width, 240);
 
+    // A changed control sends its own rectangle, not the window's image,
+    // and the screen still shows the window's picture.
+    uint64_t before = hubwin::presenterBytesSent();
+    SetWindowText(button, "Pressed");
+    wintest::pumpUntilIdle();
+    uint64_t sent = hubwin::presenterBytesSent() - before;
+    EXPECT_GT(sent, 0u);
+    EXPECT_LE(sent, 100u * 30u * 4u) << "more than the button's own rectangle";
+    ASSERT_TRUE(hubwin::saveWindowPng(w, dir + "/presented.png"));
+    ASSERT_EQ(run(display + "xwd -root -silent | convert xwd:- -crop " + crop + " +repage " + dir +
+                  "/screen.png"),
+              0);
+    c = hubwin::comparePng(dir + "/screen.png", dir + "/presented.png", 8, 0.0);
+    EXPECT_TRUE(c.matches) << c.error << " " << c.differing << " pixels differ after the change";
+
     // A pop-up menu shown for real: a click on its second line chooses it.
     hubwin::recordMenus(false);
     HMENU popup = CreatePopupMenu();
