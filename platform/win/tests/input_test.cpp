@@ -24,6 +24,15 @@ LRESULT CALLBACK clickLog(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
+// Alt held while the key is pressed and released, then the messages pumped.
+void altChord(int vk) {
+    hubwin::key(VK_MENU, true, 0);
+    hubwin::key(vk, true, 0);
+    hubwin::key(vk, false, 0);
+    hubwin::key(VK_MENU, false, 0);
+    wintest::pumpUntilIdle();
+}
+
 class Input : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -167,11 +176,7 @@ TEST_F(Input, AltF4ClosesTheTopLevelWindowNotTheFocusedControl) {
     HWND edit = CreateWindow("edit", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 80, 100, 20, top, (HMENU)5, 0,
                              nullptr);
     SetFocus(edit);
-    hubwin::key(VK_MENU, true, 0);
-    hubwin::key(VK_F4, true, 0);
-    hubwin::key(VK_F4, false, 0);
-    hubwin::key(VK_MENU, false, 0);
-    wintest::pumpUntilIdle();
+    altChord(VK_F4);
     EXPECT_FALSE(IsWindow(top));
     EXPECT_FALSE(IsWindow(edit));
 }
@@ -183,11 +188,7 @@ TEST_F(Input, AltSpaceOpensTheSystemMenu) {
     SetActiveWindow(w);
     SetFocus(w);
     hubwin::clearRecordedMenus();
-    hubwin::key(VK_MENU, true, 0);
-    hubwin::key(VK_SPACE, true, 0);
-    hubwin::key(VK_SPACE, false, 0);
-    hubwin::key(VK_MENU, false, 0);
-    wintest::pumpUntilIdle();
+    altChord(VK_SPACE);
     ASSERT_EQ(hubwin::recordedMenus().size(), 1u);
     EXPECT_EQ(hubwin::recordedMenus()[0].menu, GetSystemMenu(w, FALSE));
     EXPECT_EQ(hubwin::recordedMenus()[0].owner, w);
@@ -329,11 +330,7 @@ TEST_F(Input, MinimizeAndRestoreWorkAndAFixedSizeWindowIsNotMaximized) {
     SetActiveWindow(w);
     SetFocus(w);
     hubwin::clearRecordedMenus();
-    hubwin::key(VK_MENU, true, 0);
-    hubwin::key(VK_SPACE, true, 0);
-    hubwin::key(VK_SPACE, false, 0);
-    hubwin::key(VK_MENU, false, 0);
-    wintest::pumpUntilIdle();
+    altChord(VK_SPACE);
     ASSERT_EQ(hubwin::recordedMenus().size(), 1u);
     HMENU sys = GetSystemMenu(w, FALSE);
     auto grayed = [&](UINT command) { return (GetMenuState(sys, command, MF_BYCOMMAND) & MF_GRAYED) != 0; };
