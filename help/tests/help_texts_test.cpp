@@ -8,7 +8,13 @@
 #include <string>
 
 #include "handylib.h"
+#include "clock.h"
+#include "hubwin.h"
+#include "wingdi.h"
+#include "winpresent.h"
 #include "wintest.h"
+#include "snapshot_expect.h"
+#include "xvfb.h"
 
 namespace {
 
@@ -50,6 +56,50 @@ TEST(HelpTexts, EveryTopicTheProgramsAskForHasItsText) {
         HANDYCLOSEHELP(owner, t.base);
         DestroyWindow(owner);
     }
+    (void)!std::system((std::string("rm -rf '") + dir + "'").c_str());
+}
+
+// On a display, the help window shows its text as soon as it opens: the
+// screen is the viewer's picture, text and all, without a click.
+TEST(HelpTexts, TheHelpWindowShowsItsTextAtOnceOnTheDisplay) {
+    char dir[] = "/tmp/hubdesk-help-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    setenv("HUBDESK_WINDIR", dir, 1);
+    std::ofstream(std::string(dir) + "/WIN.INI")
+        << "[HandyLib]\nHelpDirectory=" << std::getenv("HUBDESK_SOURCE_DIR") << "/help\n";
+    wintest::Session session;
+    wintest::Xvfb server;
+    ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
+    ASSERT_TRUE(hubwin::startPresenter(server.name().c_str()));
+    HWND owner = CreateWindow("static", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    HANDYSHOWHELP(owner, 134, "rmon");
+    HWND viewer = handylib::helpViewer("rmon");
+    ASSERT_NE(viewer, 0);
+    // What the display has had time to show (no input reaches it).
+    uint64_t until = hubclock::realMonotonicMs() + 300;
+    while (hubclock::realMonotonicMs() < until) {
+        hubwin::pumpDescriptors(20);
+        wintest::pumpUntilIdle();
+    }
+    hubwin::PngComparison c = wintest::screenAgainstPicture(viewer, "DISPLAY=" + server.name() + " ",
+                                                             wintest::snapshotDir() + "/help");
+    EXPECT_TRUE(c.matches) << c.error << " " << c.differing << " pixels differ";
+    EXPECT_NE(wintest::text(GetDlgItem(viewer, 1)).find("View Graph"), std::string::npos);
+    // The text is drawn: dark pixels on the field's left half (the frame,
+    // when drawn again, no longer paints over it).
+    HWND field = GetDlgItem(viewer, 1);
+    HDC dc = GetDC(field);
+    int dark = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) {
+            COLORREF p = GetPixel(dc, x, y);
+            if (GetRValue(p) + GetGValue(p) + GetBValue(p) < 200) ++dark;
+        }
+    ReleaseDC(field, dc);
+    EXPECT_GT(dark, 200);
+    HANDYCLOSEHELP(owner, "rmon");
+    DestroyWindow(owner);
+    hubwin::stopPresenter();
     (void)!std::system((std::string("rm -rf '") + dir + "'").c_str());
 }
 

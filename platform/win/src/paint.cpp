@@ -373,7 +373,13 @@ void drawFrame(HWND hwnd) {
     int edge = in.left;
     if (edge > 1) {
         // A dialog or sizing frame: a black line, a grey band, a black line.
-        fillColor(dc, all, GetSysColor(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER));
+        // Only the band is filled: the client area and the children on it
+        // stay as they were drawn.
+        COLORREF band = GetSysColor(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
+        fillColor(dc, {0, 0, width, edge}, band);
+        fillColor(dc, {0, height - edge, width, height}, band);
+        fillColor(dc, {0, 0, edge, height}, band);
+        fillColor(dc, {width - edge, 0, width, height}, band);
         FrameRect(dc, &all, frame);
         RECT inner{edge - 1, edge - 1, width - edge + 1, height - edge + 1};
         FrameRect(dc, &inner, frame);

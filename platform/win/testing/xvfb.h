@@ -7,8 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "windows.h"
+#include "winsnapshot.h"
 
 extern char** environ;
 
@@ -53,5 +57,20 @@ private:
     pid_t pid_ = 0;
     std::string name_;
 };
+
+// The screen of the display, cut to the window, compared with the window's
+// own picture; both are saved beside `stem` ("<folder>/<name>", then
+// ".png" and "-screen.png"). `display` is "DISPLAY=:n " for the commands.
+inline hubwin::PngComparison screenAgainstPicture(HWND w, const std::string& display, const std::string& stem) {
+    hubwin::PngComparison none;
+    if (!hubwin::saveWindowPng(w, stem + ".png")) return none;
+    RECT r;
+    GetWindowRect(w, &r);
+    std::string crop = std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + "+" +
+                       std::to_string(r.left) + "+" + std::to_string(r.top);
+    std::string grab = display + "xwd -root -silent | convert xwd:- -crop " + crop + " +repage " + stem + "-screen.png";
+    if (std::system(grab.c_str()) != 0) return none;
+    return hubwin::comparePng(stem + "-screen.png", stem + ".png", 8, 0.0);
+}
 
 }  // namespace wintest

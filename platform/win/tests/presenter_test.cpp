@@ -26,21 +26,6 @@ namespace {
 
 int run(const std::string& command) { return std::system(command.c_str()); }
 
-// The screen of the display, cut to the window, compared with the window's
-// own picture (both saved under `name` in the snapshot folder).
-hubwin::PngComparison screenAgainstPicture(HWND w, const std::string& display, const std::string& name) {
-    std::string dir = wintest::snapshotDir();
-    hubwin::PngComparison none;
-    if (!hubwin::saveWindowPng(w, dir + "/" + name + ".png")) return none;
-    RECT r;
-    GetWindowRect(w, &r);
-    std::string crop = std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + "+" +
-                       std::to_string(r.left) + "+" + std::to_string(r.top);
-    if (run(display + "xwd -root -silent | convert xwd:- -crop " + crop + " +repage " + dir + "/" + name +
-            "-screen.png") != 0)
-        return none;
-    return hubwin::comparePng(dir + "/" + name + "-screen.png", dir + "/" + name + ".png", 8, 0.0);
-}
 
 std::vector<std::pair<UINT, WPARAM>> gSeen;
 
@@ -87,7 +72,7 @@ TEST(Presenter, RealClickReachesTheButtonAndTheScreenShowsTheWindow) {
 
     // The screen, cut to the window, is the window's own picture.
     wintest::pumpUntilIdle();
-    hubwin::PngComparison c = screenAgainstPicture(w, display, "presented");
+    hubwin::PngComparison c = wintest::screenAgainstPicture(w, display, wintest::snapshotDir() + "/presented");
     EXPECT_TRUE(c.matches) << c.error << " " << c.differing << " pixels differ";
     EXPECT_EQ(c.width, 240);
 
@@ -99,7 +84,7 @@ TEST(Presenter, RealClickReachesTheButtonAndTheScreenShowsTheWindow) {
     uint64_t sent = hubwin::presenterBytesSent() - before;
     EXPECT_GT(sent, 0u);
     EXPECT_LE(sent, 100u * 30u * 4u) << "more than the button's own rectangle";
-    c = screenAgainstPicture(w, display, "presented");
+    c = wintest::screenAgainstPicture(w, display, wintest::snapshotDir() + "/presented");
     EXPECT_TRUE(c.matches) << c.error << " " << c.differing << " pixels differ after the change";
 
     // A pop-up menu shown for real: a click on its second line chooses it.
@@ -224,7 +209,7 @@ TEST(Presenter, TypedPunctuationDoubleClicksAndTapsReachTheWindows) {
     DestroyWindow(over);
     pumpUntil([] { return false; }, 300);
     std::string dir = wintest::snapshotDir();
-    hubwin::PngComparison c = screenAgainstPicture(w, display, "uncovered");
+    hubwin::PngComparison c = wintest::screenAgainstPicture(w, display, wintest::snapshotDir() + "/uncovered");
     EXPECT_TRUE(c.matches) << c.error << " " << c.differing << " pixels differ";
 
     // Minimized, the window leaves the screen for a tile at its foot; a
