@@ -449,7 +449,7 @@ bool createChildren(HWND hwnd, DeviceRecord* record) {
         return false;
     ChildLook look;
     look.labelText = RGB(0, 0, 128); // the two column headings
-    if (!CreateChildControls(hwnd, kChildren, look))
+    if (!CreateChildControls(hwnd, g_instance, kChildren, look))
         return false;
     static const int alarmTabs[] = {22, 55, 90, 125, 160, 195, 230, 265};
     static const int eventTabs[] = {22, 140, 185};
@@ -462,7 +462,7 @@ bool createChildren(HWND hwnd, DeviceRecord* record) {
 bool openUptimeClass(HWND hwnd, const DeviceRecord* record) {
     char community[kCommunityText];
     std::snprintf(community, sizeof community, "%s", record->community);
-    return OpenCommClass(hwnd, GetDlgItem(hwnd, kAelBanner), community, kUptimeClass, "Can't Create MIB2 Comm Class");
+    return OpenCommClass(hwnd, g_instance, GetDlgItem(hwnd, kAelBanner), community, kUptimeClass, "Can't Create MIB2 Comm Class");
 }
 
 void finishStep(HWND hwnd, Half& half, bool alarm, RowSetSequence::Outcome outcome) {

@@ -116,7 +116,7 @@ bool createChildren(HWND hwnd, DeviceRecord* record) {
     ChildLook look;
     look.headId = kHead;
     look.headText = RGB(0, 0, 128);
-    if (!CreateChildControls(hwnd, kChildren, look))
+    if (!CreateChildControls(hwnd, g_instance, kChildren, look))
         return false;
     static const int tabs[] = {10, 20};
     SetUpList(hwnd, kList, tabs, 2, 1000);

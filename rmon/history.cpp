@@ -189,17 +189,10 @@ void releaseSequence(HWND hwnd) {
 DeviceRecord* recordOf(HWND hwnd) { return static_cast<DeviceRecord*>(GetWindowPtr(hwnd, kRecord)); }
 CommClass classOf(HWND hwnd) { return static_cast<CommClass>(GetWindowLong(hwnd, kCommClass)); }
 uint32_t ifIndexOf(HWND hwnd) { return GetWindowWord(hwnd, kIfIndex); }
-HGLOBAL rowHandle(HWND hwnd) { return static_cast<HGLOBAL>(GetWindowWord(hwnd, kRowHandle)); }
 
 // The row block stays locked only while one message handles it.
-struct LockedRow {
-    explicit LockedRow(HWND hwnd) : handle(rowHandle(hwnd)), row(static_cast<HistoryControlRow*>(GlobalLock(handle))) {}
-    ~LockedRow() {
-        if (row)
-            GlobalUnlock(handle);
-    }
-    HGLOBAL handle;
-    HistoryControlRow* row;
+struct LockedHistoryRow : LockedRow<HistoryControlRow> {
+    explicit LockedHistoryRow(HWND hwnd) : LockedRow(hwnd, kRowHandle) {}
 };
 
 void enableActions(HWND hwnd, bool all) {
@@ -217,7 +210,7 @@ void startWalk(HWND hwnd) {
     disableActions(hwnd);
     SendDlgItemMessage(hwnd, kList, LB_RESETCONTENT, 0, 0);
     SetWindowWord(hwnd, kCandidate, 1);
-    if (LockedRow r(hwnd); r.row)
+    if (LockedHistoryRow r(hwnd); r.row)
         std::memset(r.row, 0, sizeof *r.row);
     char community[kCommunityText];
     ProbeCommunity(recordOf(hwnd), community);
@@ -271,7 +264,7 @@ void storeValue(HistoryControlRow& row, WPARAM attr, LPARAM value, bool modify) 
 }
 
 void onWalkComplete(HWND hwnd) {
-    LockedRow r(hwnd);
+    LockedHistoryRow r(hwnd);
     if (!r.row)
         return;
     if (r.row->index == GetWindowWord(hwnd, kCandidate))
@@ -349,13 +342,13 @@ BOOL CALLBACK HistoryControlDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM
 // Runs the dialog on the row block; true on OK.
 bool runDialog(HWND hwnd, uint16_t mode) {
     {
-        LockedRow r(hwnd);
+        LockedHistoryRow r(hwnd);
         if (!r.row)
             return false;
         r.row->mode = mode;
     }
     DialogBoxParam(g_instance, "RMHISTCR", hwnd, HistoryControlDialogProc, LPARAM(hwnd));
-    LockedRow r(hwnd);
+    LockedHistoryRow r(hwnd);
     return r.row && r.row->mode == mode;
 }
 
@@ -372,7 +365,7 @@ void onCreateFree(HWND hwnd) {
     RowSetSequence* seq = sequenceOf(hwnd);
     const uint32_t index = GetWindowWord(hwnd, kCandidate);
     {
-        LockedRow r(hwnd);
+        LockedHistoryRow r(hwnd);
         if (!r.row || !seq)
             return;
         std::memset(r.row, 0, sizeof *r.row);
@@ -396,7 +389,7 @@ void onClaimed(HWND hwnd) {
     RowSetSequence* seq = sequenceOf(hwnd);
     const uint32_t index = seq->index();
     const bool ok = runDialog(hwnd, kModeCreate);
-    LockedRow r(hwnd);
+    LockedHistoryRow r(hwnd);
     seq->begin(classOf(hwnd), hwnd, kStatusObject, index, kStepDone, kMsgSetFailed, true);
     if (ok && r.row) {
         queueRowSets(*seq, *r.row, true);
@@ -413,7 +406,7 @@ void onControlComplete(HWND hwnd) {
         return;
     uint32_t index = 0;
     {
-        LockedRow r(hwnd);
+        LockedHistoryRow r(hwnd);
         if (!r.row)
             return;
         index = r.row->index;
@@ -424,7 +417,7 @@ void onControlComplete(HWND hwnd) {
         startWalk(hwnd);
         return;
     }
-    LockedRow r(hwnd);
+    LockedHistoryRow r(hwnd);
     seq->begin(classOf(hwnd), hwnd, kStatusObject, index, kStepDone, kMsgSetFailed, false);
     seq->addStatus(kStatusUnderCreation);
     queueRowSets(*seq, *r.row, false);
@@ -451,7 +444,7 @@ void onCommand(HWND hwnd, int id) {
         if (!selectedIndex(hwnd, index, line, sizeof line))
             break;
         disableActions(hwnd);
-        if (LockedRow r(hwnd); r.row)
+        if (LockedHistoryRow r(hwnd); r.row)
             std::memset(r.row, 0, sizeof *r.row);
         if (!StartPollRequest(classOf(hwnd), hwnd, kControl, 1, &index, 0, nullptr))
             startWalk(hwnd);
@@ -521,7 +514,7 @@ BOOL CALLBACK HistoryControlDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM
     HWND owner = GetParent(dlg);
     switch (msg) {
     case WM_INITDIALOG: {
-        LockedRow r(owner);
+        LockedHistoryRow r(owner);
         if (!r.row)
             return TRUE;
         const HistoryEntryFields f = HistoryEntryFieldsOf(r.row->requested, r.row->interval);
@@ -549,7 +542,7 @@ BOOL CALLBACK HistoryControlDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM
                 SetFocus(GetDlgItem(dlg, kHistDays));
                 return TRUE;
             }
-            LockedRow r(owner);
+            LockedHistoryRow r(owner);
             if (r.row) {
                 r.row->interval = res.interval;
                 r.row->requested = res.requested;
@@ -557,7 +550,7 @@ BOOL CALLBACK HistoryControlDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM
             }
             EndDialog(dlg, IDOK);
         } else if (wParam == kDlgCancel || wParam == IDCANCEL) {
-            if (LockedRow r(owner); r.row)
+            if (LockedHistoryRow r(owner); r.row)
                 r.row->mode = 0;
             EndDialog(dlg, IDCANCEL);
         } else if (wParam == kDlgHelp) {
@@ -589,7 +582,7 @@ bool createChildren(HWND hwnd, DeviceRecord* record, uint32_t ifIndex) {
         return false;
     ChildLook look;
     look.labelBack = RGB(255, 255, 255);
-    if (!CreateChildControls(hwnd, kChildren, look))
+    if (!CreateChildControls(hwnd, g_instance, kChildren, look))
         return false;
     static const int tabs[] = {32, 80, 140};
     SetUpList(hwnd, kList, tabs, 3, 1200);
@@ -632,12 +625,12 @@ LRESULT CALLBACK RMONHISTORYLISTWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPAR
         if (wParam == 7) {
             SetWindowLong(hwnd, kUptime, LONG(NumberValue(lParam)));
             SetWindowWord(hwnd, kOutage, 0);
-        } else if (LockedRow r(hwnd); r.row && lParam) {
+        } else if (LockedHistoryRow r(hwnd); r.row && lParam) {
             storeValue(*r.row, wParam, lParam, false);
         }
         return 0;
     case kControlValue:
-        if (LockedRow r(hwnd); r.row && lParam)
+        if (LockedHistoryRow r(hwnd); r.row && lParam)
             storeValue(*r.row, wParam, lParam, true);
         return 0;
     case kWalkComplete:

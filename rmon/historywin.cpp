@@ -530,7 +530,7 @@ bool createChildren(const HistoryKind& kind, HWND hwnd) {
         {kHistIndex, nullptr, "", kind.indexX[1], 24, kind.indexW[1], 16, kRight},
         {kHistOwner, nullptr, "", kind.indexX[2], 24, kind.indexW[2], 16, 0},
     };
-    if (!CreateChildControls(hwnd, head, sizeof head / sizeof head[0]))
+    if (!CreateChildControls(hwnd, g_instance, head, sizeof head / sizeof head[0]))
         return false;
     for (int b = 0; b < 4; ++b) {
         const HistorySeries* s = seriesFor(kind, kind.initialChoice[b]);
@@ -549,14 +549,14 @@ bool createChildren(const HistoryKind& kind, HWND hwnd) {
     static const int kRowY[kRows] = {50, 65, 80, 96, 111, 126, 141, 156, 171, 186, 202, 217, 232, 247, 262, 277};
     for (int r = 0; r < kRows; ++r) {
         const ChildControl label = {kind.rows[r].labelId, nullptr, kind.rows[r].label, 10, kRowY[r], 80, 16, WS_BORDER};
-        if (!CreateChildControls(hwnd, &label, 1))
+        if (!CreateChildControls(hwnd, g_instance, &label, 1))
             return false;
     }
     for (int c = 0; c < kColumns; ++c)
         for (int r = 0; r < kRows; ++r) {
             const ChildControl cell = {HistoryCell(c, r), nullptr, "",    90 + 80 * c, kRowY[r], 80, 16,
                                        DWORD(WS_BORDER | (r < 3 ? kCentre : kRight))};
-            if (!CreateChildControls(hwnd, &cell, 1))
+            if (!CreateChildControls(hwnd, g_instance, &cell, 1))
                 return false;
         }
     return true;

@@ -341,7 +341,7 @@ const ChildControl kChildren[] = {
 bool createChildren(HWND hwnd, DeviceRecord* record, int32_t ifIndex) {
     if (!TITLECREATEDEVICE(g_instance, hwnd, 0, 0, 0, kBanner, record->agent.ip, 0, record->community, "sysName"))
         return false;
-    if (!CreateChildControls(hwnd, kChildren))
+    if (!CreateChildControls(hwnd, g_instance, kChildren))
         return false;
     for (int head : {kHostHead, kMatrixHead})
         WIDGSETTEXTCOLOR(GetDlgItem(hwnd, head), RGB(0, 0, 128));
@@ -350,7 +350,7 @@ bool createChildren(HWND hwnd, DeviceRecord* record, int32_t ifIndex) {
         SetUpListInItsFont(hwnd, list, tabs, 2, 500);
     const InterfaceSlot* slot = SlotOf(record, ifIndex);
     const ChildControl ifText = {kIfText, "static", slot ? slot->descr : "", 100, 50, 250, 16, 0};
-    return CreateChildControls(hwnd, &ifText, 1);
+    return CreateChildControls(hwnd, g_instance, &ifText, 1);
 }
 
 } // namespace

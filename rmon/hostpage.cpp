@@ -90,11 +90,6 @@ bool ReadStartAddress(HWND hwnd, int id, uint8_t* mac) {
     return false;
 }
 
-void EnableChildren(HWND hwnd, const int* ids, size_t count, bool enable) {
-    for (size_t i = 0; i < count; ++i)
-        EnableWindow(GetDlgItem(hwnd, ids[i]), enable ? TRUE : FALSE);
-}
-
 bool CheckIfNot(HWND hwnd, int radio) {
     if (IsDlgButtonChecked(hwnd, radio))
         return false;
@@ -138,7 +133,7 @@ HWND CreatePageWindow(const PageWindowLook& look, HWND parent, HINSTANCE instanc
         return HWND(0);
     };
     if (!TITLECREATEDEVICE(g_instance, hwnd, 0, 1, 1, 0, record->agent.ip, 0, record->community, "sysName") ||
-        !CreateChildControls(hwnd, look.children, look.childCount))
+        !CreateChildControls(hwnd, g_instance, look.children, look.childCount))
         return fail();
     for (size_t i = 0; i < look.headingCount; ++i)
         WIDGSETTEXTCOLOR(GetDlgItem(hwnd, look.headings[i]), RGB(0, 0, 128));

@@ -3,6 +3,7 @@
 // address with its vendor's name or literally.
 #pragma once
 
+#include <devwin.h>
 #include <pollkit.h>
 #include <pollreq.h>
 
@@ -53,13 +54,6 @@ uint32_t ReadFetchCount(HWND hwnd, int id);
 // form and with the focus left in the field.
 bool ReadStartAddress(HWND hwnd, int id, uint8_t* mac);
 
-// Enables or disables a set of child controls.
-void EnableChildren(HWND hwnd, const int* ids, size_t count, bool enable);
-template <size_t N>
-void EnableChildren(HWND hwnd, const int (&ids)[N], bool enable) {
-    EnableChildren(hwnd, ids, N, enable);
-}
-
 // Checks `radio` when it is not yet checked; false when it already was.
 bool CheckIfNot(HWND hwnd, int radio);
 
@@ -71,28 +65,6 @@ void ReceptionFailureOnce(HWND hwnd, int flagAt);
 // line is selected or it names none.
 bool SelectedLineIndex(HWND hwnd, int listId, uint32_t& index);
 
-// A row block whose handle a window keeps in a word, locked only while
-// one message handles it.
-template <typename Row>
-class LockedRow {
-public:
-    LockedRow(HWND hwnd, int handleAt)
-        : handle_(static_cast<HGLOBAL>(GetWindowWord(hwnd, handleAt))), row(static_cast<Row*>(GlobalLock(handle_))) {}
-    ~LockedRow() {
-        if (row)
-            GlobalUnlock(handle_);
-    }
-    LockedRow(const LockedRow&) = delete;
-    LockedRow& operator=(const LockedRow&) = delete;
-
-private:
-    HGLOBAL handle_;
-
-public:
-    Row* const row;
-};
-
-struct ChildControl;
 struct DeviceRecord;
 
 // How the host table and the matrix window are made and read: their
@@ -104,7 +76,7 @@ struct PageWindowLook {
     const char* cls;
     const char* caption;
     int width, height;
-    const ChildControl* children;
+    const devwin::ChildControl* children;
     size_t childCount;
     const int* headings; // coloured as column headings
     size_t headingCount;
@@ -117,7 +89,7 @@ struct PageWindowLook {
     const int* pageControls;
     size_t pageControlCount;
     int outageAt; // the word that says this round's failure was shown
-    const ::PollRequestDef* controlRead;
+    const devwin::PollRequestDef* controlRead;
     // The walk ran past the table: the start of the next Refresh back to
     // the first row, and the end line.
     void (*tableEnded)(HWND hwnd);
@@ -141,7 +113,7 @@ bool PageWindowMessage(HWND hwnd, const PageWindowLook& look, UINT msg, WPARAM w
 void StartControlRead(HWND hwnd, const PageWindowLook& look);
 // After a row: the page walk's next step, or (next false, or a step that
 // cannot start) the end of the page.
-void ContinuePage(HWND hwnd, const PageWindowLook& look, const ::PollRequestDef& walk, bool next);
+void ContinuePage(HWND hwnd, const PageWindowLook& look, const devwin::PollRequestDef& walk, bool next);
 // A page has ended: its first line selected, the controls that were
 // disabled while it was read enabled again.
 void EndPage(HWND hwnd, const PageWindowLook& look);

@@ -486,7 +486,7 @@ void onSetFailed(HWND hwnd) {
 bool createChildren(HWND hwnd) {
     ChildLook look;
     look.labelText = RGB(0, 0, 0x80);
-    if (!CreateChildControls(hwnd, kChildren, look))
+    if (!CreateChildControls(hwnd, g_instance, kChildren, look))
         return false;
     // The type column stands under its heading: at 220 it would fall
     // beyond the list's right edge in this font.

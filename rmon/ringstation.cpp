@@ -138,7 +138,7 @@ bool createControls(HWND hwnd) {
     ChildLook look;
     look.headId = 20;
     look.headText = kNavy;
-    if (!CreateChildControls(hwnd, kChildren, look))
+    if (!CreateChildControls(hwnd, g_instance, kChildren, look))
         return false;
     static const int tabs[] = {42, 80};
     SetUpList(hwnd, kList, tabs, 2, 500);

@@ -3,7 +3,9 @@
 // texts and the few settings are static helpers.
 #pragma once
 
+#include <devwin.h>
 #include <pollkit.h>
+#include <pollreq.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +13,34 @@
 #include "windows.h"
 
 namespace rmon {
+
+// The window helpers every device window shares, and the define-and-start
+// of a polled request.
+using devwin::ChildControl;
+using devwin::ChildLook;
+using devwin::CloseClass;
+using devwin::CompositeValue;
+using devwin::CopyStringValue;
+using devwin::CountOf;
+using devwin::CreateChildControls;
+using devwin::CreateLabel;
+using devwin::EnableChildren;
+using devwin::FormatPhysAddress;
+using devwin::FreeLockedBlock;
+using devwin::FreeRowBlock;
+using devwin::KeepLockedBlock;
+using devwin::kKeepColour;
+using devwin::LockedRow;
+using devwin::NumberValue;
+using devwin::OpenCommClass;
+using devwin::PercentOf;
+using devwin::PollAttribute;
+using devwin::PollRequestDef;
+using devwin::SetUpList;
+using devwin::SetUpListInItsFont;
+using devwin::ShowChildren;
+using devwin::ShowWindowIfValid;
+using devwin::StartPollRequest;
 
 // ---- Program-wide state ------------------------------------------------
 extern HINSTANCE g_instance;
@@ -108,9 +138,6 @@ void StationStatusText(uint16_t value, char* out, size_t size);
 LPCSTR IfTypeName(uint16_t ifType);
 // 0 and the vendor's name (at most 8 characters) for a known prefix; -1.
 int VendorName(const uint8_t* mac, char* out, size_t size);
-// A physical address of `count` bytes as "00-00-..", at most six bytes
-// (17 characters): an empty text for count 0.
-void FormatPhysAddress(const uint8_t* bytes, size_t count, char* out, size_t size);
 // Shows a window just created, or tells the opener there is none.
 void ShowNewWindow(HWND opener, HWND window);
 // The management station's address from the platform's ini file.
@@ -118,82 +145,17 @@ void GetManagerAddress(char* out, WORD size);
 // The owner prefix of the rows the console creates.
 extern const char kOwnerPrefix[];
 
-// A copy of a value message's text, cut to the field and NUL-ended.
-void CopyStringValue(LPARAM value, char* out, size_t size);
-// The 32-bit number of a value message.
-uint32_t NumberValue(LPARAM value);
-// The double of a composite's value message.
-double CompositeValue(LPARAM value);
-// A percentage from a composite: 0 to 100, 0 for anything that is not a
-// number.
-uint32_t PercentOf(double value);
-// A count from a composite: 0 for a negative value or one that is not a
-// number, at most 4294967295.
-uint32_t CountOf(double value);
-
 // ---- What the windows share ---------------------------------------------
 // The window's comm class in its long at classOffset, for the probe's
 // community and the banner's address; a box and false when none.
 bool OpenProbeClass(HWND hwnd, HWND banner, const DeviceRecord* record, int classOffset);
-// The same for any community; `failure` is the box's text when none.
-bool OpenCommClass(HWND hwnd, HWND banner, const char* community, int classOffset, const char* failure);
 // The same for the host and matrix collector's community.
 bool OpenCollectorClass(HWND hwnd, HWND banner, const DeviceRecord* record, int classOffset);
-// Deletes the comm class in the window's long, once.
-void CloseClass(HWND hwnd, int classOffset);
 // "n - description" of an interface into child `id`.
 void SetInterfaceText(HWND hwnd, int id, const DeviceRecord* record, int32_t ifIndex);
 // The record's description of an interface alone into child `id`; empty
 // for an interface the record has no slot for.
 void SetInterfaceDescription(HWND hwnd, int id, const DeviceRecord* record, int32_t ifIndex);
-// Frees the unlocked block whose handle is in the word at handleAt, once.
-void FreeRowBlock(HWND hwnd, int handleAt);
-// Shows children first to last without activating them.
-void ShowChildren(HWND hwnd, int first, int last);
-// One child control of a window's table; a null class is WIDGLIB's label.
-struct ChildControl {
-    int id;
-    const char* cls;
-    const char* text;
-    int x, y, w, h;
-    DWORD style;
-};
-// How the labels of a table are coloured: kKeepColour leaves a colour as
-// WIDGLIB gives it; headId (when not -1) names the heading, which gets
-// headText.
-constexpr COLORREF kKeepColour = 0xFFFFFFFF;
-struct ChildLook {
-    COLORREF labelText = kKeepColour;
-    COLORREF labelBack = kKeepColour;
-    int headId = -1;
-    COLORREF headText = kKeepColour;
-};
-// Creates a window's child controls from its table. False at the first
-// that cannot be made.
-bool CreateChildControls(HWND hwnd, const ChildControl* table, size_t count, const ChildLook& look = {});
-template <size_t N>
-bool CreateChildControls(HWND hwnd, const ChildControl (&table)[N], const ChildLook& look = {}) {
-    return CreateChildControls(hwnd, table, N, look);
-}
-// One WIDGLIB label 16 pixels high, with its background unless kKeepColour.
-HWND CreateLabel(HWND hwnd, int id, const char* text, int x, int y, int w, DWORD style,
-                 COLORREF back = kKeepColour);
-// A list box's tab stops (dialog units), horizontal extent (0: none set)
-// and WIDGLIB's font.
-void SetUpList(HWND hwnd, int id, const int* tabs, int tabCount, int extent);
-// The same with the tab stops measured in WIDGLIB's font, the one the list
-// shows its lines in, so that the columns line up under headings placed for
-// that font. (SetUpList measures them in the system font, which the older
-// windows' stops were set for.)
-void SetUpListInItsFont(HWND hwnd, int id, const int* tabs, int tabCount, int extent);
-
-// A zero-filled movable block of the given size, kept locked for the
-// window's life: its handle in the word at handleAt, its address in the
-// pointer slot at pointerAt. False when memory is short.
-bool KeepLockedBlock(HWND hwnd, int handleAt, int pointerAt, size_t size);
-// Unlocks and frees such a block and clears both words; harmless when
-// there is none.
-void FreeLockedBlock(HWND hwnd, int handleAt, int pointerAt);
 
 // ---- Windows -------------------------------------------------------------
 HWND CreateInterfacesWindow(HWND parent, HINSTANCE instance, int x, int y, LPCSTR commandLine);

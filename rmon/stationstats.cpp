@@ -149,7 +149,7 @@ constexpr COLORREF kBlue = 0xFF0000;
 StationBlock* blockOf(HWND hwnd) { return static_cast<StationBlock*>(GetWindowPtr(hwnd, kBlock)); }
 
 HWND label(HWND hwnd, int id, const char* text, int x, int y, int w, DWORD style) {
-    return CreateLabel(hwnd, id, text, x, y, w, style);
+    return CreateLabel(hwnd, g_instance, id, text, x, y, w, style);
 }
 
 bool createControls(HWND hwnd) {

@@ -276,7 +276,7 @@ uint16_t entryOf(HWND hwnd) { return GetWindowWord(hwnd, kEntry); }
 // Labels lie on white of their own, so that a value that changes leaves
 // nothing of the one before.
 HWND label(HWND hwnd, int id, const char* text, int x, int y, int w, DWORD style) {
-    return CreateLabel(hwnd, id, text, x, y, w, style, RGB(255, 255, 255));
+    return CreateLabel(hwnd, g_instance, id, text, x, y, w, style, RGB(255, 255, 255));
 }
 
 bool createControls(HWND hwnd) {
@@ -327,7 +327,7 @@ bool createControls(HWND hwnd) {
         {kCancel, "button", "Cancel", 400, 425, 56, 21, BS_PUSHBUTTON | WS_TABSTOP},
         {kHelp, "button", "Help", 330, 425, 56, 21, BS_PUSHBUTTON | WS_TABSTOP},
     };
-    return CreateChildControls(hwnd, kButtons);
+    return CreateChildControls(hwnd, g_instance, kButtons);
 }
 
 void setNumber(HWND hwnd, int id, uint32_t value) {

@@ -163,7 +163,7 @@ bool createChildren(HWND hwnd, DeviceRecord* record, int32_t ifIndex) {
     look.labelBack = RGB(255, 255, 255);
     look.headId = kHead;
     look.headText = RGB(0, 0, 0x80);
-    if (!CreateChildControls(hwnd, kChildren, look))
+    if (!CreateChildControls(hwnd, g_instance, kChildren, look))
         return false;
     static const int tabs[] = {32};
     SetUpList(hwnd, kList, tabs, 1, 400);

@@ -3,7 +3,6 @@
 // for the management station's address.
 #include <handylib.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -124,23 +123,8 @@ int VendorName(const uint8_t* mac, char* out, size_t size) {
     return -1;
 }
 
-void FormatPhysAddress(const uint8_t* bytes, size_t count, char* out, size_t size) {
-    if (size == 0)
-        return;
-    out[0] = 0;
-    size_t used = 0;
-    for (size_t i = 0; i < count && i < 6; ++i) {
-        int n = std::snprintf(out + used, size - used, i ? "-%02X" : "%02X", bytes[i]);
-        if (n < 0 || used + size_t(n) >= size)
-            break;
-        used += size_t(n);
-    }
-}
-
 void ShowNewWindow(HWND opener, HWND window) {
-    if (window && IsWindow(window))
-        ShowWindow(window, SW_SHOW);
-    else
+    if (!ShowWindowIfValid(window))
         MessageBox(opener, "Can't create another window.", nullptr, MB_OK);
 }
 
@@ -148,45 +132,6 @@ void GetManagerAddress(char* out, WORD size) {
     char file[256] = {};
     GetProfileString("OpenView", "ovinistring", " ", file, sizeof file);
     GetPrivateProfileString("OpenView", "ip_address", "0.0.0.0", out, size, file);
-}
-
-void CopyStringValue(LPARAM value, char* out, size_t size) {
-    if (size == 0)
-        return;
-    out[0] = 0;
-    if (!value)
-        return;
-    const auto* v = reinterpret_cast<const AttributeValueString*>(value);
-    size_t n = v->count < size - 1 ? v->count : size - 1;
-    std::memcpy(out, v->bytes, n);
-    out[n] = 0;
-    // A value with a NUL inside ends there, as the text it is shown as.
-}
-
-uint32_t NumberValue(LPARAM value) {
-    uint32_t v = 0;
-    if (value)
-        std::memcpy(&v, reinterpret_cast<const void*>(value), 4);
-    return v;
-}
-
-double CompositeValue(LPARAM value) {
-    double v = 0;
-    if (value)
-        std::memcpy(&v, reinterpret_cast<const void*>(value), sizeof v);
-    return v;
-}
-
-uint32_t PercentOf(double value) {
-    if (!(value >= 0))
-        return 0;
-    return value >= 100 ? 100u : static_cast<uint32_t>(value);
-}
-
-uint32_t CountOf(double value) {
-    if (!(value >= 0))
-        return 0;
-    return value >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(value);
 }
 
 const InterfaceSlot* SlotOf(const DeviceRecord* record, int32_t ifIndex) {

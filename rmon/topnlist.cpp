@@ -617,7 +617,7 @@ bool createChildren(HWND hwnd, const DeviceRecord* record, int32_t ifNumber) {
         return false;
     ChildLook look;
     look.labelBack = RGB(255, 255, 255);
-    if (!CreateChildControls(hwnd, kChildren, look))
+    if (!CreateChildControls(hwnd, g_instance, kChildren, look))
         return false;
     for (int id : {kHead1, kHead2})
         WIDGSETTEXTCOLOR(GetDlgItem(hwnd, id), kHeadColour);
@@ -643,7 +643,7 @@ HWND CreateTopNListWindow(HWND parent, HINSTANCE instance, int32_t hostIndex, in
     SetWindowWord(hwnd, kHostIndex, WORD(hostIndex));
     SetWindowWord(hwnd, kCandidate, 1);
     if (!createChildren(hwnd, record, ifNumber) ||
-        !OpenCommClass(hwnd, GetDlgItem(hwnd, kBanner), record->community, kUptimeClass,
+        !OpenCommClass(hwnd, g_instance, GetDlgItem(hwnd, kBanner), record->community, kUptimeClass,
                        "Can't Create MIB2 Comm Class") ||
         !OpenCollectorClass(hwnd, GetDlgItem(hwnd, kBanner), record, kMainClass)) {
         DestroyWindow(hwnd);

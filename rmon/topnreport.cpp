@@ -163,7 +163,7 @@ bool createChildren(HWND hwnd, const DeviceRecord* record) {
         return false;
     ChildLook look;
     look.labelBack = RGB(255, 255, 255);
-    if (!CreateChildControls(hwnd, kChildren, look))
+    if (!CreateChildControls(hwnd, g_instance, kChildren, look))
         return false;
     for (int id : {kIndexHead, kAddressHead, kRateHead})
         WIDGSETTEXTCOLOR(GetDlgItem(hwnd, id), kHeadColour);

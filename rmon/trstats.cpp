@@ -145,7 +145,7 @@ uint16_t requestId(HWND hwnd) { return uint16_t(GetWindowWord(hwnd, kEntry) + kR
 // Labels lie on white of their own, so that a value that changes leaves
 // nothing of the one before.
 HWND label(HWND hwnd, int id, const char* text, int x, int y, int w, DWORD style, COLORREF background) {
-    return CreateLabel(hwnd, id, text, x, y, w, style, background ? background : RGB(255, 255, 255));
+    return CreateLabel(hwnd, g_instance, id, text, x, y, w, style, background ? background : RGB(255, 255, 255));
 }
 
 bool createControls(HWND hwnd) {
@@ -176,7 +176,7 @@ bool createControls(HWND hwnd) {
         {kCancel, "button", "Cancel", 400, 240, 56, 21, BS_PUSHBUTTON | WS_TABSTOP},
         {kHelp, "button", "Help", 330, 240, 56, 21, BS_PUSHBUTTON | WS_TABSTOP},
     };
-    return CreateChildControls(hwnd, kButtons);
+    return CreateChildControls(hwnd, g_instance, kButtons);
 }
 
 void onValue(HWND hwnd, WPARAM attr, LPARAM value) {

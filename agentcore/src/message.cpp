@@ -77,11 +77,12 @@ int16_t ASN1SNMP_MESSAGE::ENCODE_RESPONSE(ASN1BUFFER& b) const {
     return ENCODE(b);
 }
 
-int16_t ASN1SNMP_MESSAGE::DECODE_FROM(const void* bytes, uint16_t n) {
+int16_t ASN1SNMP_MESSAGE::DECODE_FROM(const void* bytes, uint16_t n, uint16_t stringLimit) {
     ASN1BUFFER b(n);
     if (b.ERROR_DETECTED())
         return rc::NO_MEMORY;
     b.FILL(bytes, n);
+    b.SET_STRING_LIMIT(stringLimit);
     int16_t r = DECODE(b);
     if (r >= 0 && b.ERROR_DETECTED())
         return rc::BAD_TAG_LENGTH;

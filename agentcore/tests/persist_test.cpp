@@ -1,5 +1,6 @@
 // Persistent values: their stored form, the store file, and restoring them.
 #include <gtest/gtest.h>
+#include <tempdir.h>
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -19,17 +20,13 @@ namespace {
 
 struct PersistTest : ::testing::Test {
     void SetUp() override {
-        char pattern[] = "/tmp/agentcore-store-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = tmp_.str();
         restart();
     }
     void TearDown() override {
         PERSISTENT_OBJECTS().UNLOAD();
         NVRAM::FORGET_STORE();
         CONFIGURE(AGENTCORE_SETTINGS());
-        std::string cmd = "rm -rf '" + dir + "'";
-        EXPECT_EQ(system(cmd.c_str()), 0);
     }
     // What a new process does: read the store, restore the trap rows.
     void restart() {
@@ -43,6 +40,7 @@ struct PersistTest : ::testing::Test {
         ASSERT_GE(MORESOURCE::MAIN_INITIALIZE(), 1);
         ASSERT_EQ(MORESOURCE::INITIALIZE(), 1);
     }
+    testkit::TempDir tmp_{"agentcore-store"};
     std::string dir;
 };
 

@@ -10,6 +10,7 @@
 #include <oidbook.h>
 
 #include <gtest/gtest.h>
+#include <tempdir.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -42,8 +43,7 @@ inline std::string module(const std::string& body, const std::string& imports = 
 class MibTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/mibforge_test_XXXXXX";
-        dir_ = mkdtemp(tmpl);
+        dir_ = tmp_.str();
         dict_ = dir_ + "/DBMIB.DBD";
         std::string error;
         ASSERT_TRUE(mibforge::createDatabase(dict_, &error)) << error;
@@ -53,7 +53,6 @@ protected:
     void TearDown() override {
         messages_.reset();
         mibforge::pool::destroy();
-        std::filesystem::remove_all(dir_);
     }
 
     // Compiles text as one MIB file into the database.
@@ -99,6 +98,7 @@ protected:
     std::string errFile() const { return readFile(dir_ + "/DBMIB.ERR"); }
     std::string hisFile() const { return readFile(dir_ + "/DBMIB.HIS"); }
 
+    testkit::TempDir tmp_{"mibforge_test"};
     std::string dir_, dict_;
     int files_ = 0;
     mibforge::HeadlessPanel panel_;

@@ -5,6 +5,7 @@
 #include "fixture.h"
 
 #include <gtest/gtest.h>
+#include <tempdir.h>
 
 #include <string>
 #include <vector>
@@ -24,14 +25,12 @@ struct Scanned {
 class ScanTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/lex_test_XXXXXX";
-        dir_ = mkdtemp(tmpl);
+        dir_ = tmp_.str();
         pool::create(true);
         pool::lockAll();
     }
     void TearDown() override {
         pool::destroy();
-        std::filesystem::remove_all(dir_);
     }
     Scanned scan(const std::string& text) {
         std::string path = dir_ + "/in.txt";
@@ -56,6 +55,7 @@ protected:
             out.error = panel.asked()[0].text;
         return out;
     }
+    testkit::TempDir tmp_{"lex_test"};
     std::string dir_;
 };
 

@@ -4,6 +4,7 @@
 #include "fixture.h"
 
 #include <gtest/gtest.h>
+#include <tempdir.h>
 
 #include <unistd.h>
 
@@ -38,10 +39,9 @@ TEST(Messages, BannerFollowsTheIntlSettings) {
 class MessagesFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/msgs_test_XXXXXX";
-        dir_ = mkdtemp(tmpl);
+        dir_ = tmp_.str();
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    testkit::TempDir tmp_{"msgs_test"};
     std::string dir_;
 };
 

@@ -14,6 +14,7 @@
 #include "wintest.h"
 
 #include <gtest/gtest.h>
+#include <tempdir.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -67,8 +68,7 @@ struct Asked {
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/mibforge_program_XXXXXX";
-        dir_ = mkdtemp(tmpl);
+        dir_ = tmp_.str();
         dict_ = dir_ + "/MIBS.DBD";
         oidbook::setDefaultDataPath(dir_);
         mibforge::setOpenDialog([this](HWND, const mibforge::OpenRequest& request, std::string* chosen) {
@@ -85,7 +85,6 @@ protected:
         mibforge::setFreeSpaceProbe(nullptr);
         oidbook::setDefaultDataPath("");
         oidbook::setDatabasePath("");
-        fs::remove_all(dir_);
     }
 
     int run(const std::string& commandLine) {
@@ -163,6 +162,7 @@ protected:
     }
 
     wintest::Session session_;
+    testkit::TempDir tmp_{"mibforge_program"};
     std::string dir_, dict_;
     std::deque<std::string> files_;
     std::vector<mibforge::OpenRequest> requests_;
@@ -276,6 +276,20 @@ TEST_F(ProgramTest, AScriptedSessionCompilesBrowsesCutsAndPagesTheFiles) {
     EXPECT_GE(historyPages, 2) << his.size() << " bytes of history";
     EXPECT_TRUE(forwardDisabledAtEnd);
     EXPECT_EQ(app().exitCode, 0);
+
+    // The second Add Mib offers the last MIB by its name in its folder, so
+    // that the dialog's list shows it.
+    std::vector<const mibforge::OpenRequest*> adds;
+    for (const auto& r : requests_)
+        if (r.title == "Open MIB for Compiling")
+            adds.push_back(&r);
+    ASSERT_GE(adds.size(), 2u);
+    const mibforge::OpenRequest& second = *adds[1];
+    ASSERT_GE(second.filters.size(), 2u);
+    EXPECT_EQ(second.filters[0], "Last MIB");
+    EXPECT_EQ(second.filters[1], "RFC1213-MIB.txt");
+    EXPECT_EQ(second.file, "RFC1213-MIB.txt");
+    EXPECT_EQ(second.directory, fs::path(sharedMib("RFC1213-MIB.txt")).parent_path().string());
 }
 
 TEST_F(ProgramTest, LowDiskSpaceOrCancelLeavesTheDatabaseAsItWasAndCloseIsRefusedDuringACut) {

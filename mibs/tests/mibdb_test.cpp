@@ -3,6 +3,7 @@
 #include <session.h>
 
 #include <gtest/gtest.h>
+#include <tempdir.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -39,8 +40,8 @@ TEST(DefaultMibDatabase, NamesHaveTheStandardIdentifiers) {
     EXPECT_TRUE(!std::filesystem::exists(err) || std::filesystem::file_size(err) == 0)
         << "our modules compile without a message";
 
-    char tmpl[] = "/tmp/mibdb_test_XXXXXX";
-    std::string dir = mkdtemp(tmpl);
+    const testkit::TempDir folder("mibdb_test");
+    const std::string dir = folder.str();
     std::string dict = dir + "/STD.DBD";
     ASSERT_TRUE(mibforge::createDatabase(dict, &error)) << error;
     std::vector<std::string> files;
@@ -51,7 +52,6 @@ TEST(DefaultMibDatabase, NamesHaveTheStandardIdentifiers) {
     ASSERT_TRUE(mibforge::compileFiles(dict, files, &panel, {2000, 1, 1, 6, 0, 0, 0, 0}, nullptr, &error)) << error;
     std::string standardDump;
     ASSERT_TRUE(mibforge::dumpDatabase(dict, &standardDump, &error)) << error;
-    std::filesystem::remove_all(dir);
     auto standard = namesOf(standardDump);
 
     int shared = 0;

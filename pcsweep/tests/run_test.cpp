@@ -2,6 +2,7 @@
 // directories and compares the files it writes byte for byte.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <tempdir.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,18 +32,8 @@ std::string readFile(const fs::path& p) {
     return s.str();
 }
 
-class TempDir {
-public:
-    TempDir() {
-        char name[] = "/tmp/pcsweep-XXXXXX";
-        path_ = mkdtemp(name);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-    std::string str() const { return path_.string(); }
-
-private:
-    fs::path path_;
+struct TempDir : testkit::TempDir {
+    TempDir() : testkit::TempDir("pcsweep") {}
 };
 
 using Env = std::map<std::string, std::string>;

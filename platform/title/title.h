@@ -23,8 +23,9 @@ HWND TITLECREATEPORT(HINSTANCE instance, HWND parent, LONG link, int x, int y, W
 HWND TITLECREATEDESCR(HINSTANCE instance, HWND parent, LONG link, int x, int y, WORD id,
                       const void* agent, LONG reserved, LPCSTR community, LPCSTR attribute);
 
-// The 10-byte AgentAddress: six zero bytes, then the IPv4 address in
-// network order.
+// The 10-byte AgentAddress: the agent's physical address as the platform's
+// device registry holds it (zero for a device it does not know), then the
+// IPv4 address in network order.
 void TITLEGETADDRESS(HWND banner, void* address);
 // The device community given at creation, in a 32-byte buffer.
 void TITLEGETCOMMUNITY(HWND banner, LPSTR community);

@@ -31,29 +31,8 @@ constexpr int kMatrixList = 10, kMatrixView = 7, kMatrixCreate = 16, kMatrixDele
 
 using wintest::listLines;
 
-// The default scenario with more lines after it.
-inline std::string defaultScenarioWith(const std::string& extra) {
-    std::ifstream in(std::string(std::getenv("HUBDESK_SOURCE_DIR")) + "/tools/hubsim/default.scenario");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return text + "\n" + extra;
-}
-
-// The PDUs the hub received of one kind ("SetRequest", "GetNextRequest"),
-// each as the text after `prefix` in its line ("COLUMN.INDEX=VALUE" for a
-// column prefix); lines without the prefix are left out.
-inline std::vector<std::string> received(const std::string& record, const std::string& kind,
-                                         const std::string& prefix) {
-    std::vector<std::string> out;
-    std::istringstream in(record);
-    for (std::string line; std::getline(in, line);) {
-        if (line.find(" received ") == std::string::npos || line.find(" " + kind + " ") == std::string::npos)
-            continue;
-        size_t at = line.find(prefix);
-        if (at != std::string::npos)
-            out.push_back(line.substr(at + prefix.size()));
-    }
-    return out;
-}
+using testkit::defaultScenarioWith;
+using testkit::received;
 
 using enginetest::NoRetries;
 

@@ -303,9 +303,7 @@ HWND openStatistics(HWND w, HWND& list) {
 TEST_F(Console, StatisticsListAndEthernetStatistics) {
     hubsim::HubsimProcess hub;
     hubsim::FixtureOptions options;
-    std::ifstream in(std::string(std::getenv("HUBDESK_SOURCE_DIR")) + "/tools/hubsim/default.scenario");
-    options.scenarioText.assign(std::istreambuf_iterator<char>(in), {});
-    options.scenarioText += "stats index=7 source=1 owner=second\n";
+    options.scenarioText = testkit::defaultScenarioWith("stats index=7 source=1 owner=second\n");
     ASSERT_TRUE(startHub(hub, options));
     HWND w = open("127.0.0.1 public OV");
     ASSERT_NE(w, 0);
@@ -452,69 +450,29 @@ TEST_F(Console, HostileValuesAreCutAndSkipped) {
 
 // ---- Debian's snmpd ------------------------------------------------------
 
-uint16_t freeUdpPort() {
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
 TEST_F(Console, ListsTheInterfacesOfDebiansSnmpd) {
-    const char* snmpd = "/usr/sbin/snmpd";
-    if (access(snmpd, X_OK) != 0)
-        GTEST_SKIP() << "snmpd is not installed";
-    char tmpl[] = "/tmp/rmon_snmpd_XXXXXX";
-    std::string dir = mkdtemp(tmpl);
-    std::ofstream(dir + "/snmpd.conf") << "rocommunity rmontest 127.0.0.1\n";
-    uint16_t port = freeUdpPort();
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::string listen = "udp:127.0.0.1:" + std::to_string(port);
-        execl(snmpd, "snmpd", "-f", "-Lf", "/dev/null", "-C", "-c", (dir + "/snmpd.conf").c_str(), "-p",
-              (dir + "/snmpd.pid").c_str(), "-M", "/nonexistent", "-m", "", listen.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ASSERT_GT(pid, 0);
-    // Ready when it answers.
-    std::string probe = "snmpget -v1 -c rmontest -t 0.2 -r 0 -On 127.0.0.1:" + std::to_string(port) +
-                        " 1.3.6.1.2.1.1.3.0 2>&1";
-    bool ready = false;
-    for (int i = 0; i < 50 && !ready; ++i) {
-        ready = hubsim::runCommand(probe).find("Timeticks") != std::string::npos;
-        if (!ready)
-            usleep(100000);
-    }
-    if (ready) {
-        enginetest::useTestEnvironment(port);
-        HWND w = open("127.0.0.1 rmontest OV");
-        ASSERT_NE(w, 0);
-        std::vector<std::string> lines = listLines(w, kList);
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines[0].rfind("1\t", 0), 0u) << lines[0];
-        EXPECT_NE(lines[0].find("softwareLoopBack"), std::string::npos) << lines[0];
-        EXPECT_FALSE(wintest::visible(wintest::child(w, kOn))) << "snmpd has no chassis components";
-        EXPECT_TRUE(wintest::enabled(wintest::child(w, kStatistics)));
-        EXPECT_TRUE(wintest::boxes().empty());
-        DestroyWindow(w);
-        wintest::pumpUntilIdle();
-    }
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    std::filesystem::remove_all(dir);
-    ASSERT_TRUE(ready) << "snmpd did not answer on port " << port;
+    TESTKIT_REQUIRE_SNMPD();
+    testkit::Snmpd snmpd("rmontest");
+    ASSERT_TRUE(snmpd.ready()) << "snmpd did not answer on port " << snmpd.port();
+    enginetest::useTestEnvironment(snmpd.port());
+    HWND w = open("127.0.0.1 rmontest OV");
+    ASSERT_NE(w, 0);
+    std::vector<std::string> lines = listLines(w, kList);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("1\t", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("softwareLoopBack"), std::string::npos) << lines[0];
+    EXPECT_FALSE(wintest::visible(wintest::child(w, kOn))) << "snmpd has no chassis components";
+    EXPECT_TRUE(wintest::enabled(wintest::child(w, kStatistics)));
+    EXPECT_TRUE(wintest::boxes().empty());
+    DestroyWindow(w);
+    wintest::pumpUntilIdle();
 }
 
 // ---- The platform host ---------------------------------------------------
 
 TEST(PlatformHost, StartsTheConsoleAndPassesItsExitCode) {
-    char tmpl[] = "/tmp/rmon_host_XXXXXX";
-    std::string dir = mkdtemp(tmpl);
+    const testkit::TempDir folder("rmon_host");
+    const std::string dir = folder.str();
     std::string bin = std::getenv("HUBDESK_BINDIR");
     std::string env = "HUBDESK_WINDIR=" + dir + " ASAN_OPTIONS=detect_leaks=0 ";
     struct Case {
@@ -541,7 +499,6 @@ TEST(PlatformHost, StartsTheConsoleAndPassesItsExitCode) {
     char owner[64];
     rmon::GetManagerAddress(owner, sizeof owner);
     EXPECT_STREQ(owner, "0.0.0.0");
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

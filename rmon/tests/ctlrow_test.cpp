@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "ctlrow.h"
-#include "pollreq.h"
 #include "rmon.h"
 
 namespace {
@@ -80,18 +79,7 @@ TEST(OwnerText, IsThePrefixAndTheStationsAddressCutToTheField) {
 }
 
 // The SET requests of the record, as "OID=VALUE" of their one binding.
-std::vector<std::string> setsIn(const std::string& record) {
-    std::vector<std::string> sets;
-    std::istringstream in(record);
-    for (std::string line; std::getline(in, line);) {
-        if (line.find(" received ") == std::string::npos || line.find(" SetRequest ") == std::string::npos)
-            continue;
-        size_t at = line.find(kColumns);
-        if (at != std::string::npos)
-            sets.push_back(line.substr(at + sizeof kColumns - 1));
-    }
-    return sets;
-}
+std::vector<std::string> setsIn(const std::string& record) { return testkit::received(record, "SetRequest", kColumns); }
 
 class ControlRow : public ::testing::Test {
 protected:
@@ -204,11 +192,11 @@ TEST_F(ControlRow, ARefusedModifyStopsAndLeavesTheRowUnderCreation) {
 }
 
 TEST_F(ControlRow, AProbeOfAFreeIndexEndsWithNoSuchNameAndOfATakenOneCompletes) {
-    static const PollAttribute attributes[] = {{1, "historyControlIndex", nullptr, 0, 0}};
-    static const PollRequestDef probe = {3010, "RMON_HISTCR", 0, kProbeComplete, 2027, 2025, kProbeEnd,
-                                         attributes, 1};
+    static const devwin::PollAttribute attributes[] = {{1, "historyControlIndex", nullptr, 0, 0}};
+    static const devwin::PollRequestDef probe = {3010, "RMON_HISTCR", 0, kProbeComplete, 2027, 2025, kProbeEnd,
+                                                 attributes, 1};
     const uint32_t freeIndex = 12;
-    ASSERT_NE(StartPollRequest(cls, receiver, probe, 1, &freeIndex, 0, nullptr), 0);
+    ASSERT_NE(devwin::StartPollRequest(cls, receiver, probe, 1, &freeIndex, 0, nullptr), 0);
     wintest::pumpUntilIdle();
     ASSERT_EQ(seen.probeEnds.size(), 1u);
     EXPECT_EQ(rmon::ClassifyProbeEnd(seen.probeEnds[0]), rmon::ProbeEnd::Free) << seen.probeEnds[0];
@@ -216,7 +204,7 @@ TEST_F(ControlRow, AProbeOfAFreeIndexEndsWithNoSuchNameAndOfATakenOneCompletes) 
 
     beginCreate(12);
     ASSERT_EQ(run(), rmon::RowSetSequence::Outcome::Done);
-    ASSERT_NE(StartPollRequest(cls, receiver, probe, 1, &freeIndex, 0, nullptr), 0);
+    ASSERT_NE(devwin::StartPollRequest(cls, receiver, probe, 1, &freeIndex, 0, nullptr), 0);
     wintest::pumpUntilIdle();
     EXPECT_EQ(seen.probeCompletes, 1) << "the agent answered: the index is taken";
 }

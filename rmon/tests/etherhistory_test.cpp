@@ -58,16 +58,9 @@ void scroll(HWND w, int bar, int code, int pos = 0) {
 // The history requests the probe received, as "OBJECT.INSTANCE" of their
 // first binding, in order.
 std::vector<std::string> walkSteps(const std::string& record) {
-    std::vector<std::string> steps;
-    std::istringstream in(record);
-    const std::string index = "1.3.6.1.2.1.16.2.2.1.1.";
-    for (std::string line; std::getline(in, line);) {
-        if (line.find(" received ") == std::string::npos || line.find("GetNextRequest") == std::string::npos)
-            continue;
-        size_t at = line.find(index);
-        if (at != std::string::npos)
-            steps.push_back(line.substr(at + index.size(), line.find_first_of(" =", at) - at - index.size()));
-    }
+    std::vector<std::string> steps = testkit::received(record, "GetNextRequest", "1.3.6.1.2.1.16.2.2.1.1.");
+    for (std::string& step : steps)
+        step = step.substr(0, step.find_first_of(" ="));
     return steps;
 }
 
@@ -529,14 +522,12 @@ TEST_F(EtherHistory, TheGraphPictureIsWritten) {
     ASSERT_NE(w, 0);
     wintest::command(w, rmon::kHistViewGraph);
     wintest::pumpUntilIdle();
-    const std::string dir = std::filesystem::temp_directory_path() / "hist_picture";
-    std::filesystem::create_directories(dir);
-    const std::string file = dir + "/rmon-history-graph.png";
+    const testkit::TempDir dir("hist_picture");
+    const std::string file = dir.file("rmon-history-graph.png");
     ASSERT_TRUE(hubwin::saveWindowPng(w, file));
     EXPECT_GT(std::filesystem::file_size(file), 1000u);
     if (const char* docs = std::getenv("HUBDESK_DOCS_DIR"))
         EXPECT_TRUE(hubwin::saveWindowPng(w, std::string(docs) + "/rmon-history-graph.png"));
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

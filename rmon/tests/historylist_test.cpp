@@ -31,18 +31,7 @@ const char kColumns[] = "1.3.6.1.2.1.16.2.1.1.";
 using wintest::listLines;
 
 // The history control sets of the record, "COLUMN.INDEX=VALUE" each.
-std::vector<std::string> setsIn(const std::string& record) {
-    std::vector<std::string> sets;
-    std::istringstream in(record);
-    for (std::string line; std::getline(in, line);) {
-        if (line.find(" received ") == std::string::npos || line.find(" SetRequest ") == std::string::npos)
-            continue;
-        size_t at = line.find(kColumns);
-        if (at != std::string::npos)
-            sets.push_back(line.substr(at + sizeof kColumns - 1));
-    }
-    return sets;
-}
+std::vector<std::string> setsIn(const std::string& record) { return testkit::received(record, "SetRequest", kColumns); }
 
 HWND dialogOpen() {
     for (HWND w : wintest::topLevelWindows())

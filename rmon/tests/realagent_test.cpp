@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,61 +27,18 @@
 
 namespace {
 
+using testkit::unquoted;
+
 constexpr int kList = 3, kStatistics = 6, kHistory = 7, kHosts = 8, kAlarms = 9, kRingStation = 30;
-constexpr const char kSnmpd[] = "/usr/sbin/snmpd";
 
-// snmpd on a free loopback port, with a configuration and a log of its
-// own in a temporary folder; it answers 127.0.0.1 only.
-class Snmpd {
+// snmpd with a read and a write community; its tool output is read with
+// numeric names.
+class Snmpd : public testkit::Snmpd {
 public:
-    Snmpd() : port_(enginetest::freePort()) {
-        char tmpl[] = "/tmp/rmon_realagent_XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        std::ofstream(dir_ + "/snmpd.conf") << "agentAddress udp:127.0.0.1:" << port_ << "\n"
-                                            << "rocommunity rmonread 127.0.0.1\n"
-                                            << "rwcommunity rmonwrite 127.0.0.1\n";
-        pid_ = fork();
-        if (pid_ == 0) {
-            setenv("SNMP_PERSISTENT_DIR", dir_.c_str(), 1);
-            std::string conf = dir_ + "/snmpd.conf", pid = dir_ + "/snmpd.pid", log = dir_ + "/snmpd.log";
-            execl(kSnmpd, kSnmpd, "-f", "-Lf", log.c_str(), "-C", "-c", conf.c_str(), "-p", pid.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~Snmpd() {
-        if (pid_ > 0) {
-            kill(pid_, SIGCONT);
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        std::filesystem::remove_all(dir_);
-    }
-    Snmpd(const Snmpd&) = delete;
-    Snmpd& operator=(const Snmpd&) = delete;
-
-    uint16_t port() const { return port_; }
-    // A stopped agent answers nothing; continued, it answers what waited.
-    void stop() const { kill(pid_, SIGSTOP); }
-    void resume() const { kill(pid_, SIGCONT); }
-    bool ready() const {
-        for (int i = 0; i < 100; ++i) {
-            if (tool("snmpget", "-Ovq", "1.3.6.1.2.1.1.3.0").find(':') != std::string::npos)
-                return true;
-            usleep(50000);
-        }
-        return false;
-    }
-    // A net-snmp tool's output, numeric names, no MIB files read.
+    Snmpd() : testkit::Snmpd("rmonread", "rmonwrite") {}
     std::string tool(const char* name, const char* options, const char* oid) const {
-        return hubsim::runCommand(std::string("MIBS= ") + name + " -v1 -c rmonread -t 1 -r 2 -On " + options +
-                                  " 127.0.0.1:" + std::to_string(port_) + " " + oid + " 2>/dev/null");
+        return testkit::Snmpd::tool(name, std::string("-On ") + options, oid);
     }
-
-private:
-    std::string dir_;
-    uint16_t port_;
-    pid_t pid_ = -1;
 };
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -93,12 +48,6 @@ std::vector<std::string> linesOf(const std::string& text) {
         if (!line.empty())
             lines.push_back(line);
     return lines;
-}
-
-std::string unquoted(std::string s) {
-    if (s.size() >= 2 && s.front() == '"' && s.back() == '"')
-        s = s.substr(1, s.size() - 2);
-    return s;
 }
 
 // "index\tMAC\tdescr\ttype" of each interface, as snmpwalk reads ifIndex,
@@ -138,8 +87,7 @@ std::vector<std::string> listedInterfaces(HWND w, const std::vector<std::string>
 class RealAgent : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (access(kSnmpd, X_OK) != 0)
-            GTEST_SKIP() << "snmpd is not installed";
+        TESTKIT_REQUIRE_SNMPD();
         ASSERT_NO_FATAL_FAILURE(tour::registerClasses());
         agent = std::make_unique<Snmpd>();
         ASSERT_TRUE(agent->ready()) << "snmpd did not answer on port " << agent->port();

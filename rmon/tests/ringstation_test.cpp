@@ -34,11 +34,8 @@ protected:
     }
     HWND open(bool hostile, const std::string& extra = "") {
         hubsim::FixtureOptions options;
-        if (!extra.empty()) {
-            std::ifstream in(std::string(std::getenv("HUBDESK_SOURCE_DIR")) + "/tools/hubsim/default.scenario");
-            options.scenarioText.assign(std::istreambuf_iterator<char>(in), {});
-            options.scenarioText += extra;
-        }
+        if (!extra.empty())
+            options.scenarioText = testkit::defaultScenarioWith(extra);
         std::string error;
         if (!hub.start(options, error)) {
             ADD_FAILURE() << error;

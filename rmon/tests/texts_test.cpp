@@ -1,10 +1,8 @@
-// The console's texts: time and date forms, enumerations, vendor names,
-// physical addresses and the values taken from composites.
+// The console's texts: time and date forms, enumerations and vendor
+// names.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <string>
 
 #include "rmon.h"
@@ -67,33 +65,6 @@ TEST(ConsoleTexts, VendorNamesTakeTheFirstRowAndFillEightCharacters) {
         EXPECT_EQ(VendorName(c.mac, out, sizeof out), c.result);
         EXPECT_STREQ(out, c.name);
     }
-}
-
-TEST(ConsoleTexts, PhysicalAddressesShowWhatCameCutToSixBytes) {
-    const uint8_t bytes[8] = {0x00, 0x00, 0x81, 0x10, 0x00, 0x01, 0xEE, 0xFF};
-    struct Case {
-        size_t count;
-        const char* text;
-    } const cases[] = {{0, ""}, {2, "00-00"}, {6, "00-00-81-10-00-01"}, {8, "00-00-81-10-00-01"}};
-    for (const Case& c : cases) {
-        char out[18];
-        std::memset(out, 'x', sizeof out);
-        FormatPhysAddress(bytes, c.count, out, sizeof out);
-        EXPECT_STREQ(out, c.text) << c.count;
-    }
-}
-
-TEST(ConsoleTexts, CompositesBecomeSafeNumbers) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(PercentOf(nan), 0u);
-    EXPECT_EQ(PercentOf(inf), 100u);
-    EXPECT_EQ(PercentOf(-3), 0u);
-    EXPECT_EQ(PercentOf(42.9), 42u);
-    EXPECT_EQ(CountOf(-1), 0u);
-    EXPECT_EQ(CountOf(nan), 0u);
-    EXPECT_EQ(CountOf(1e12), 4294967295u);
-    EXPECT_EQ(CountOf(1234.7), 1234u);
 }
 
 } // namespace

@@ -32,34 +32,6 @@ constexpr uint32_t kRingSizeShare[10] = {200, 250, 150, 100, 100, 80, 60, 40, 20
 
 uint64_t share(uint64_t amount, uint64_t part, uint64_t whole) { return whole ? amount * part / whole : 0; }
 
-struct ScopeName {
-    const char* name;
-    uint32_t scope;
-};
-const ScopeName kScopes[] = {{"mib2", SCOPE_MIB2},       {"chassis", SCOPE_CHASSIS}, {"probe", SCOPE_PROBE},
-                             {"collector", SCOPE_COLLECTOR}, {"all", SCOPE_ALL}};
-
-bool parseScope(const std::string& text, uint32_t& out) {
-    out = 0;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(',', start);
-        std::string part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        bool found = false;
-        for (const ScopeName& s : kScopes)
-            if (part == s.name) {
-                out |= s.scope;
-                found = true;
-            }
-        if (!found)
-            return false;
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return out != 0;
-}
-
 }  // namespace
 
 void deriveSizeRates(Counters& rate, bool tokenRing) {
@@ -92,10 +64,12 @@ uint32_t utilization(const Bucket& b, uint32_t intervalSeconds, uint32_t speed) 
 void Device::restore(const Device& earlier) {
     auto sample = sampleVariable;
     auto trap = sendTrap;
+    auto actionTrap = sendActionTrap;
     uint64_t generation = generation_;
     *this = earlier;
     sampleVariable = sample;
     sendTrap = trap;
+    sendActionTrap = actionTrap;
     generation_ = std::max(generation, earlier.generation_) + 1;
 }
 
@@ -150,15 +124,19 @@ bool Device::loadItem(const ScenarioItem& item, const std::function<bool(const s
     } else if (k == "community") {
         Community c;
         std::string access = "read", groups = "all";
-        if (!r.text("name", c.name) || !r.text("access", access) || !r.text("groups", groups))
+        if (!r.text("name", c.name) || !r.text("access", access) || !r.text("groups", groups) ||
+            !r.u32("network", c.network))
             return false;
         if (c.name.empty())
             return r.fail("needs name=");
         if (access != "read" && access != "write")
             return r.fail("access must be read or write");
+        if (c.network > 3)
+            return r.fail("network must be from 1 to 3 (or 0, every network)");
         c.write = access == "write";
-        if (!parseScope(groups, c.scope))
-            return r.fail("groups must be a list of mib2, chassis, probe, collector or all");
+        // The groups may name families declared further on.
+        communityGroups_.push_back({communities.size(), groups});
+        communityLines_.push_back(item.line);
         communities.push_back(c);
     } else if (k == "limits") {
         if (!r.i32("buckets", 1, 65535, limits.buckets) || !r.u32("log", limits.logRows) ||
@@ -213,18 +191,23 @@ bool Device::loadItem(const ScenarioItem& item, const std::function<bool(const s
         c.refuseAdmin = refuse == "yes";
         components.push_back(c);
     } else if (k == "board") {
-        Board b;
-        uint32_t ports = 0;
-        if (!r.u32("slot", b.slot) || !r.u32("comp", b.component) || !r.i32("type", 0, INT32_MAX, b.type) ||
-            !r.text("name", b.name) || !r.text("version", b.version) || !r.u32("ports", ports))
+        if (!loadBoard(item, r))
             return false;
-        if (b.slot == 0 || boards.count(b.slot))
-            return r.fail("needs a slot= from 1 that no other board has");
-        if (ports > 256)
-            return r.fail("ports must be from 0 to 256");
-        for (uint32_t p = 1; p <= ports; ++p)
-            b.ports.push_back({2, b.name + " port " + std::to_string(p)});
-        boards[b.slot] = b;
+    } else if (k == "port") {
+        if (!loadPort(item, r))
+            return false;
+    } else if (k == "device" || k == "family") {
+        if (!loadFamilyItem(item, r))
+            return false;
+    } else if (k == "table") {
+        if (!loadTable(item, r))
+            return false;
+    } else if (k == "action") {
+        if (!loadAction(item, r, resolve))
+            return false;
+    } else if (k == "bridge" || k == "fdb" || k == "static") {
+        if (!loadBridgeItem(item, r))
+            return false;
     } else if (k == "stats") {
         StatsRow row;
         if (!source(row) || !needIndex(row.index))
@@ -303,6 +286,9 @@ bool Device::load(const Scenario& scenario, const std::function<bool(const std::
         error = "the scenario names no community";
         return false;
     }
+    if (!resolveFamilies(error))
+        return false;
+    insertedBoards = boards;
     // Every ordered pair of hosts on one interface talks.
     for (const Interface& itf : interfaces) {
         std::vector<size_t> on = hostsOf(itf.index);
@@ -427,7 +413,7 @@ bool Device::burst(uint32_t ifIndex, int counter, uint64_t amount) {
     a[counter] = amount;
     spread(*itf, a);
     for (Station& s : stations)
-        if (s.ifIndex == ifIndex && counter >= C_LINE_ERRORS)
+        if (s.ifIndex == ifIndex && s.present && counter >= C_LINE_ERRORS)
             s.errors[static_cast<size_t>(counter - C_LINE_ERRORS) % s.errors.size()] += amount;
     touch();
     return true;
@@ -442,11 +428,24 @@ void Device::advance() {
 }
 
 void Device::tick() {
+    ++seconds_;
     for (Interface& itf : interfaces)
         if (itf.operStatus == 1)
             spread(itf, itf.rate);
+    // A family's port counters move each second by their rates, as long as
+    // the board is in its slot.
+    for (auto& [key, b] : boards)
+        if (!b.removed)
+            for (Board::Port& p : b.ports)
+                for (auto& [name, rate] : p.rate)
+                    p.total[name] += rate;
+    for (BridgePort& p : bridge.ports)
+        if (p.enable == 1)
+            for (size_t c = 0; c < p.total.size(); ++c)
+                p.total[c] += p.rate[c];
+    runActions();
     for (Station& s : stations)
-        for (size_t e = 0; e < s.errors.size(); ++e)
+        for (size_t e = 0; e < s.errors.size() && s.present; ++e)
             s.errors[e] += (s.errorRate + e) / s.errors.size();
     for (auto& [i, row] : history)
         runHistory(row);

@@ -45,6 +45,11 @@ struct Interface {
     int32_t operStatus = 1;
     Counters rate{};
     Counters total{};
+    // The IEEE 802.5 state of a token ring interface.
+    int32_t ringState = 1;        // opened
+    int32_t ringOpenStatus = 11;  // last open successful
+    int32_t actMonParticipate = 1;
+    std::string functional = std::string(6, '\0');
     bool tokenRing() const { return type == 9; }
 };
 
@@ -65,6 +70,10 @@ struct Station {
     uint32_t configTime = 0;  // when its configuration was last read, 0 never
     std::array<uint64_t, 16> errors{};
     uint32_t errorRate = 0;
+    // Out of the ring after a leave, until it joins again.
+    bool present = true;
+    uint32_t exitTime = 0;
+    uint32_t insertions = 1;
 };
 
 struct Component {
@@ -79,18 +88,129 @@ struct Component {
     bool refuseAdmin = false;
 };
 
-// A board in a slot of the chassis, with its ports.
+// Values of a family's declared state, by name: numbers or texts as the
+// scenario gives them, served in the syntax of the object that shows them.
+using StateMap = std::map<std::string, std::string>;
+// A family's declared counters, by name.
+using CounterMap = std::map<std::string, uint64_t>;
+
+// A board in a slot of the chassis, with its ports. A slot may hold
+// several boards (index 1 and up); the chassis and device tables show the
+// first of each slot.
 struct Board {
     uint32_t slot = 0;
+    uint32_t index = 1;
     uint32_t component = 0;
     int32_t type = 1;
     std::string name;
     std::string version;
+    // The repeater network the board is part of, 1 to 3.
+    uint32_t network = 1;
+    // The declared family whose state and counters it keeps, 0 none.
+    uint32_t family = 0;
+    // Taken out of the chassis: no table shows it and its counters stand.
+    bool removed = false;
+    StateMap state;
     struct Port {
         int32_t adminState = 2;
         std::string name;
+        StateMap state;
+        CounterMap rate;   // per second
+        CounterMap total;
     };
     std::vector<Port> ports;
+};
+using BoardKey = std::pair<uint32_t, uint32_t>;  // slot, board index
+
+// A family declared by the scenario: the state its device, boards and
+// ports keep (with initial values) and the counters of its ports.
+struct StateDecl {
+    std::string name;
+    std::string initial;
+    bool ranged = false;
+    int64_t lo = 0, hi = 0;
+};
+struct FamilyDecl {
+    std::string name;
+    uint32_t bit = 0;
+    std::vector<StateDecl> deviceState, boardState, portState;
+    std::vector<std::string> counters;
+};
+
+// A served table (or group of scalars) declared by the scenario: its
+// entry's name in the MIB database, what a row is, the values that make
+// its index and the source of each column.
+struct TableDecl {
+    int line = 0;
+    std::string entry;
+    uint32_t family = 0;
+    enum Rows { DEVICE, BOARD, PORT } rows = DEVICE;
+    std::vector<std::string> index;  // slot, board, port, network
+    std::vector<std::pair<std::string, std::string>> columns;  // name, source
+};
+
+// A set of `object` (a column of a declared table whose source is a state)
+// to `value` (any value when `anyValue`) starts the action: `after`
+// simulated seconds later its effects change the row's state.
+struct ActionDecl {
+    std::string object;
+    size_t table = 0;
+    std::string state;  // the object's own state
+    bool anyValue = true;
+    std::string value;
+    uint32_t after = 1;
+    std::vector<std::pair<std::string, std::string>> effects;  // target, value
+    // When it ends, an enterprise-specific trap (`trap` its specific code,
+    // -1 none) with the row's values of the `bindings` columns.
+    int32_t trap = -1;
+    Arcs enterprise;
+    std::vector<std::string> bindings;
+};
+struct PendingAction {
+    size_t action = 0;
+    uint64_t due = 0;  // simulated second
+    BoardKey board{0, 0};  // slot 0: the device's own row
+    uint32_t port = 0;     // 0: the board's own row
+};
+
+// A simulated transparent bridge: the bridge MIB's base, spanning tree,
+// source routing, forwarding database and static tables.
+struct BridgePort {
+    uint32_t port = 0;
+    uint32_t ifIndex = 0;
+    int32_t priority = 128;
+    int32_t state = 5;  // forwarding
+    int32_t enable = 1;
+    int32_t pathCost = 100;
+    uint32_t forwardTransitions = 1;
+    int32_t hopCount = 7, localSegment = 0, bridgeNum = 0, targetSegment = 0, largestFrame = 4, steSpanMode = 1;
+    // in frames, out frames, in discards, delay discards, MTU discards
+    std::array<uint64_t, 5> rate{}, total{};
+};
+struct FdbEntry {
+    std::string mac;
+    uint32_t port = 0;
+    int32_t status = 3;  // learned
+};
+struct StaticEntry {
+    std::string mac;
+    uint32_t receivePort = 0;
+    std::string allowed;
+    int32_t status = 3;  // permanent
+};
+struct Bridge {
+    bool present = false;
+    std::string address;
+    int32_t type = 2;  // transparent only
+    int32_t priority = 32768;
+    int32_t maxAge = 2000, helloTime = 200, holdTime = 100, forwardDelay = 1500;
+    int32_t bridgeMaxAge = 2000, bridgeHelloTime = 200, bridgeForwardDelay = 1500;
+    int32_t agingTime = 300;
+    uint32_t topChanges = 1;
+    uint32_t learnedDiscards = 0;
+    std::vector<BridgePort> ports;
+    std::vector<FdbEntry> fdb;
+    std::map<std::pair<std::string, uint32_t>, StaticEntry> statics;
 };
 
 // The life of a control row, as RMON's EntryStatus gives it.
@@ -193,13 +313,22 @@ struct Pair {
     std::array<uint64_t, 3> total{};
 };
 
-// A community and which groups it reaches.
-enum Scope : uint32_t { SCOPE_MIB2 = 1, SCOPE_CHASSIS = 2, SCOPE_PROBE = 4, SCOPE_COLLECTOR = 8, SCOPE_ALL = 15 };
+// The families of objects a device kind serves and a community reaches:
+// the standard groups, then the private families; a scenario's `family`
+// items take the bits from F_DECLARED on.
+enum Scope : uint32_t {
+    SCOPE_MIB2 = 1, SCOPE_CHASSIS = 2, SCOPE_PROBE = 4, SCOPE_COLLECTOR = 8, SCOPE_DEVICE = 16,
+    SCOPE_REPEATER4 = 32, SCOPE_BRIDGE = 64, SCOPE_IEEE8025 = 128, F_DECLARED = 256, SCOPE_ALL = 0xFFFFFFFFu
+};
+constexpr int kMostDeclaredFamilies = 24;
 
 struct Community {
     std::string name;
     bool write = false;
     uint32_t scope = SCOPE_ALL;
+    // A repeater network's view (1 to 3): the boards and ports of the
+    // other networks are not there. 0: every network.
+    uint32_t network = 0;
 };
 
 struct Limits {
@@ -236,6 +365,8 @@ public:
     std::function<bool(const Arcs&, int64_t&)> sampleVariable;
     // Sends an event's trap; set by the host.
     std::function<void(const EventRow&, const AlarmRow&, bool rising)> sendTrap;
+    // Sends the trap of an action that ended on a row; set by the host.
+    std::function<void(const ActionDecl&, BoardKey board, uint32_t port)> sendActionTrap;
     // The ifIndex instance arcs (ifIndex.n without n).
     Arcs ifIndexBase;
 
@@ -271,7 +402,38 @@ public:
     std::vector<Pair> pairs;
     std::vector<Station> stations;
     std::vector<Component> components;
-    std::map<uint32_t, Board> boards;
+    std::map<BoardKey, Board> boards;
+    // Each board as the scenario gave it, for its re-insertion.
+    std::map<BoardKey, Board> insertedBoards;
+
+    // The kind of device played and the families it serves.
+    std::string kind = "chassis-hub";
+    uint32_t families = 0;
+    std::vector<FamilyDecl> declaredFamilies;
+    std::vector<TableDecl> tables;
+    std::vector<ActionDecl> actions;
+    std::vector<PendingAction> pending;
+    StateMap state;  // the device's own declared state
+    Bridge bridge;
+
+    const FamilyDecl* familyByBit(uint32_t bit) const;
+    const FamilyDecl* familyByName(const std::string& name) const;
+    // The first board of a slot, the one the chassis and device tables show.
+    Board* firstBoard(uint32_t slot);
+    // Takes a board out of its slot, or puts it back as it was first
+    // inserted (its counters from 0); false when there is no such board or
+    // it already is so.
+    bool removeBoard(uint32_t slot, uint32_t index);
+    bool insertBoard(uint32_t slot, uint32_t index);
+    // A station leaves its ring, or joins it again (as a new station when
+    // it never was on the ring).
+    bool stationLeave(uint32_t ifIndex, const std::string& mac);
+    bool stationJoin(uint32_t ifIndex, const std::string& mac);
+    // A set of a declared table's state column has been applied: starts the
+    // actions it triggers for that row.
+    void stateSet(size_t table, const std::string& state, const std::string& value, BoardKey board, uint32_t port);
+    // The simulated seconds since the start.
+    uint64_t seconds() const { return seconds_; }
 
     std::map<uint32_t, StatsRow> etherStats;
     std::map<uint32_t, StatsRow> tokenRingStats;
@@ -292,12 +454,29 @@ private:
     void runTopN(TopNRow& row);
     void fire(uint32_t eventIndex, AlarmRow& alarm, bool rising);
     void spread(Interface& itf, const Counters& amount);
+    void runActions();
+    bool loadFamilyItem(const ScenarioItem& item, ItemReader& r);
+    bool loadTable(const ScenarioItem& item, ItemReader& r);
+    bool loadAction(const ScenarioItem& item, ItemReader& r,
+                    const std::function<bool(const std::string&, Arcs&)>& resolve);
+    bool loadBoard(const ScenarioItem& item, ItemReader& r);
+    bool loadBridgeItem(const ScenarioItem& item, ItemReader& r);
+    bool loadPort(const ScenarioItem& item, ItemReader& r);
     bool loadItem(const ScenarioItem& item, const std::function<bool(const std::string&, Arcs&)>& resolve,
                   std::string& error);
 
     uint64_t startMs_ = 0;
     uint64_t doneMs_ = 0;
     uint64_t generation_ = 1;
+    uint64_t seconds_ = 0;
+    // Read once every item is in: the names of the families may be
+    // declared after the items that name them.
+    std::string familiesText_;
+    int familiesLine_ = 0;
+    std::vector<std::pair<size_t, std::string>> communityGroups_;
+    std::vector<int> communityLines_;
+    bool resolveFamilies(std::string& error);
+    bool parseScope(const std::string& text, uint32_t& out) const;
     size_t hostRotation_ = 0;
 };
 

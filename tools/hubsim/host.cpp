@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <cstdlib>
 #include <sstream>
 
 #include <oidbook.h>
@@ -178,31 +181,82 @@ private:
 // groups.
 class SimAgent : public SNMPAGENT_T {
 public:
-    SimAgent(CFSOCKET* requests, CFSOCKET* trapsOut, Device& device)
-        : SNMPAGENT_T(requests, nullptr, trapsOut), device_(device) {}
+    SimAgent(CFSOCKET* requests, CFSOCKET* trapsOut, Device& device, std::function<void(uint32_t)> gate)
+        : SNMPAGENT_T(requests, nullptr, trapsOut), device_(device), gate_(std::move(gate)) {}
     int16_t VALIDATE_MESSAGE_COMMUNITY(ASN1SNMP_MESSAGE& message) override {
         const CFSTRING& c = message.COMMUNITY();
         std::string name(c.TEXT(), static_cast<size_t>(c.LENGTH()));
         uint32_t readScope = 0, writeScope = 0;
+        // A network's view: the one network of every community of the name
+        // that has one, unless one of them reaches every network.
+        uint32_t network = 0;
+        bool everyNetwork = false;
         for (const Community& k : device_.communities)
-            if (k.name == name)
+            if (k.name == name) {
                 (k.write ? writeScope : readScope) |= k.scope;
+                if (k.network)
+                    network = k.network;
+                else
+                    everyNetwork = true;
+            }
         for (const Component& k : device_.components) {
-            uint32_t scope = k.type == 6 ? SCOPE_PROBE : k.type == 13 ? SCOPE_COLLECTOR : SCOPE_CHASSIS;
+            uint32_t scope = k.type == 6    ? SCOPE_PROBE
+                             : k.type == 13 ? SCOPE_COLLECTOR
+                                            : SCOPE_CHASSIS | SCOPE_DEVICE | SCOPE_REPEATER4;
+            bool named = false;
             if (!k.writeCommunity.empty() && k.writeCommunity == name)
-                writeScope |= scope;
+                writeScope |= scope, named = true;
             if (!k.readCommunity.empty() && k.readCommunity == name)
-                readScope |= scope;
+                readScope |= scope, named = true;
+            everyNetwork = everyNetwork || named;
         }
+        // A community that reaches none of the families this kind of device
+        // serves is not the device's: its requests get no answer.
+        readScope &= device_.families;
+        writeScope &= device_.families;
         if (!readScope && !writeScope)
             return rc::DISCARDED;
-        setRequestScope(readScope | writeScope);
+        setRequestScope(readScope | writeScope, everyNetwork ? 0 : network);
+        gate_(readScope | writeScope);
         return writeScope ? AUTH_WRITE : AUTH_READ;
+    }
+
+    // Every trap is stamped with the device's own uptime, the one its
+    // sysUpTime shows.
+    int16_t SET_SNMP_TRAP_AGENT_ADDR(ASN1SNMP_MESSAGE& trap, const CFIPADDRESS& destination) override {
+        SNMPAGENT_T::SET_SNMP_TRAP_AGENT_ADDR(trap, destination);
+        trap.SET_TRAP_TIME_STAMP(CFTIMETICKS(device_.upTime()));
+        return 1;
     }
 
 private:
     Device& device_;
+    std::function<void(uint32_t)> gate_;
 };
+
+// The agent framework's own objects (the snmp group, the trap destination
+// and persistent object tables), each reached by the communities of one
+// family like the served groups: MIB-II's under mib-2, the others the
+// chassis's and the device family's. A request's community hides those it does not reach from the
+// tree while the request is served.
+struct Gate {
+    MIBNODE* node;
+    MANAGEDOBJECT* object;
+    uint32_t family;
+};
+
+void collectGates(MIBNODE* node, Arcs& at, const Served& served, std::vector<Gate>& out) {
+    for (MIBNODE* n = node; n; n = n->sibling) {
+        at.push_back(n->arc);
+        if (n->object && !served.owns(n->object)) {
+            static const Arcs kMib2{1, 3, 6, 1, 2, 1};
+            bool mib2 = at.size() >= kMib2.size() && std::equal(kMib2.begin(), kMib2.end(), at.begin());
+            out.push_back(Gate{n, n->object, mib2 ? uint32_t{SCOPE_MIB2} : uint32_t{SCOPE_CHASSIS | SCOPE_DEVICE}});
+        }
+        collectGates(n->child, at, served, out);
+        at.pop_back();
+    }
+}
 
 }  // namespace
 
@@ -221,12 +275,14 @@ struct Simulator::Impl {
     std::unique_ptr<TapSocket> tap;
     std::unique_ptr<TapSocket> trapTap;
     std::unique_ptr<SimAgent> agent;
+    std::vector<Gate> gates;
     int control = -1;
     uint16_t controlPort = 0;
     bool stopped = false;
     Simulator* self = nullptr;
 
     ~Impl() {
+        openGates();
         agent.reset();
         if (log)
             std::fclose(log);
@@ -238,6 +294,12 @@ struct Simulator::Impl {
     bool openControl(std::string& error);
     void serveControl();
     void sendTrap(const EventRow& ev, const AlarmRow& alarm, bool rising);
+    std::string trapCommand(const std::string& line);
+    void sendActionTrap(const ActionDecl& action, BoardKey board, uint32_t port);
+    void openGates() {
+        for (Gate& g : gates)
+            g.node->object = g.object;
+    }
 };
 
 bool Simulator::Impl::openControl(std::string& error) {
@@ -258,7 +320,7 @@ bool Simulator::Impl::openControl(std::string& error) {
 }
 
 void Simulator::Impl::serveControl() {
-    char text[512];
+    char text[4096];
     for (;;) {
         sockaddr_in from{};
         socklen_t n = sizeof from;
@@ -288,6 +350,151 @@ void Simulator::Impl::sendTrap(const EventRow& ev, const AlarmRow& alarm, bool r
     agent->SEND_TRAP_TO_COMMUNITY(trap);
 }
 
+namespace {
+
+// The words of a command; a word in double quotes may hold blanks.
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r' || line[i] == '\n'))
+            ++i;
+        if (i >= line.size())
+            break;
+        std::string w;
+        if (line[i] == '"') {
+            size_t end = line.find('"', i + 1);
+            w = line.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+            i = end == std::string::npos ? line.size() : end + 1;
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '\n')
+                w.push_back(line[i++]);
+        }
+        out.push_back(w);
+    }
+    return out;
+}
+
+bool identifier(const std::string& text, CFOID& out) {
+    Arcs arcs;
+    if (!oidbook::textToOid(text.size() && text[0] == '.' ? text.substr(1) : text, arcs) && !resolveName(text, arcs))
+        return false;
+    if (arcs.size() < 2 || arcs.size() > static_cast<size_t>(CFOID::MAX_IDS))
+        return false;
+    out = CFOID();
+    out.ADD_IDS(static_cast<int16_t>(arcs.size()), arcs.data());
+    return true;
+}
+
+bool parseNumber(const std::string& text, int64_t lo, int64_t hi, int64_t& out) {
+    char* end = nullptr;
+    errno = 0;
+    long long n = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end || errno || n < lo || n > hi)
+        return false;
+    out = n;
+    return true;
+}
+
+// A binding's value by the type letters of the snmp tools: i INTEGER,
+// u Gauge, c Counter, t TimeTicks, a IpAddress, o OBJECT IDENTIFIER,
+// s OCTET STRING as text, x OCTET STRING in hexadecimal.
+bool bindingValue(const std::string& type, const std::string& text, CFTV& out) {
+    int64_t n = 0;
+    if (type == "i" && parseNumber(text, INT32_MIN, INT32_MAX, n))
+        out = CFTV(CFINTEGER(static_cast<int32_t>(n)));
+    else if ((type == "u" || type == "c" || type == "t") && parseNumber(text, 0, UINT32_MAX, n))
+        out = type == "u" ? CFTV(CFGAUGE(static_cast<uint32_t>(n)))
+              : type == "c" ? CFTV(CFCOUNTER(static_cast<uint32_t>(n)))
+                            : CFTV(CFTIMETICKS(static_cast<uint32_t>(n)));
+    else if (type == "a") {
+        in_addr a{};
+        if (::inet_pton(AF_INET, text.c_str(), &a) != 1)
+            return false;
+        out = CFTV(CFIPADDRESS(ntohl(a.s_addr)));
+    } else if (type == "o") {
+        CFOID o;
+        if (!identifier(text, o))
+            return false;
+        out = CFTV(o);
+    } else if (type == "s") {
+        if (text.size() > static_cast<size_t>(CFSTRING::MAX_LENGTH))
+            return false;
+        out = CFTV(CFSTRING(text.data(), static_cast<int16_t>(text.size())));
+    } else if (type == "x") {
+        std::string bytes;
+        std::string digits;
+        for (char c : text)
+            if (std::isxdigit(static_cast<unsigned char>(c)))
+                digits.push_back(c);
+            else if (c != ' ' && c != ':' && c != '-')
+                return false;
+        if (digits.size() % 2 || digits.size() / 2 > static_cast<size_t>(CFSTRING::MAX_LENGTH))
+            return false;
+        for (size_t i = 0; i < digits.size(); i += 2)
+            bytes.push_back(static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+        out = CFTV(CFSTRING(bytes.data(), static_cast<int16_t>(bytes.size())));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+constexpr size_t kMostTrapBindings = 32;
+
+}  // namespace
+
+// trap [community=NAME] ENTERPRISE SPECIFIC [NAME TYPE VALUE]...
+std::string Simulator::Impl::trapCommand(const std::string& line) {
+    std::vector<std::string> w = words(line);
+    size_t at = 1;
+    std::string community = device.communities.empty() ? "public" : device.communities.front().name;
+    if (at < w.size() && w[at].rfind("community=", 0) == 0)
+        community = w[at++].substr(10);
+    const char* usage = "error: trap takes [community=NAME] ENTERPRISE SPECIFIC and bindings NAME TYPE VALUE "
+                        "(TYPE i, u, c, t, a, o, s or x)";
+    CFOID enterprise;
+    int64_t specific = 0;
+    if (w.size() < at + 2 || !identifier(w[at], enterprise) || !parseNumber(w[at + 1], 0, INT32_MAX, specific) ||
+        (w.size() - at - 2) % 3 != 0 || (w.size() - at - 2) / 3 > kMostTrapBindings ||
+        community.size() > static_cast<size_t>(CFSTRING::MAX_LENGTH))
+        return usage;
+    ASN1SNMP_MESSAGE trap;
+    trap.CREATE_TRAP(CFSTRING(community.c_str()), CFINTEGER(6), CFINTEGER(static_cast<int32_t>(specific)), enterprise);
+    for (size_t i = at + 2; i < w.size(); i += 3) {
+        CFOID name;
+        CFTV value;
+        if (!identifier(w[i], name) || !bindingValue(w[i + 1], w[i + 2], value))
+            return std::string("error: the binding ") + w[i] + " " + w[i + 1] + " \"" + w[i + 2] + "\" is not valid";
+        trap.ADD_VARBIND(name, value);
+    }
+    if (!agent || agent->SEND_TRAP(trap, CFIPADDRESS("127.0.0.1")) < 0)
+        return "error: the trap could not be sent";
+    return "ok";
+}
+
+// The trap of an action that ended: its enterprise and specific code, the
+// row's values of its binding columns, the scenario's first community.
+void Simulator::Impl::sendActionTrap(const ActionDecl& action, BoardKey board, uint32_t port) {
+    if (!agent)
+        return;
+    ASN1SNMP_MESSAGE trap;
+    CFOID enterprise;
+    enterprise.ADD_IDS(static_cast<int16_t>(action.enterprise.size()), action.enterprise.data());
+    std::string community = device.communities.empty() ? "public" : device.communities.front().name;
+    trap.CREATE_TRAP(CFSTRING(community.c_str()), CFINTEGER(6), CFINTEGER(action.trap), enterprise);
+    for (const std::string& column : action.bindings) {
+        Arcs name;
+        CFTV value;
+        if (!served.rowValue(action.table, column, board, port, name, value))
+            continue;
+        CFOID oid;
+        oid.ADD_IDS(static_cast<int16_t>(std::min<size_t>(name.size(), CFOID::MAX_IDS)), name.data());
+        trap.ADD_VARBIND(oid, value);
+    }
+    agent->SEND_TRAP(trap, CFIPADDRESS("127.0.0.1"));
+}
+
 Simulator::Simulator() : impl_(std::make_unique<Impl>()) { impl_->self = this; }
 Simulator::~Simulator() = default;
 
@@ -301,6 +508,9 @@ bool Simulator::start(const Options& options, std::string& error) {
     std::string mibdb = options.mibdb.empty() ? defaultMibDatabase() : options.mibdb;
     if (!s.served.open(mibdb, error))
         return false;
+    // Names given later (the trap command's) are read from the same
+    // database once it is closed.
+    oidbook::setDatabasePath(mibdb);
     Scenario scenario;
     std::string path = options.scenario.empty() ? defaultScenarioPath() : options.scenario;
     if (!loadScenario(path, scenario, error))
@@ -308,6 +518,9 @@ bool Simulator::start(const Options& options, std::string& error) {
     s.device.ifIndexBase = s.served.ifIndexBase();
     s.device.hostile = options.hostile;
     s.device.sendTrap = [this](const EventRow& ev, const AlarmRow& a, bool rising) { impl_->sendTrap(ev, a, rising); };
+    s.device.sendActionTrap = [this](const ActionDecl& a, BoardKey board, uint32_t port) {
+        impl_->sendActionTrap(a, board, port);
+    };
     if (!s.device.load(scenario, resolveName, error)) {
         error = path + ": " + error;
         return false;
@@ -347,7 +560,12 @@ bool Simulator::start(const Options& options, std::string& error) {
     // Traps go into the record too.
     s.tap = std::make_unique<TapSocket>(*s.requests, s.device, s.log);
     s.trapTap = std::make_unique<TapSocket>(*s.trapsOut, s.device, s.log);
-    s.agent = std::make_unique<SimAgent>(s.tap.get(), s.trapTap.get(), s.device);
+    s.agent = std::make_unique<SimAgent>(s.tap.get(), s.trapTap.get(), s.device, [this](uint32_t scope) {
+        for (Gate& g : impl_->gates)
+            g.node->object = (g.family & scope) ? g.object : nullptr;
+    });
+    Arcs at;
+    collectGates(&MIB_T::ROOT(), at, s.served, s.gates);
     if (!s.openControl(error))
         return false;
     if (!options.portFile.empty()) {
@@ -377,8 +595,13 @@ void Simulator::runOnce(int32_t waitMs) {
     s.device.advance();
     if (fds[1].revents & POLLIN)
         s.serveControl();
-    if (fds[0].revents & POLLIN)
+    if (fds[0].revents & POLLIN) {
         s.agent->HANDLE_ONCE(0);
+        // Between requests every object is in the tree and every row in
+        // its group, for the alarms and the actions' traps.
+        s.openGates();
+        setRequestScope(SCOPE_ALL, 0);
+    }
 }
 
 bool Simulator::stopped() const { return impl_->stopped; }
@@ -440,6 +663,43 @@ std::string Simulator::command(const std::string& line) {
         if (!oidbook::textToOid(what, name) || name.empty())
             return "error: " + verb + " takes a dotted identifier or none";
         list.push_back(name);
+        return "ok";
+    }
+    if (verb == "trap")
+        return s.trapCommand(line);
+    if (verb == "board") {
+        std::string what;
+        uint32_t slot = 0, index = 1;
+        in >> what >> slot;
+        if (!in || (what != "remove" && what != "insert"))
+            return "error: board takes remove or insert, a slot and a board (1 when not given)";
+        if (!(in >> index))
+            index = 1;
+        s.device.advance();
+        bool done = what == "remove" ? s.device.removeBoard(slot, index) : s.device.insertBoard(slot, index);
+        if (!done)
+            return "error: no board " + std::to_string(slot) + "." + std::to_string(index) +
+                   (what == "remove" ? " in its slot" : " taken out");
+        return "ok";
+    }
+    if (verb == "station") {
+        std::string what, macText;
+        uint32_t ifIndex = 0;
+        in >> what >> ifIndex >> macText;
+        std::string mac;
+        unsigned b[6];
+        char sep[5];
+        if (!in || (what != "leave" && what != "join") ||
+            std::sscanf(macText.c_str(), "%2x%c%2x%c%2x%c%2x%c%2x%c%2x", &b[0], &sep[0], &b[1], &sep[1], &b[2], &sep[2],
+                        &b[3], &sep[3], &b[4], &sep[4], &b[5]) != 11)
+            return "error: station takes leave or join, an ifIndex and a MAC address such as 00-00-81-00-03-01";
+        for (unsigned byte : b)
+            mac.push_back(static_cast<char>(byte));
+        s.device.advance();
+        bool done = what == "leave" ? s.device.stationLeave(ifIndex, mac) : s.device.stationJoin(ifIndex, mac);
+        if (!done)
+            return "error: no such station " + std::string(what == "leave" ? "on" : "off") + " the ring of interface " +
+                   std::to_string(ifIndex);
         return "ok";
     }
     if (verb == "stop") {

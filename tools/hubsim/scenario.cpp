@@ -13,8 +13,10 @@ std::string lineError(int line, const std::string& message) {
     return std::string("line ") + std::to_string(line) + ": " + message;
 }
 
+// Keys may be dotted: `port.admin=`, `rate.frames=`.
 bool isNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.';
 }
 
 // Splits one line into its kind and its key=value pairs.
@@ -91,7 +93,11 @@ bool parseScenario(const std::string& text, Scenario& out, std::string& error) {
     return true;
 }
 
-bool loadScenario(const std::string& path, Scenario& out, std::string& error) {
+namespace {
+
+constexpr int kMostIncludeDepth = 8;
+
+bool loadScenarioAt(const std::string& path, Scenario& out, std::string& error, int depth) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = std::string("cannot read ") + path;
@@ -99,11 +105,43 @@ bool loadScenario(const std::string& path, Scenario& out, std::string& error) {
     }
     std::ostringstream text;
     text << in.rdbuf();
-    if (!parseScenario(text.str(), out, error)) {
+    Scenario own;
+    if (!parseScenario(text.str(), own, error)) {
         error = path + ": " + error;
         return false;
     }
+    // `include file=NAME` reads another scenario (a family's declarations
+    // shared by several device kinds) in its place; NAME is relative to
+    // the including file's folder.
+    for (ScenarioItem& item : own.items) {
+        if (item.kind != "include") {
+            out.items.push_back(std::move(item));
+            continue;
+        }
+        auto file = item.values.find("file");
+        if (file == item.values.end() || item.values.size() != 1) {
+            error = path + ": " + lineError(item.line, "include takes file= alone");
+            return false;
+        }
+        if (depth >= kMostIncludeDepth) {
+            error = path + ": " + lineError(item.line, "includes nest too deep");
+            return false;
+        }
+        std::string name = file->second;
+        size_t slash = path.rfind('/');
+        if (!name.empty() && name[0] != '/' && slash != std::string::npos)
+            name = path.substr(0, slash + 1) + name;
+        if (!loadScenarioAt(name, out, error, depth + 1))
+            return false;
+    }
     return true;
+}
+
+}  // namespace
+
+bool loadScenario(const std::string& path, Scenario& out, std::string& error) {
+    out.items.clear();
+    return loadScenarioAt(path, out, error, 0);
 }
 
 bool ItemReader::fail(const std::string& message) {

@@ -3,6 +3,7 @@
 #include <oidbook.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include <unistd.h>
@@ -16,6 +17,7 @@ using namespace agentcore;
 namespace {
 
 uint32_t g_scope = SCOPE_ALL;
+uint32_t g_network = 0;
 constexpr int kOpenAttempts = 250;
 constexpr useconds_t kOpenRetryMicroseconds = 20000;
 bool g_open = false;
@@ -54,7 +56,7 @@ bool prefixOf(const Arcs& prefix, const Arcs& arcs) {
 }
 
 struct Column {
-    const char* name;
+    std::string name;
     Arcs rest;
     uint16_t type = 0;
     bool writable = false;
@@ -67,6 +69,11 @@ public:
         for (const char* c : columns)
             cols_.push_back(Column{c, {}, 0, false});
     }
+    Group(std::string base, const std::vector<std::string>& columns, uint32_t scope)
+        : baseName_(std::move(base)), scope_(scope) {
+        for (const std::string& c : columns)
+            cols_.push_back(Column{c, {}, 0, false});
+    }
     ~Group() override {
         if (registered_)
             MULTIUNREG(oid(base_));
@@ -75,13 +82,13 @@ public:
     bool resolve(std::string& error) {
         oidbook::Node node;
         if (!oidbook::findByName(baseName_, node)) {
-            error = std::string("the MIB database has no ") + baseName_;
+            error = "the MIB database has no " + baseName_;
             return false;
         }
         base_ = node.oid;
         for (Column& c : cols_) {
             if (!oidbook::findByName(c.name, node) || !prefixOf(base_, node.oid) || node.oid.size() == base_.size()) {
-                error = std::string("the MIB database has no ") + c.name + " under " + baseName_;
+                error = "the MIB database has no " + c.name + " under " + baseName_;
                 return false;
             }
             c.rest.assign(node.oid.begin() + static_cast<long>(base_.size()), node.oid.end());
@@ -92,19 +99,24 @@ public:
     }
     bool attach(Device& d) {
         dev_ = &d;
-        registered_ = MULTIREG(oid(base_), baseName_) == 1;
+        registered_ = MULTIREG(oid(base_), baseName_.c_str()) == 1;
         return registered_;
     }
     const Arcs& base() const { return base_; }
-    const char* name() const { return baseName_; }
+    const char* name() const { return baseName_.c_str(); }
+    bool served() const { return registered_; }
+    // The family the group belongs to: served only for the kinds that have it.
+    uint32_t family() const { return scope_; }
 
     // The values of the group now, by their arcs below the base.
     const Snapshot& snapshot() {
-        if (cacheGeneration_ != dev_->generation() || cacheHostile_ != dev_->hostile) {
+        uint32_t network = networked_ ? g_network : 0;
+        if (cacheGeneration_ != dev_->generation() || cacheHostile_ != dev_->hostile || cacheNetwork_ != network) {
             cache_.clear();
             collect(cache_);
             cacheGeneration_ = dev_->generation();
             cacheHostile_ = dev_->hostile;
+            cacheNetwork_ = network;
         }
         return cache_;
     }
@@ -204,8 +216,13 @@ protected:
         return o;
     }
 
+    // A board of another repeater network than the request's view is not
+    // in a networked group's rows.
+    bool visible(const Board& b) const { return !b.removed && (!networked_ || !g_network || b.network == g_network); }
+
     Device* dev_ = nullptr;
     bool loops_ = false;
+    bool networked_ = false;
     std::vector<Column> cols_;
 
 private:
@@ -243,13 +260,14 @@ private:
         return rc::NO_SUCH_NAME;
     }
 
-    const char* baseName_;
+    std::string baseName_;
     uint32_t scope_;
     Arcs base_;
     bool registered_ = false;
     Snapshot cache_;
     uint64_t cacheGeneration_ = 0;
     bool cacheHostile_ = false;
+    uint32_t cacheNetwork_ = 0;
     Arcs pending_;
     CFTV next_;
     bool haveNext_ = false;
@@ -626,7 +644,7 @@ protected:
                 continue;
             uint32_t stations = 0;
             for (const Station& st : dev_->stations)
-                stations += st.ifIndex == itf->index ? 1 : 0;
+                stations += st.ifIndex == itf->index && st.present ? 1 : 0;
             for (const Bucket& b : row.buckets) {
                 Arcs i = two(index, b.sample);
                 num(s, 0, i, index);
@@ -1003,10 +1021,12 @@ private:
 
 // --- token ring stations -----------------------------------------------------------------------------
 
-std::vector<const Station*> stationsOn(const Device& d, uint32_t ifIndex) {
+// The stations on a ring now, or (`all`) every station the probe has
+// seen there, those that left included.
+std::vector<const Station*> stationsOn(const Device& d, uint32_t ifIndex, bool all = false) {
     std::vector<const Station*> out;
     for (const Station& s : d.stations)
-        if (s.ifIndex == ifIndex)
+        if (s.ifIndex == ifIndex && (all || s.present))
             out.push_back(&s);
     return out;
 }
@@ -1030,7 +1050,7 @@ protected:
             auto on = stationsOn(*dev_, itf.index);
             Arcs i = one(itf.index);
             num(s, 0, i, itf.index);
-            num(s, 1, i, static_cast<int64_t>(on.size()));
+            num(s, 1, i, static_cast<int64_t>(stationsOn(*dev_, itf.index, true).size()));
             num(s, 2, i, static_cast<int64_t>(on.size()));
             num(s, 3, i, 1);  // normal operation
             text(s, 4, i, none);
@@ -1060,22 +1080,25 @@ public:
 protected:
     void collect(Snapshot& s) override {
         for (const Interface& itf : dev_->interfaces) {
+            // A station that left stays in the table, inactive, with the
+            // time it left.
             auto on = stationsOn(*dev_, itf.index);
-            for (size_t n = 0; n < on.size(); ++n) {
-                const Station& st = *on[n];
+            for (const Station* station : stationsOn(*dev_, itf.index, true)) {
+                const Station& st = *station;
+                size_t n = static_cast<size_t>(std::find(on.begin(), on.end(), station) - on.begin());
                 // MacAddress has a fixed size: six arcs, no length arc.
                 Arcs i = one(itf.index);
                 addFixedOctets(i, st.mac);
                 num(s, 0, i, itf.index);
                 text(s, 1, i, st.mac);
-                text(s, 2, i, on[(n + on.size() - 1) % on.size()]->mac);
-                num(s, 3, i, 1);  // active
+                text(s, 2, i, n < on.size() ? on[(n + on.size() - 1) % on.size()]->mac : std::string(6, '\0'));
+                num(s, 3, i, st.present ? 1 : 2);  // active, inactive
                 num(s, 4, i, st.enterTime);
-                num(s, 5, i, 0);
+                num(s, 5, i, st.present ? 0 : st.exitTime);
                 num(s, 6, i, 0);
                 for (size_t e = 0; e < 14; ++e)
                     num(s, 7 + e, i, static_cast<int64_t>(st.errors[e]));
-                num(s, 21, i, 1);
+                num(s, 21, i, st.insertions);
             }
         }
     }
@@ -1158,7 +1181,10 @@ public:
 
 protected:
     void collect(Snapshot& s) override {
-        for (const auto& [slot, b] : dev_->boards) {
+        for (const auto& [key, b] : dev_->boards) {
+            if (!visible(b) || dev_->firstBoard(key.first) != &b)
+                continue;
+            uint32_t slot = key.first;
             Arcs i = two(slot, b.component);
             num(s, 0, i, slot);
             num(s, 1, i, b.component);
@@ -1169,11 +1195,12 @@ protected:
     }
 };
 
+// The first board of the slot an index starts with, when the index has
+// `arcs` arcs.
 Board* boardAt(Device& d, const Arcs& index, size_t arcs) {
     if (index.size() != arcs)
         return nullptr;
-    auto it = d.boards.find(index[0]);
-    return it == d.boards.end() ? nullptr : &it->second;
+    return d.firstBoard(index[0]);
 }
 
 Board::Port* portAt(Device& d, const Arcs& index) {
@@ -1191,14 +1218,18 @@ int16_t setName(std::string* field, const CFTV& v, bool apply) {
     return 1;
 }
 
-// The boards and ports of the third-generation device family.
+// The boards and ports of the third-generation device family, the first
+// board of each slot.
 class BoardGroup : public Group {
 public:
-    BoardGroup() : Group("boardEntry", {"boardSlot", "boardName", "boardType", "boardPortCount"}, SCOPE_CHASSIS) {}
+    BoardGroup() : Group("boardEntry", {"boardSlot", "boardName", "boardType", "boardPortCount"}, SCOPE_DEVICE) {}
 
 protected:
     void collect(Snapshot& s) override {
-        for (const auto& [slot, b] : dev_->boards) {
+        for (const auto& [key, b] : dev_->boards) {
+            if (b.removed || dev_->firstBoard(key.first) != &b)
+                continue;
+            uint32_t slot = key.first;
             num(s, 0, one(slot), slot);
             text(s, 1, one(slot), b.name);
             num(s, 2, one(slot), b.type);
@@ -1213,16 +1244,20 @@ protected:
 
 class PortGroup : public Group {
 public:
-    PortGroup() : Group("commonP", {"portNumber", "portAdminState", "portName"}, SCOPE_CHASSIS) {}
+    PortGroup() : Group("commonP", {"portNumber", "portAdminState", "portName"}, SCOPE_DEVICE) {}
 
 protected:
     void collect(Snapshot& s) override {
-        for (const auto& [slot, b] : dev_->boards)
+        for (const auto& [key, b] : dev_->boards) {
+            if (b.removed || dev_->firstBoard(key.first) != &b)
+                continue;
+            uint32_t slot = key.first;
             for (uint32_t p = 1; p <= b.ports.size(); ++p) {
                 num(s, 0, two(slot, p), p);
                 num(s, 1, two(slot, p), b.ports[p - 1].adminState);
                 text(s, 2, two(slot, p), b.ports[p - 1].name);
             }
+        }
     }
     int16_t set(size_t col, const Arcs& index, const CFTV& v, bool apply) override {
         Board::Port* p = portAt(*dev_, index);
@@ -1234,20 +1269,27 @@ protected:
     }
 };
 
-// The same boards and ports as revision 4 repeaters see them.
+// The same boards and ports as revision 4 repeaters see them: each
+// repeater network's view has its own boards only.
 class RepeaterGroupGroup : public Group {
 public:
-    RepeaterGroupGroup() : Group("rptrPortGrpMgmtEntry", {"rptrPortGrpMgmtIndex", "rptrPortGrpMgmtName"}, SCOPE_CHASSIS) {}
+    RepeaterGroupGroup() : Group("rptrPortGrpMgmtEntry", {"rptrPortGrpMgmtIndex", "rptrPortGrpMgmtName"}, SCOPE_REPEATER4) {
+        networked_ = true;
+    }
 
 protected:
     void collect(Snapshot& s) override {
-        for (const auto& [slot, b] : dev_->boards) {
-            num(s, 0, one(slot), slot);
-            text(s, 1, one(slot), b.name);
+        for (const auto& [key, b] : dev_->boards) {
+            if (!visible(b) || dev_->firstBoard(key.first) != &b)
+                continue;
+            num(s, 0, one(key.first), key.first);
+            text(s, 1, one(key.first), b.name);
         }
     }
     int16_t set(size_t col, const Arcs& index, const CFTV& v, bool apply) override {
         Board* b = boardAt(*dev_, index, 1);
+        if (b && !visible(*b))
+            b = nullptr;
         return col == 1 ? setName(b ? &b->name : nullptr, v, apply) : rc::NOT_WRITABLE;
     }
 };
@@ -1255,27 +1297,225 @@ protected:
 class RepeaterPortGroup : public Group {
 public:
     RepeaterPortGroup()
-        : Group("rptrPortMgmtEntry", {"rptrPortMgmtGroup", "rptrPortMgmtIndex", "rptrPortMgmtName"}, SCOPE_CHASSIS) {}
+        : Group("rptrPortMgmtEntry", {"rptrPortMgmtGroup", "rptrPortMgmtIndex", "rptrPortMgmtName"}, SCOPE_REPEATER4) {
+        networked_ = true;
+    }
 
 protected:
     void collect(Snapshot& s) override {
-        for (const auto& [slot, b] : dev_->boards)
+        for (const auto& [key, b] : dev_->boards) {
+            if (!visible(b) || dev_->firstBoard(key.first) != &b)
+                continue;
             for (uint32_t p = 1; p <= b.ports.size(); ++p) {
-                num(s, 0, two(slot, p), slot);
-                num(s, 1, two(slot, p), p);
-                text(s, 2, two(slot, p), b.ports[p - 1].name);
+                num(s, 0, two(key.first, p), key.first);
+                num(s, 1, two(key.first, p), p);
+                text(s, 2, two(key.first, p), b.ports[p - 1].name);
             }
+        }
     }
     int16_t set(size_t col, const Arcs& index, const CFTV& v, bool apply) override {
-        Board::Port* p = portAt(*dev_, index);
+        Board* b = boardAt(*dev_, index, 2);
+        Board::Port* p = b && visible(*b) ? portAt(*dev_, index) : nullptr;
         return col == 2 ? setName(p ? &p->name : nullptr, v, apply) : rc::NOT_WRITABLE;
     }
+};
+
+// A table (or group of scalars) that the scenario declares for a family:
+// its rows are the device, its boards or their ports; each column shows
+// a value of the row as its source names it.
+class DeclaredGroup : public Group {
+public:
+    DeclaredGroup(const TableDecl& t, size_t number)
+        : Group(t.entry, names(t), t.family), table_(t), number_(number) {
+        // A network's view sees its own boards of every declared family.
+        networked_ = t.rows != TableDecl::DEVICE;
+    }
+
+protected:
+    static std::vector<std::string> names(const TableDecl& t) {
+        std::vector<std::string> out;
+        for (const auto& [name, source] : t.columns)
+            out.push_back(name);
+        return out;
+    }
+    struct Row {
+        BoardKey key{0, 0};
+        Board* board = nullptr;
+        uint32_t port = 0;  // from 1 for port rows
+    };
+    Arcs indexOf(const Row& r) const {
+        if (table_.rows == TableDecl::DEVICE)
+            return one(0);
+        Arcs i;
+        for (const std::string& part : table_.index)
+            i.push_back(part == "slot" ? r.key.first : part == "board" ? r.key.second : part == "network" ? r.board->network : r.port);
+        return i;
+    }
+    template <typename Each>
+    void eachRow(Each each) {
+        if (table_.rows == TableDecl::DEVICE) {
+            each(Row{});
+            return;
+        }
+        for (auto& [key, b] : dev_->boards) {
+            if (b.family != table_.family || !visible(b))
+                continue;
+            if (table_.rows == TableDecl::BOARD)
+                each(Row{key, &b, 0});
+            else
+                for (uint32_t p = 1; p <= b.ports.size(); ++p)
+                    each(Row{key, &b, p});
+        }
+    }
+    StateMap& stateOf(const Row& r) {
+        return r.port ? r.board->ports[r.port - 1].state : r.board ? r.board->state : dev_->state;
+    }
+    // A counter of the row: a port's own, a board's the sum of its ports,
+    // the device's the sum of every board of the family.
+    uint64_t counter(const Row& r, const std::string& name) {
+        auto sum = [&](const Board& b) {
+            uint64_t t = 0;
+            for (const Board::Port& p : b.ports) {
+                auto it = p.total.find(name);
+                t += it == p.total.end() ? 0 : it->second;
+            }
+            return t;
+        };
+        if (r.port) {
+            const CounterMap& t = r.board->ports[r.port - 1].total;
+            auto it = t.find(name);
+            return it == t.end() ? 0 : it->second;
+        }
+        if (r.board)
+            return sum(*r.board);
+        uint64_t t = 0;
+        for (const auto& [key, b] : dev_->boards)
+            if (b.family == table_.family && visible(b))
+                t += sum(b);
+        return t;
+    }
+    void value(Snapshot& s, size_t col, const Arcs& i, const std::string& v) {
+        switch (cols_[col].type) {
+        case T_OCTETS:
+        case T_DISPLAY: text(s, col, i, v); return;
+        case T_OID: {
+            Arcs a;
+            resolveName(v, a);
+            oidValue(s, col, i, a);
+            return;
+        }
+        default: num(s, col, i, std::strtoll(v.c_str(), nullptr, 10));
+        }
+    }
+    void collect(Snapshot& s) override {
+        eachRow([&](const Row& r) {
+            Arcs i = indexOf(r);
+            for (size_t c = 0; c < cols_.size(); ++c) {
+                const std::string& src = table_.columns[c].second;
+                if (src[0] == '=')
+                    value(s, c, i, src.substr(1));
+                else if (src.rfind("state.", 0) == 0)
+                    value(s, c, i, stateOf(r)[src.substr(6)]);
+                else if (src.rfind("counter.", 0) == 0)
+                    num(s, c, i, static_cast<int64_t>(counter(r, src.substr(8)) & 0xFFFFFFFFu));
+                else if (src == "slot")
+                    num(s, c, i, r.key.first);
+                else if (src == "board")
+                    num(s, c, i, r.key.second);
+                else if (src == "port")
+                    num(s, c, i, r.port);
+                else if (src == "network")
+                    num(s, c, i, r.board->network);
+                else if (src == "ports")
+                    num(s, c, i, static_cast<int64_t>(r.board->ports.size()));
+                else if (src == "type")
+                    num(s, c, i, r.board->type);
+                else if (src == "version")
+                    text(s, c, i, r.board->version);
+                else if (src == "name")
+                    text(s, c, i, r.port ? r.board->ports[r.port - 1].name : r.board->name);
+            }
+        });
+    }
+    int16_t set(size_t col, const Arcs& index, const CFTV& v, bool apply) override {
+        const std::string& src = table_.columns[col].second;
+        bool isState = src.rfind("state.", 0) == 0;
+        if (!isState && src != "name")
+            return rc::NOT_WRITABLE;
+        Row found;
+        bool have = false;
+        eachRow([&](const Row& r) {
+            if (!have && indexOf(r) == index) {
+                found = r;
+                have = true;
+            }
+        });
+        if (!have || (src == "name" && !found.board))
+            return rc::NO_SUCH_NAME;
+        std::string text;
+        switch (cols_[col].type) {
+        case T_OCTETS:
+        case T_DISPLAY: text = bytes(v); break;
+        case T_OID: text = oidbook::oidToText(arcsOf(v)); break;
+        case T_INTEGER: {
+            int32_t n = integer(v);
+            if (isState) {
+                const FamilyDecl* f = dev_->familyByBit(table_.family);
+                const auto& states = found.port ? f->portState : found.board ? f->boardState : f->deviceState;
+                for (const StateDecl& d : states)
+                    if (d.name == src.substr(6) && d.ranged && (n < d.lo || n > d.hi))
+                        return rc::BAD_VALUE;
+            }
+            text = std::to_string(n);
+            break;
+        }
+        default: return rc::NOT_WRITABLE;
+        }
+        if (!apply)
+            return 1;
+        if (!isState) {
+            (found.port ? found.board->ports[found.port - 1].name : found.board->name) = text;
+            return 1;
+        }
+        stateOf(found)[src.substr(6)] = text;
+        dev_->stateSet(number_, src.substr(6), text, found.key, found.port);
+        return 1;
+    }
+
+public:
+    // The value of a column in one row: the device's (slot 0), a board's
+    // (port 0) or a port's.
+    bool rowValue(const std::string& column, BoardKey board, uint32_t port, Arcs& name, CFTV& value) {
+        Row row;
+        if (table_.rows != TableDecl::DEVICE) {
+            auto it = dev_->boards.find(board);
+            if (it == dev_->boards.end() || (table_.rows == TableDecl::PORT) != (port != 0))
+                return false;
+            row = Row{board, &it->second, port};
+        }
+        for (size_t c = 0; c < cols_.size(); ++c)
+            if (cols_[c].name == column) {
+                Arcs rest = key(c, indexOf(row));
+                if (!lookup(rest, value))
+                    return false;
+                name = base();
+                name.insert(name.end(), rest.begin(), rest.end());
+                return true;
+            }
+        return false;
+    }
+
+private:
+    TableDecl table_;
+    size_t number_;
 };
 
 // A station's configuration: read on request of the config control row,
 // and the row through which a manager removes a station from its ring.
 Station* stationAt(Device& d, const Arcs& index) {
     for (Station& st : d.stations) {
+        if (!st.present)
+            continue;
         Arcs i = one(st.ifIndex);
         addFixedOctets(i, st.mac);
         if (i == index)
@@ -1295,6 +1535,8 @@ public:
 protected:
     void collect(Snapshot& s) override {
         for (const Station& st : dev_->stations) {
+            if (!st.present)
+                continue;
             Arcs i = one(st.ifIndex);
             addFixedOctets(i, st.mac);
             num(s, 0, i, st.ifIndex);
@@ -1338,7 +1580,7 @@ protected:
         uint8_t n = 0;
         for (const Station& st : dev_->stations) {
             ++n;
-            if (!st.configTime)
+            if (!st.configTime || !st.present)
                 continue;
             Arcs i = one(st.ifIndex);
             addFixedOctets(i, st.mac);
@@ -1353,6 +1595,378 @@ protected:
     }
 };
 
+// --- the bridge MIB over the simulated bridge ---------------------------------------------------
+
+// A bridge identifier: the priority in two bytes, then the address.
+std::string bridgeId(int32_t priority, const std::string& mac) {
+    std::string id;
+    id.push_back(static_cast<char>((priority >> 8) & 0xFF));
+    id.push_back(static_cast<char>(priority & 0xFF));
+    return id + mac;
+}
+
+BridgePort* bridgePortAt(Device& d, const Arcs& index) {
+    if (index.size() != 1 || index[0] < 1 || index[0] > d.bridge.ports.size())
+        return nullptr;
+    return &d.bridge.ports[index[0] - 1];
+}
+
+class BridgeBaseGroup : public Group {
+public:
+    BridgeBaseGroup()
+        : Group("dot1dBase",
+                {"dot1dBaseBridgeAddress", "dot1dBaseNumPorts", "dot1dBaseType", "dot1dBasePort", "dot1dBasePortIfIndex",
+                 "dot1dBasePortCircuit", "dot1dBasePortDelayExceededDiscards", "dot1dBasePortMtuExceededDiscards"},
+                SCOPE_BRIDGE) {}
+
+protected:
+    void collect(Snapshot& s) override {
+        const Bridge& b = dev_->bridge;
+        if (!b.present)
+            return;
+        text(s, 0, one(0), b.address);
+        num(s, 1, one(0), static_cast<int64_t>(b.ports.size()));
+        num(s, 2, one(0), b.type);
+        for (const BridgePort& p : b.ports) {
+            num(s, 3, one(p.port), p.port);
+            num(s, 4, one(p.port), p.ifIndex);
+            oidValue(s, 5, one(p.port), {});
+            num(s, 6, one(p.port), static_cast<int64_t>(p.total[3]));
+            num(s, 7, one(p.port), static_cast<int64_t>(p.total[4]));
+        }
+    }
+};
+
+class BridgeStpGroup : public Group {
+public:
+    BridgeStpGroup()
+        : Group("dot1dStp",
+                {"dot1dStpProtocolSpecification", "dot1dStpPriority", "dot1dStpTimeSinceTopologyChange",
+                 "dot1dStpTopChanges", "dot1dStpDesignatedRoot", "dot1dStpRootCost", "dot1dStpRootPort",
+                 "dot1dStpMaxAge", "dot1dStpHelloTime", "dot1dStpHoldTime", "dot1dStpForwardDelay",
+                 "dot1dStpBridgeMaxAge", "dot1dStpBridgeHelloTime", "dot1dStpBridgeForwardDelay", "dot1dStpPort",
+                 "dot1dStpPortPriority", "dot1dStpPortState", "dot1dStpPortEnable", "dot1dStpPortPathCost",
+                 "dot1dStpPortDesignatedRoot", "dot1dStpPortDesignatedCost", "dot1dStpPortDesignatedBridge",
+                 "dot1dStpPortDesignatedPort", "dot1dStpPortForwardTransitions"},
+                SCOPE_BRIDGE) {}
+
+protected:
+    void collect(Snapshot& s) override {
+        const Bridge& b = dev_->bridge;
+        if (!b.present)
+            return;
+        // The bridge is the root of its spanning tree.
+        const Arcs zero = one(0);
+        std::string self = bridgeId(b.priority, b.address);
+        const int64_t scalars[] = {3, b.priority, dev_->upTime(), b.topChanges, 0, 0, 0, b.maxAge, b.helloTime,
+                                   b.holdTime, b.forwardDelay, b.bridgeMaxAge, b.bridgeHelloTime, b.bridgeForwardDelay};
+        for (size_t c = 0; c < 14; ++c)
+            if (c != 4)
+                num(s, c, zero, scalars[c]);
+        text(s, 4, zero, self);
+        for (const BridgePort& p : b.ports) {
+            Arcs i = one(p.port);
+            num(s, 14, i, p.port);
+            num(s, 15, i, p.priority);
+            num(s, 16, i, p.enable == 1 ? p.state : 1);  // disabled
+            num(s, 17, i, p.enable);
+            num(s, 18, i, p.pathCost);
+            text(s, 19, i, self);
+            num(s, 20, i, 0);
+            text(s, 21, i, self);
+            text(s, 22, i, std::string{static_cast<char>(p.priority & 0xFF), static_cast<char>(p.port & 0xFF)});
+            num(s, 23, i, p.forwardTransitions);
+        }
+    }
+    int16_t set(size_t col, const Arcs& index, const CFTV& v, bool apply) override {
+        Bridge& b = dev_->bridge;
+        if (!b.present)
+            return rc::NO_SUCH_NAME;
+        if (col < 14) {
+            if (index != one(0))
+                return rc::NO_SUCH_NAME;
+            switch (col) {
+            case 1: return rangeParam(b.priority, v, 0, 65535, apply);
+            case 11: return rangeParam(b.bridgeMaxAge, v, 600, 4000, apply);
+            case 12: return rangeParam(b.bridgeHelloTime, v, 100, 1000, apply);
+            case 13: return rangeParam(b.bridgeForwardDelay, v, 400, 3000, apply);
+            default: return rc::NOT_WRITABLE;
+            }
+        }
+        BridgePort* p = bridgePortAt(*dev_, index);
+        if (!p)
+            return rc::NO_SUCH_NAME;
+        switch (col) {
+        case 15: return rangeParam(p->priority, v, 0, 255, apply);
+        case 17: return rangeParam(p->enable, v, 1, 2, apply);
+        case 18: return rangeParam(p->pathCost, v, 1, 65535, apply);
+        default: return rc::NOT_WRITABLE;
+        }
+    }
+};
+
+class BridgeSrGroup : public Group {
+public:
+    BridgeSrGroup()
+        : Group("dot1dSr",
+                {"dot1dSrPort", "dot1dSrPortHopCount", "dot1dSrPortLocalSegment", "dot1dSrPortBridgeNum",
+                 "dot1dSrPortTargetSegment", "dot1dSrPortLargestFrame", "dot1dSrPortSTESpanMode",
+                 "dot1dSrPortSpecInFrames", "dot1dSrPortSpecOutFrames", "dot1dSrPortApeInFrames",
+                 "dot1dSrPortApeOutFrames", "dot1dSrPortSteInFrames", "dot1dSrPortSteOutFrames",
+                 "dot1dSrPortSegmentMismatchDiscards", "dot1dSrPortDuplicateSegmentDiscards",
+                 "dot1dSrPortHopCountExceededDiscards"},
+                SCOPE_BRIDGE) {}
+
+protected:
+    void collect(Snapshot& s) override {
+        if (!dev_->bridge.present)
+            return;
+        for (const BridgePort& p : dev_->bridge.ports) {
+            Arcs i = one(p.port);
+            const int64_t v[] = {p.port, p.hopCount, p.localSegment, p.bridgeNum, p.targetSegment, p.largestFrame,
+                                 p.steSpanMode};
+            for (size_t c = 0; c < 7; ++c)
+                num(s, c, i, v[c]);
+            // A transparent bridge routes no source-routed frame.
+            for (size_t c = 7; c < 16; ++c)
+                num(s, c, i, 0);
+        }
+    }
+    int16_t set(size_t col, const Arcs& index, const CFTV& v, bool apply) override {
+        BridgePort* p = dev_->bridge.present ? bridgePortAt(*dev_, index) : nullptr;
+        if (!p)
+            return rc::NO_SUCH_NAME;
+        switch (col) {
+        case 1: return rangeParam(p->hopCount, v, 1, 7, apply);
+        case 2: return rangeParam(p->localSegment, v, 0, 65535, apply);
+        case 3: return rangeParam(p->bridgeNum, v, 0, 65535, apply);
+        case 4: return rangeParam(p->targetSegment, v, 0, 65535, apply);
+        case 5: return rangeParam(p->largestFrame, v, 0, 255, apply);
+        case 6: return rangeParam(p->steSpanMode, v, 1, 3, apply);
+        default: return rc::NOT_WRITABLE;
+        }
+    }
+};
+
+class BridgeTpGroup : public Group {
+public:
+    BridgeTpGroup()
+        : Group("dot1dTp",
+                {"dot1dTpLearnedEntryDiscards", "dot1dTpAgingTime", "dot1dTpFdbAddress", "dot1dTpFdbPort",
+                 "dot1dTpFdbStatus", "dot1dTpPort", "dot1dTpPortMaxInfo", "dot1dTpPortInFrames", "dot1dTpPortOutFrames",
+                 "dot1dTpPortInDiscards"},
+                SCOPE_BRIDGE) {}
+
+protected:
+    void collect(Snapshot& s) override {
+        const Bridge& b = dev_->bridge;
+        if (!b.present)
+            return;
+        num(s, 0, one(0), b.learnedDiscards);
+        num(s, 1, one(0), b.agingTime);
+        for (const FdbEntry& e : b.fdb) {
+            // MacAddress has a fixed size: its six bytes, no length arc.
+            Arcs i;
+            addFixedOctets(i, e.mac);
+            text(s, 2, i, e.mac);
+            num(s, 3, i, e.port);
+            num(s, 4, i, e.status);
+        }
+        for (const BridgePort& p : b.ports) {
+            Arcs i = one(p.port);
+            num(s, 5, i, p.port);
+            num(s, 6, i, 1500);
+            num(s, 7, i, static_cast<int64_t>(p.total[0]));
+            num(s, 8, i, static_cast<int64_t>(p.total[1]));
+            num(s, 9, i, static_cast<int64_t>(p.total[2]));
+        }
+    }
+    int16_t set(size_t col, const Arcs& index, const CFTV& v, bool apply) override {
+        if (!dev_->bridge.present || col != 1)
+            return col == 1 ? rc::NO_SUCH_NAME : rc::NOT_WRITABLE;
+        if (index != one(0))
+            return rc::NO_SUCH_NAME;
+        return rangeParam(dev_->bridge.agingTime, v, 10, 1000000, apply);
+    }
+};
+
+// The static table: a set at a new address and receive port makes the
+// row; a status of invalid (2) removes it.
+constexpr size_t kMostStaticRows = 256;
+
+class BridgeStaticGroup : public Group {
+public:
+    BridgeStaticGroup()
+        : Group("dot1dStatic", {"dot1dStaticAddress", "dot1dStaticReceivePort", "dot1dStaticAllowedToGoTo", "dot1dStaticStatus"},
+                SCOPE_BRIDGE) {}
+
+protected:
+    static Arcs indexOf(const StaticEntry& e) {
+        Arcs i;
+        addFixedOctets(i, e.mac);
+        i.push_back(e.receivePort);
+        return i;
+    }
+    void collect(Snapshot& s) override {
+        if (!dev_->bridge.present)
+            return;
+        for (const auto& [key, e] : dev_->bridge.statics) {
+            Arcs i = indexOf(e);
+            text(s, 0, i, e.mac);
+            num(s, 1, i, e.receivePort);
+            text(s, 2, i, e.allowed);
+            num(s, 3, i, e.status);
+        }
+    }
+    int16_t set(size_t col, const Arcs& index, const CFTV& v, bool apply) override {
+        Bridge& b = dev_->bridge;
+        if (!b.present || index.size() != 7 || index[6] > b.ports.size())
+            return rc::NO_SUCH_NAME;
+        std::string mac;
+        for (size_t n = 0; n < 6; ++n) {
+            if (index[n] > 255)
+                return rc::NO_SUCH_NAME;
+            mac.push_back(static_cast<char>(index[n]));
+        }
+        auto key = std::make_pair(mac, index[6]);
+        auto it = b.statics.find(key);
+        if (it == b.statics.end() && b.statics.size() >= kMostStaticRows)
+            return rc::BAD_VALUE;
+        StaticEntry row = it == b.statics.end() ? StaticEntry{mac, index[6], std::string((b.ports.size() + 7) / 8, '\xFF'), 3}
+                                                : it->second;
+        switch (col) {
+        case 0:
+            // The index names the row: its address column holds the same.
+            if (bytes(v) != mac)
+                return rc::BAD_VALUE;
+            break;
+        case 1:
+            if (integer(v) != static_cast<int32_t>(index[6]))
+                return rc::BAD_VALUE;
+            break;
+        case 2:
+            if (bytes(v).size() > 64)
+                return rc::BAD_VALUE;
+            row.allowed = bytes(v);
+            break;
+        case 3:
+            if (rangeParam(row.status, v, 1, 5, true) != 1)
+                return rc::BAD_VALUE;
+            break;
+        default: return rc::NOT_WRITABLE;
+        }
+        if (!apply)
+            return 1;
+        if (row.status == 2)
+            b.statics.erase(key);
+        else
+            b.statics[key] = row;
+        return 1;
+    }
+};
+
+// --- the IEEE 802.5 tables of the token ring interfaces ----------------------------------------
+
+constexpr uint32_t kRingSpeeds[] = {0, 0, 1000000, 4000000, 16000000};
+
+class Ieee8025Group : public Group {
+public:
+    Ieee8025Group()
+        : Group("ieee8025",
+                {"ieee8025IfIndex", "ieee8025Commands", "ieee8025RingStatus", "ieee8025RingState",
+                 "ieee8025RingOpenStatus", "ieee8025RingSpeed", "ieee8025UpStream", "ieee8025ActMonParticipate",
+                 "ieee8025Functional", "ieee8025StatsIfIndex", "ieee8025StatsLineErrors", "ieee8025StatsBurstErrors",
+                 "ieee8025StatsACErrors", "ieee8025StatsAbortTransErrors", "ieee8025StatsInternalErrors",
+                 "ieee8025StatsLostFrameErrors", "ieee8025StatsReceiveCongestions", "ieee8025StatsFrameCopiedErrors",
+                 "ieee8025StatsTokenErrors", "ieee8025StatsSoftErrors", "ieee8025StatsHardErrors",
+                 "ieee8025StatsSignalLoss", "ieee8025StatsTransmitBeacons", "ieee8025StatsRecoverys",
+                 "ieee8025StatsLobeWires", "ieee8025StatsRemoves", "ieee8025StatsSingles", "ieee8025StatsFreqErrors",
+                 "ieee8025TimerIfIndex", "ieee8025TimerReturnRepeat", "ieee8025TimerHolding", "ieee8025TimerQueuePDU",
+                 "ieee8025TimerValidTransmit", "ieee8025TimerNoToken", "ieee8025TimerActiveMon",
+                 "ieee8025TimerStandbyMon", "ieee8025TimerErrorReport", "ieee8025TimerBeaconTransmit",
+                 "ieee8025TimerBeaconReceive"},
+                SCOPE_IEEE8025) {}
+
+protected:
+    static int32_t speedCode(uint32_t speed) {
+        for (int32_t c = 2; c <= 4; ++c)
+            if (kRingSpeeds[c] == speed)
+                return c;
+        return 1;  // unknown
+    }
+    void collect(Snapshot& s) override {
+        for (const Interface& itf : dev_->interfaces) {
+            if (!itf.tokenRing())
+                continue;
+            Arcs i = one(itf.index);
+            auto on = stationsOn(*dev_, itf.index);
+            const Counters& t = itf.total;
+            bool opened = itf.ringState == 1;
+            num(s, 0, i, itf.index);
+            num(s, 1, i, 1);  // reads no-op
+            // No problems, or Single Station when no other station is on
+            // the ring; no status while not open.
+            num(s, 2, i, !opened ? 131072 : on.empty() ? 64 : 0);
+            num(s, 3, i, itf.ringState);
+            num(s, 4, i, itf.ringOpenStatus);
+            num(s, 5, i, speedCode(itf.speed));
+            // The upstream neighbour: the last station of the ring order.
+            text(s, 6, i, opened && !on.empty() ? on.back()->mac : std::string(6, '\0'));
+            num(s, 7, i, itf.actMonParticipate);
+            text(s, 8, i, itf.functional);
+            const int64_t stats[] = {
+                itf.index, static_cast<int64_t>(t[C_LINE_ERRORS]), static_cast<int64_t>(t[C_BURST_ERRORS]),
+                static_cast<int64_t>(t[C_AC_ERRORS]), static_cast<int64_t>(t[C_ABORT_ERRORS]),
+                static_cast<int64_t>(t[C_INTERNAL_ERRORS]), static_cast<int64_t>(t[C_LOST_FRAMES]),
+                static_cast<int64_t>(t[C_CONGESTION]), static_cast<int64_t>(t[C_FRAME_COPIED]),
+                static_cast<int64_t>(t[C_TOKEN_ERRORS]), static_cast<int64_t>(t[C_SOFT_ERRORS]), 0, 0,
+                static_cast<int64_t>(t[C_BEACON_EVENTS]), static_cast<int64_t>(t[C_PURGE_EVENTS]), 0, 0,
+                on.empty() ? 1 : 0, static_cast<int64_t>(t[C_FREQUENCY])};
+            for (size_t c = 0; c < 19; ++c)
+                num(s, 9 + c, i, stats[c]);
+            // The standard's default timer values, in 100 microseconds.
+            const int64_t timers[] = {itf.index, 40, 400, 50, 100, 2600, 70000, 150000, 2000, 1600, 1600};
+            for (size_t c = 0; c < 11; ++c)
+                num(s, 28 + c, i, timers[c]);
+        }
+    }
+    int16_t set(size_t col, const Arcs& index, const CFTV& v, bool apply) override {
+        Interface* itf = index.size() == 1 ? dev_->interfaceByIndex(index[0]) : nullptr;
+        if (!itf || !itf->tokenRing())
+            return rc::NO_SUCH_NAME;
+        switch (col) {
+        case 1: {
+            // open, reset: the station is on its ring again; close: off it.
+            int32_t command = 1;
+            if (rangeParam(command, v, 1, 4, true) != 1)
+                return rc::BAD_VALUE;
+            if (apply && command != 1) {
+                itf->ringState = command == 4 ? 2 : 1;
+                if (command != 4)
+                    itf->ringOpenStatus = 11;
+            }
+            return 1;
+        }
+        case 5: {
+            int32_t code = speedCode(itf->speed);
+            if (rangeParam(code, v, 2, 4, true) != 1)
+                return rc::BAD_VALUE;
+            if (apply)
+                itf->speed = kRingSpeeds[code];
+            return 1;
+        }
+        case 7: return rangeParam(itf->actMonParticipate, v, 1, 2, apply);
+        case 8:
+            if (bytes(v).size() != 6)
+                return rc::BAD_VALUE;
+            if (apply)
+                itf->functional = bytes(v);
+            return 1;
+        default: return rc::NOT_WRITABLE;
+        }
+    }
+};
+
 std::vector<int> counterRange(int first, int last) {
     std::vector<int> out;
     for (int c = first; c <= last; ++c)
@@ -1362,13 +1976,17 @@ std::vector<int> counterRange(int first, int last) {
 
 }  // namespace
 
-void setRequestScope(uint32_t scope) { g_scope = scope; }
+void setRequestScope(uint32_t scope, uint32_t network) {
+    g_scope = scope;
+    g_network = network;
+}
 uint32_t requestScope() { return g_scope; }
 
 bool resolveName(const std::string& text, Arcs& out) { return oidbook::nameToOid(text, out); }
 
 struct Served::Impl {
     std::vector<std::unique_ptr<Group>> groups;
+    std::vector<DeclaredGroup*> declared;  // by table, among the groups
     Arcs ifIndex;
     Arcs rmon;
 };
@@ -1389,7 +2007,7 @@ bool Served::sample(const Arcs& name, int64_t& value) {
     // Our own groups are read directly, so that sampling never re-enters
     // an object that is in the middle of a set.
     for (auto& g : impl_->groups)
-        if (prefixOf(g->base(), name)) {
+        if (g->served() && prefixOf(g->base(), name)) {
             found = g->lookup(Arcs(name.begin() + static_cast<long>(g->base().size()), name.end()), v);
             break;
         }
@@ -1560,6 +2178,12 @@ bool Served::openOnce(const std::string& dictionaryPath, std::string& error) {
     g.push_back(std::make_unique<PortGroup>());
     g.push_back(std::make_unique<RepeaterGroupGroup>());
     g.push_back(std::make_unique<RepeaterPortGroup>());
+    g.push_back(std::make_unique<BridgeBaseGroup>());
+    g.push_back(std::make_unique<BridgeStpGroup>());
+    g.push_back(std::make_unique<BridgeSrGroup>());
+    g.push_back(std::make_unique<BridgeTpGroup>());
+    g.push_back(std::make_unique<BridgeStaticGroup>());
+    g.push_back(std::make_unique<Ieee8025Group>());
     for (auto& group : g)
         if (!group->resolve(error))
             return false;
@@ -1583,18 +2207,53 @@ bool Served::openOnce(const std::string& dictionaryPath, std::string& error) {
 }
 
 Arcs Served::ifIndexBase() const { return impl_->ifIndex; }
+
+bool Served::rowValue(size_t table, const std::string& column, BoardKey board, uint32_t port, Arcs& name,
+                      CFTV& value) {
+    if (table >= impl_->declared.size() || !impl_->declared[table]->served())
+        return false;
+    return impl_->declared[table]->rowValue(column, board, port, name, value);
+}
+
+bool Served::owns(const void* object) const {
+    for (const auto& g : impl_->groups)
+        if (static_cast<const MANAGEDOBJECT*>(g.get()) == object)
+            return true;
+    return false;
+}
 Arcs Served::rmonBase() const { return impl_->rmon; }
 
 bool Served::attach(Device& device, std::string& error) {
+    // The scenario's own tables take their identifiers from the database
+    // still open, then it closes.
+    std::vector<std::unique_ptr<DeclaredGroup>> declared;
+    for (size_t n = 0; n < device.tables.size(); ++n) {
+        auto group = std::make_unique<DeclaredGroup>(device.tables[n], n);
+        if (!group->resolve(error)) {
+            error = "line " + std::to_string(device.tables[n].line) + ": table: " + error;
+            return false;
+        }
+        declared.push_back(std::move(group));
+    }
     if (g_open) {
         oidbook::close(&g_task);
         g_open = false;
     }
-    for (auto& g : impl_->groups)
+    impl_->declared.clear();
+    for (auto& group : declared) {
+        impl_->declared.push_back(group.get());
+        impl_->groups.push_back(std::move(group));
+    }
+    // Each family is served only by the kinds that have it: a walk of a
+    // probe shows no repeater objects.
+    for (auto& g : impl_->groups) {
+        if (!(g->family() & device.families))
+            continue;
         if (!g->attach(device)) {
             error = std::string("cannot serve ") + g->name() + ": another object holds its place";
             return false;
         }
+    }
     return true;
 }
 

@@ -9,11 +9,16 @@
 
 #include "device.h"
 
+namespace agentcore {
+class CFTV;
+}
+
 namespace hubsim {
 
-// The community of the request being served and what it reaches; the
+// The community of the request being served and what it reaches (the
+// families, and the one repeater network of a network's view, 0 all); the
 // agent sets it for each request, the served objects check it.
-void setRequestScope(uint32_t scope);
+void setRequestScope(uint32_t scope, uint32_t network = 0);
 uint32_t requestScope();
 
 class Served {
@@ -32,9 +37,18 @@ public:
     Arcs ifIndexBase() const;
     // The identifier of the RMON subtree, the enterprise of its traps.
     Arcs rmonBase() const;
-    // Registers every group in the agent's MIB tree and closes the database;
-    // false with `error` naming a group whose place another object holds.
+    // Reads the identifiers of the tables the scenario declares, registers
+    // in the agent's MIB tree every group of the families the device serves
+    // and closes the database; false with `error` naming a declared name the
+    // database lacks or a group whose place another object holds.
     bool attach(Device& device, std::string& error);
+    // Whether a managed object of the agent's tree is one of the served
+    // groups (the others are the agent framework's own).
+    bool owns(const void* object) const;
+    // The value of a declared table's column in one row (slot 0 the
+    // device's row, port 0 a board's), with its full identifier.
+    bool rowValue(size_t table, const std::string& column, BoardKey board, uint32_t port, Arcs& name,
+                  agentcore::CFTV& value);
     // A whole value of the served MIB, read as the alarms sample it.
     bool sample(const Arcs& name, int64_t& value);
 

@@ -52,10 +52,9 @@ private:
 };
 
 TEST(AgentdPeer, EverySyntaxCodeIsReadAndASetReadBack) {
-    char tmpl[] = "/tmp/agentd_peer_XXXXXX";
-    std::string dir = mkdtemp(tmpl);
+    const testkit::TempDir dir("agentd_peer");
     {
-        Agentd agentd(dir);
+        Agentd agentd(dir.str());
         ASSERT_NE(agentd.port(), 0) << "agentd did not start";
         wintest::Session session;
         useTestEnvironment(agentd.port());
@@ -94,7 +93,6 @@ TEST(AgentdPeer, EverySyntaxCodeIsReadAndASetReadBack) {
         EXPECT_EQ(rec.messages[1].block, std::vector<uint8_t>(seven, seven + 4)) << "the get after the set sees it";
         FreeLibrary(module);
     }
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -3,93 +3,22 @@
 // snmpget and snmpwalk print.
 #include "testagent.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <sstream>
 
 #include "doric.h"
 
 namespace {
 
+using testkit::unquoted;
+
 using namespace enginetest;
 
-constexpr const char kSnmpd[] = "/usr/sbin/snmpd";
-
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p))
-        out += buf;
-    pclose(p);
-    return out;
-}
-
-std::string unquoted(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
-        s.pop_back();
-    if (s.size() >= 2 && s.front() == '"' && s.back() == '"')
-        s = s.substr(1, s.size() - 2);
-    return s;
-}
-
-class Snmpd {
-public:
-    explicit Snmpd(const std::string& dir) : dir_(dir), port_(freePort()) {
-        std::ofstream(dir + "/snmpd.conf") << "agentAddress udp:127.0.0.1:" << port_ << "\n"
-                                           << "rocommunity public 127.0.0.1\n";
-        pid_ = fork();
-        if (pid_ == 0) {
-            setenv("SNMP_PERSISTENT_DIR", dir.c_str(), 1);
-            std::string conf = dir + "/snmpd.conf", pid = dir + "/snmpd.pid", log = dir + "/snmpd.log";
-            execl(kSnmpd, kSnmpd, "-f", "-Lf", log.c_str(), "-C", "-c", conf.c_str(), "-p", pid.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~Snmpd() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    uint16_t port() const { return port_; }
-    std::string target() const { return "127.0.0.1:" + std::to_string(port_); }
-    // The agent answers once it has read its configuration.
-    bool ready() {
-        for (int i = 0; i < 100; ++i) {
-            if (!unquoted(tool("snmpget", "-Ovq", "1.3.6.1.2.1.1.3.0")).empty())
-                return true;
-            usleep(50000);
-        }
-        return false;
-    }
-    std::string tool(const char* name, const char* options, const char* oid) const {
-        return run(std::string("MIBS= ") + name + " -v1 -c public -t 1 -r 2 " + options + " " + target() + " " + oid +
-                   " 2>/dev/null");
-    }
-
-private:
-    std::string dir_;
-    uint16_t port_;
-    pid_t pid_ = -1;
-};
-
 TEST(SnmpdPeer, BothEnginesReadWhatTheSnmpToolsRead) {
-    if (access(kSnmpd, X_OK) != 0)
-        GTEST_SKIP() << "snmpd is not installed";
-    char tmpl[] = "/tmp/snmpd_peer_XXXXXX";
-    std::string dir = mkdtemp(tmpl);
+    TESTKIT_REQUIRE_SNMPD();
     {
-        Snmpd snmpd(dir);
+        testkit::Snmpd snmpd;
         ASSERT_TRUE(snmpd.ready());
         std::string name = unquoted(snmpd.tool("snmpget", "-Ovq", "1.3.6.1.2.1.1.5.0"));
         std::vector<std::string> descrs;
@@ -171,7 +100,6 @@ TEST(SnmpdPeer, BothEnginesReadWhatTheSnmpToolsRead) {
         EXPECT_EQ(doricDescrs, descrs);
         FreeLibrary(module);
     }
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

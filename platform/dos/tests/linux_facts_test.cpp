@@ -1,6 +1,7 @@
 #include "linux_facts.h"
 
 #include <gtest/gtest.h>
+#include <tempdir.h>
 
 #include <array>
 #include <cstring>
@@ -16,10 +17,8 @@ namespace fs = std::filesystem;
 class Tree {
 public:
     Tree() {
-        char name[] = "/tmp/hubdos-XXXXXX";
-        root_ = mkdtemp(name);
+        root_ = tmp_.path();
     }
-    ~Tree() { fs::remove_all(root_); }
     void file(const std::string& rel, const std::string& text) {
         fs::path p = root_ / rel.substr(1);
         fs::create_directories(p.parent_path());
@@ -34,6 +33,7 @@ public:
     std::string root() const { return root_.string(); }
 
 private:
+    testkit::TempDir tmp_{"hubdos"};
     fs::path root_;
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <tempdir.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,8 +18,7 @@ namespace handytest {
 class HandyTest : public ::testing::Test {
 protected:
     HandyTest() {
-        char pattern[] = "/tmp/handylib-XXXXXX";
-        dir_ = mkdtemp(pattern);
+        dir_ = tmp_.str();
         setenv("HUBDESK_WINDIR", dir_.c_str(), 1);
         handylib::reloadSettings();
     }
@@ -26,7 +26,6 @@ protected:
         handylib::shutdown();
         unsetenv("HUBDESK_WINDIR");
         handylib::reloadSettings();
-        std::filesystem::remove_all(dir_);
     }
 
     const std::string& dir() const { return dir_; }
@@ -66,6 +65,7 @@ protected:
     wintest::Session session;
 
 private:
+    testkit::TempDir tmp_{"handylib"};
     std::string dir_;
 };
 

@@ -5,6 +5,7 @@
 #include "wintest.h"
 
 #include <gtest/gtest.h>
+#include <tempdir.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -89,15 +90,13 @@ protected:
     void SetUp() override {
         received().clear();
         browser() = 0;
-        char tmpl[] = "/tmp/browser_test_XXXXXX";
-        dir_ = mkdtemp(tmpl);
+        dir_ = tmp_.str();
     }
     void TearDown() override {
         if (dialog_)
             DestroyWindow(dialog_);
         oidbook::setDatabasePath("");
         oidbook::setDefaultDataPath("");
-        fs::remove_all(dir_);
     }
 
     // A new database in its own folder; withRmon adds the branch above.
@@ -179,6 +178,7 @@ protected:
     }
 
     wintest::Session session_;
+    testkit::TempDir tmp_{"browser_test"};
     std::string dir_;
     HWND dialog_ = 0;
 };

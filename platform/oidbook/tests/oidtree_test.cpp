@@ -2,6 +2,7 @@
 #include "wintest.h"
 
 #include <gtest/gtest.h>
+#include <tempdir.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -51,8 +52,7 @@ class OidTreeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         received().clear();
-        char tmpl[] = "/tmp/oidtree_test_XXXXXX";
-        dir_ = mkdtemp(tmpl);
+        dir_ = tmp_.str();
         dict_ = dir_ + "/DBMIB.DBD";
         std::ofstream(dict_, std::ios::binary) << std::string("V3.00\x1A", 6) << std::string(810, '\0');
         VistaTask task;
@@ -75,7 +75,6 @@ protected:
     void TearDown() override {
         DestroyWindow(parent_);
         oidbook::setDatabasePath("");
-        fs::remove_all(dir_);
     }
 
     static void addChild(VistaTask* task, const Arcs& parent, uint32_t arc, const char* name) {
@@ -118,6 +117,7 @@ protected:
     }
 
     wintest::Session session_;
+    testkit::TempDir tmp_{"oidtree_test"};
     std::string dir_, dict_;
     HWND parent_ = 0, tree_ = 0;
 };

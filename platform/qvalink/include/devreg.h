@@ -24,6 +24,11 @@
 
 namespace devreg {
 
+// The community indexes the device libraries ask for: 1 bridge, 2 the
+// device itself, 3 to 5 the repeater networks A to C, 6 a stand-alone or
+// bus board, 11 token ring, 14 a board on no network.
+inline constexpr uint16_t kCommunityIndexes[] = {1, 2, 3, 4, 5, 6, 11, 14};
+
 struct Device {
     uint32_t id = 0;
     uint16_t reference = 0; // 0: none
@@ -39,5 +44,11 @@ bool findByReference(uint16_t reference, Device& out);
 // Writes the device (replacing what the file held for its identifier).
 bool save(const Device& device);
 bool remove(uint32_t id);
+// The lowest reference word from 1 that no device holds (0 when all do).
+uint16_t freeReference();
+// Saves the device with a reference word: the one it brings, else the one
+// the registry already holds for its identifier, else the lowest free one.
+// The word it gets is left in device.reference.
+bool enroll(Device& device);
 
 } // namespace devreg

@@ -1,7 +1,9 @@
 // The device registry in the platform's ini file (see devreg.h).
 #include "devreg.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -69,7 +71,16 @@ std::string resolvedPath() {
     return std::string(home && *home ? home : ".") + "/.config/hubdesk/" + path;
 }
 
-void keepPrivate() { chmod(resolvedPath().c_str(), S_IRUSR | S_IWUSR); }
+// Only the owner may read the file: it holds communities. Made so before
+// anything is written, so that no community is ever in a file others can
+// read (the profile layer keeps a file's mode when it rewrites it).
+void keepPrivate() {
+    std::string path = resolvedPath();
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0)
+        close(fd);
+    chmod(path.c_str(), S_IRUSR | S_IWUSR);
+}
 
 } // namespace
 
@@ -120,6 +131,7 @@ bool findByReference(uint16_t reference, Device& out) {
 
 bool save(const Device& d) {
     std::string section = sectionOf(d.id);
+    keepPrivate();
     Device old;
     if (findById(d.id, old)) {
         if (old.reference && old.reference != d.reference)
@@ -141,8 +153,6 @@ bool save(const Device& d) {
     for (const auto& [index, community] : d.communities)
         if (index >= 1 && index <= kMaxCommunityIndex)
             ok = ok && write(section, ("Community." + std::to_string(index)).c_str(), community.c_str());
-    // The file now holds communities: only its owner may read it.
-    keepPrivate();
     return ok;
 }
 
@@ -153,6 +163,25 @@ bool remove(uint32_t id) {
     if (old.reference)
         write(kReferences, std::to_string(old.reference).c_str(), nullptr);
     return write(sectionOf(id), nullptr, nullptr);
+}
+
+uint16_t freeReference() {
+    Device d;
+    for (uint32_t r = 1; r <= 0xFFFF; ++r)
+        if (!findByReference(static_cast<uint16_t>(r), d))
+            return static_cast<uint16_t>(r);
+    return 0;
+}
+
+bool enroll(Device& device) {
+    if (!device.reference) {
+        Device old;
+        if (findById(device.id, old))
+            device.reference = old.reference;
+    }
+    if (!device.reference)
+        device.reference = freeReference();
+    return device.reference && save(device);
 }
 
 } // namespace devreg

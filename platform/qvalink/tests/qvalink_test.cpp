@@ -10,22 +10,21 @@
 #include <fstream>
 
 #include "devreg.h"
+#include "tempdir.h"
 #include "qvalink.h"
 
 namespace {
 
 class Qvalink : public ::testing::Test {
 protected:
-    Qvalink() {
-        char tmpl[] = "/tmp/qvalink_test_XXXXXX";
-        dir_ = mkdtemp(tmpl);
+    Qvalink() : tmp_("qvalink_test"), dir_(tmp_.str()) {
         setenv("HUBDESK_WINDIR", dir_.c_str(), 1);
         std::ofstream(dir_ + "/WIN.INI") << "[OpenView]\novinistring=" << dir_ << "/OV.INI\n";
         unsetenv("HUBDESK_COMMUNITYFALLBACK");
         status = make();
         child = make();
     }
-    ~Qvalink() override { std::filesystem::remove_all(dir_); }
+    ~Qvalink() override { unsetenv("HUBDESK_WINDIR"); }
 
     static LRESULT CALLBACK proc(HWND h, UINT m, WPARAM w, LPARAM l) {
         if (m == QVLM_REFERENCE)
@@ -56,6 +55,7 @@ protected:
     }
 
     wintest::Session session;
+    testkit::TempDir tmp_;
     std::string dir_;
     HWND status = 0, child = 0;
 };
@@ -98,6 +98,76 @@ TEST_F(Qvalink, TheRegistryKeepsDevicesInThePlatformsIniFile) {
     EXPECT_TRUE(devreg::remove(0x0302010A));
     EXPECT_FALSE(devreg::findById(0x0302010A, byId));
     EXPECT_FALSE(devreg::findByReference(13, byRef));
+}
+
+TEST_F(Qvalink, ReferenceWordsAreTheLowestFreeAndKeptByTheirDevice) {
+    auto device = [](uint32_t id) {
+        devreg::Device d;
+        d.id = d.ipv4 = id;
+        d.communities[2] = "public";
+        return d;
+    };
+    struct Step {
+        uint32_t id;
+        bool removeFirst;
+        uint16_t expected;
+    } steps[] = {
+        {0x0100000A, false, 1}, {0x0200000A, false, 2}, {0x0100000A, false, 1}, // kept
+        {0x0300000A, false, 3}, {0x0200000A, true, 0},  {0x0400000A, false, 2}, // a freed word
+        {0x0200000A, false, 4},
+    };
+    for (const Step& s : steps) {
+        if (s.removeFirst) {
+            EXPECT_TRUE(devreg::remove(s.id));
+            continue;
+        }
+        devreg::Device d = device(s.id);
+        ASSERT_TRUE(devreg::enroll(d));
+        EXPECT_EQ(d.reference, s.expected) << std::hex << s.id;
+        devreg::Device back;
+        ASSERT_TRUE(devreg::findByReference(s.expected, back));
+        EXPECT_EQ(back.id, s.id);
+    }
+    EXPECT_EQ(devreg::freeReference(), 5);
+}
+
+TEST_F(Qvalink, ARegistryFileOthersCouldReadIsMadePrivateWhenADeviceIsWritten) {
+    // A file that others could read, as an editor might leave it.
+    std::ofstream(dir_ + "/OV.INI") << "[OpenView]\nip_address=0.0.0.0\n";
+    std::filesystem::permissions(dir_ + "/OV.INI", std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::owner_write |
+                                                       std::filesystem::perms::group_read |
+                                                       std::filesystem::perms::others_read);
+    devreg::Device d = hub();
+    ASSERT_TRUE(devreg::enroll(d));
+    auto perms = std::filesystem::status(dir_ + "/OV.INI").permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+    // No temporary copy of it is left readable either.
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        EXPECT_TRUE(entry.path().filename() == "OV.INI" || entry.path().filename() == "WIN.INI")
+            << entry.path();
+}
+
+TEST_F(Qvalink, WithoutTheFallbackAnIndexTheEntryLacksIsAnError) {
+    setenv("HUBDESK_COMMUNITYFALLBACK", "0", 1);
+    devreg::Device d = hub(); // indexes 2, 3, 5 and 11
+    ASSERT_TRUE(devreg::save(d));
+    ASSERT_EQ(QVLNEWREFERENCE(status, d.id, "platform", 0, 0), QVL_OK);
+    for (uint16_t index : devreg::kCommunityIndexes) {
+        uint16_t r = 0;
+        std::string got = community(status, index, &r);
+        if (d.communities.count(index)) {
+            EXPECT_EQ(r, QVL_OK) << index;
+        } else {
+            EXPECT_EQ(r, QVL_NO_COMMUNITY) << index;
+            EXPECT_EQ(got, "") << index;
+        }
+    }
+    unsetenv("HUBDESK_COMMUNITYFALLBACK");
+    uint16_t r = 0;
+    EXPECT_EQ(community(status, 14, &r), "device") << "with the fallback: the device's own";
+    EXPECT_EQ(r, QVL_OK);
 }
 
 TEST_F(Qvalink, ReferencesChainAndCommunitiesComeByIndex) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <tempdir.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,8 +14,8 @@ namespace {
 
 TEST(Rostra, StartReadsTheSettingsAndStopClosesHelpAndFlushesTheTrace) {
     wintest::Session session;
-    char pattern[] = "/tmp/rostra-XXXXXX";
-    std::string dir = mkdtemp(pattern);
+    const testkit::TempDir folder("rostra");
+    const std::string dir = folder.str();
     setenv("HUBDESK_WINDIR", dir.c_str(), 1);
     std::string trace = dir + "/trace.log";
     handylib::reloadSettings();
@@ -46,7 +47,6 @@ TEST(Rostra, StartReadsTheSettingsAndStopClosesHelpAndFlushesTheTrace) {
 
     unsetenv("HUBDESK_WINDIR");
     handylib::reloadSettings();
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

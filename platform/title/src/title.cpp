@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "devreg.h"
 #include "handylib.h"
 #include "mibnames.h"
 #include "pollkit.h"
@@ -244,7 +245,14 @@ HWND create(HINSTANCE instance, HWND parent, LONG link, int x, int y, WORD id, c
     if (!hwnd) return 0;
     Banner& b = banners()[hwnd];
     b.link = LOWORD(link);
-    if (agent) memcpy(b.address.ip, agent, sizeof b.address.ip);
+    if (agent) {
+        memcpy(b.address.ip, agent, sizeof b.address.ip);
+        // The physical address, where the platform's registry knows it.
+        uint32_t id = 0;
+        memcpy(&id, agent, sizeof id);
+        devreg::Device device;
+        if (devreg::findById(id, device)) memcpy(b.address.mac, device.mac, sizeof b.address.mac);
+    }
     b.board = board;
     b.port = port;
     b.lines = lines;

@@ -1,4 +1,5 @@
 // The banners against the engines' loopback agent.
+#include "devreg.h"
 #include "testagent.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,16 @@ TEST_F(TitleTest, DeviceBannerReadsTheNameOnceAndKeepsAddressAndCommunity) {
     TITLEGETCOMMUNITY(banner, community);
     EXPECT_STREQ(community, "public");
     EXPECT_EQ(TITLEGETWORD(banner), 0xFFFF);
+    // A device the platform knows brings its physical address.
+    devreg::Device known;
+    known.id = known.ipv4 = agentIp;
+    const uint8_t kMac[6] = {0x00, 0x00, 0x81, 0x12, 0x34, 0x56};
+    memcpy(known.mac, kMac, 6);
+    known.communities[2] = "public";
+    ASSERT_TRUE(devreg::save(known));
+    TITLEGETADDRESS(TITLECREATEDEVICE(1, holder, 0, 6, 40, 101, &agentIp, 0, "public", "sysName"), address);
+    EXPECT_EQ(memcmp(address, kMac, 6), 0);
+    EXPECT_EQ(memcmp(address + 6, expected + 6, 4), 0);
     RECT r;
     GetWindowRect(banner, &r);
     EXPECT_EQ(r.right - r.left, 210) << "it leaves room for the labels at x 220";

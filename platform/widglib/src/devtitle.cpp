@@ -1,6 +1,7 @@
 // The device title control: one device's name and type at the top of a
 // window, with the addressing data of its platform device reference (the
-// IP address and the device community come from the device registry).
+// name, physical and IP address and the device community come from the
+// device's entry in the registry).
 #include <cstring>
 #include <map>
 #include <string>
@@ -139,6 +140,10 @@ HWND createTitle(HINSTANCE instance, HWND parent, WORD id, WORD reference, int x
         // The registry keeps the octets as stored; callers want the first
         // one in the most significant byte, and swap it back themselves.
         t.ip = HANDYSWAPLONG(device.ipv4);
+        // The name and the physical address the platform knows come with
+        // the reference too; the holder sets them again from its replies.
+        t.name = device.name.substr(0, kTextSize - 1);
+        memcpy(t.mac, device.mac, sizeof t.mac);
         auto it = device.communities.find(kDeviceCommunity);
         if (it != device.communities.end()) t.community = it->second.substr(0, kCommunitySize - 1);
     }

@@ -10,6 +10,7 @@
 #include "dialog_steps.h"
 #include "handylib.h"
 #include "snapshot_expect.h"
+#include "tempdir.h"
 #include "widglib.h"
 #include "wintest.h"
 
@@ -30,9 +31,7 @@ LRESULT CALLBACK holderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 class DeviceTitleTest : public ::testing::Test {
 protected:
     DeviceTitleTest() {
-        char pattern[] = "/tmp/devtitle-XXXXXX";
-        dir_ = mkdtemp(pattern);
-        setenv("HUBDESK_WINDIR", dir_.c_str(), 1);
+        setenv("HUBDESK_WINDIR", dir_.str().c_str(), 1);
         devreg::Device d;
         d.id = 0x0302010A;
         d.reference = kReference;
@@ -51,15 +50,12 @@ protected:
         holder = CreateWindow("DevTitleHolder", "DUNR Status", WS_POPUP | WS_VISIBLE, 0, 0, 240,
                               80, 0, 0, 0, nullptr);
     }
-    ~DeviceTitleTest() override {
-        unsetenv("HUBDESK_WINDIR");
-        std::filesystem::remove_all(dir_);
-    }
+    ~DeviceTitleTest() override { unsetenv("HUBDESK_WINDIR"); }
     wintest::Session session;
     HWND holder = 0;
 
 private:
-    std::string dir_;
+    testkit::TempDir dir_{"devtitle"};
 };
 
 TEST_F(DeviceTitleTest, AddressAndCommunityComeWithTheReference) {
@@ -68,6 +64,18 @@ TEST_F(DeviceTitleTest, AddressAndCommunityComeWithTheReference) {
     EXPECT_EQ(WIDGTITLEGETDEVICE(title), kReference);
     EXPECT_EQ(WIDGTITLEGETIPADDR(title), 0x0A010203u);
     EXPECT_EQ(HANDYSWAPLONG(WIDGTITLEGETIPADDR(title)), 0x0302010Au) << "swapped into wire order";
+    char name[33];
+    WIDGTITLEGETNAME(title, name, sizeof name);
+    EXPECT_STREQ(name, "hub-7") << "the registry's name";
+    devreg::Device known;
+    known.id = known.ipv4 = 0x0402010A;
+    known.reference = 13;
+    const BYTE kKnownMac[6] = {0x00, 0x00, 0x81, 0x0A, 0x0B, 0x0C};
+    memcpy(known.mac, kKnownMac, 6);
+    ASSERT_TRUE(devreg::save(known));
+    BYTE mac[6] = {};
+    WIDGTITLEGETMAC(WIDGCREATEDEVICETITLE(0, holder, 5, 13, 6, 80), mac);
+    EXPECT_EQ(memcmp(mac, kKnownMac, 6), 0) << "a physical address the platform knows";
     char community[32];
     memset(community, 'x', sizeof community);
     WIDGGETCOMMUNITY(kReference, community);

@@ -1,6 +1,7 @@
 // GetOpenFileName and GetSaveFileName: answered by script under the
 // harness, and as the layer's own dialog over a real folder.
 #include <gtest/gtest.h>
+#include <tempdir.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,8 +19,7 @@ namespace {
 class OpenFileName : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/commdlg_test_XXXXXX";
-        dir = mkdtemp(pattern);
+        dir = tmp.str();
         for (const char* f : {"a.mib", "b.TXT", "DBMIB.DBD"}) std::fclose(std::fopen((dir + "/" + f).c_str(), "w"));
         mkdir((dir + "/sub").c_str(), 0755);
         hubwin::clearRecordedOpenFileNames();
@@ -36,6 +36,7 @@ protected:
         ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
     }
     wintest::Session session;
+    testkit::TempDir tmp{"commdlg_test"};
     std::string dir;
     OPENFILENAME ofn;
     char file[256] = {};

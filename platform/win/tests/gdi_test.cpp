@@ -1,6 +1,7 @@
 // Drawing on memory DCs: where pixels land, objects and their handles,
 // fonts and text, PNG comparison and printing to PDF.
 #include <gtest/gtest.h>
+#include <tempdir.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -54,12 +55,6 @@ private:
     HBITMAP bmp_;
     HGDIOBJ old_;
 };
-
-std::string tempDir() {
-    char pattern[] = "/tmp/gdi_test_XXXXXX";
-    const char* d = mkdtemp(pattern);
-    return d ? d : "/tmp";
-}
 
 TEST(GdiLines, LineToCoversTheStartAndLeavesOutTheEnd) {
     struct Case {
@@ -327,7 +322,8 @@ TEST(GdiRects, HelpersFollowHalfOpenRectangles) {
 }
 
 TEST(Snapshot, ComparePngCountsPixelsBeyondTheTolerance) {
-    std::string dir = tempDir();
+    const testkit::TempDir folder("gdi_test");
+    const std::string dir = folder.str();
     Canvas a(20, 10);
     ASSERT_TRUE(hubwin::saveDcPng(a.dc, dir + "/a.png"));
     SetPixel(a.dc, 3, 3, RGB(250, 250, 250));  // within tolerance
@@ -354,7 +350,8 @@ TEST(Snapshot, ComparePngCountsPixelsBeyondTheTolerance) {
 }
 
 TEST(GdiIcons, IconsFromPngResourcesAndSystemIconsDraw) {
-    std::string dir = tempDir();
+    const testkit::TempDir folder("gdi_test");
+    const std::string dir = folder.str();
     Canvas source(8, 8);
     RECT r{2, 2, 6, 6};
     HBRUSH blue = CreateSolidBrush(kBlue);
@@ -411,12 +408,13 @@ BOOL CALLBACK testAbortProc(HDC, int) {
 class Printing : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = tempDir();
+        dir_ = tmp_.str();
         setenv("HUBDESK_PRINTDIR", dir_.c_str(), 1);
         gAbortCalls = 0;
         gAbortAnswer = true;
     }
     void TearDown() override { unsetenv("HUBDESK_PRINTDIR"); }
+    testkit::TempDir tmp_{"gdi_test"};
     std::string dir_;
 };
 

@@ -2,6 +2,7 @@
 // grayed, the owner disabled, an abort procedure that pumps every message
 // (other windows' replies too) and IsDialogMessage for the dialog.
 #include <gtest/gtest.h>
+#include <tempdir.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -54,8 +55,8 @@ LRESULT CALLBACK replyTarget(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
 
 TEST(PrintingWithDialog, CancelInThePrintDialogAbortsAtTheNextPageAndLeavesNoFile) {
     wintest::Session session;
-    char pattern[] = "/tmp/print_dialog_test_XXXXXX";
-    std::string dir = mkdtemp(pattern);
+    const testkit::TempDir folder("print_dialog_test");
+    const std::string dir = folder.str();
     setenv("HUBDESK_PRINTDIR", dir.c_str(), 1);
     WNDCLASS wc{};
     wc.lpfnWndProc = replyTarget;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <tempdir.h>
 #include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -16,14 +17,10 @@ namespace {
 class ProfileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char templ[] = "/tmp/hubwin-profile-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir_ = templ;
+        dir_ = tmp_.str();
         setenv("HUBDESK_WINDIR", (dir_ + "/windows").c_str(), 1);
     }
     void TearDown() override {
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        (void)!system(cmd.c_str());
         unsetenv("HUBDESK_WINDIR");
     }
     void writeFile(const std::string& path, const std::string& text) {
@@ -43,6 +40,7 @@ protected:
         EXPECT_EQ(n, static_cast<int>(strlen(buf)));
         return buf;
     }
+    testkit::TempDir tmp_{"hubwin-profile"};
     std::string dir_;
 };
 

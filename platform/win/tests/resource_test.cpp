@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <tempdir.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -142,16 +143,13 @@ void PrintTo(const BadScript& b, std::ostream* os) { *os << b.name; }
 class CompilerRefuses : public ::testing::TestWithParam<BadScript> {};
 
 TEST_P(CompilerRefuses, ABadScriptGetsAClearErrorWithItsLine) {
-    char dir[] = "/tmp/hubrc-test-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string path = std::string(dir) + "/bad.rc";
+    const testkit::TempDir dir("hubrc-test");
+    std::string path = dir.file("bad.rc");
     std::ofstream(path) << "// first line\n" << GetParam().text;
     hubrc::Result result;
     EXPECT_FALSE(hubrc::compile(path, {}, result));
     EXPECT_NE(result.error.find(GetParam().error), std::string::npos) << result.error;
     EXPECT_NE(result.error.find("bad.rc:2:"), std::string::npos) << result.error;
-    remove(path.c_str());
-    rmdir(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -170,9 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Compiler, DefinesConditionsAndIncludesSteerTheScript) {
-    char dir[] = "/tmp/hubrc-test-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string d = dir;
+    const testkit::TempDir dir("hubrc-test");
+    const std::string d = dir.str();
     std::ofstream(d + "/ids.h") << "#define BASE 0x10\n#define NEXT (BASE + 1)\nstruct x { int y; };\n";
     std::ofstream(d + "/ok.rc") << "#include \"ids.h\"\n#ifdef BASE\n#define WIDE 1L\n#else\n"
                                    "#error no base\n#endif\n#if 0\ngarbage here\n#endif\n"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace hubsim {
 namespace {
 
@@ -77,6 +79,25 @@ TEST(ScenarioTest, ReadsMacAddressesOfAnyLength) {
     ASSERT_TRUE(r.mac("mac", mac) && r.mac("long", longer) && r.finish()) << error;
     EXPECT_EQ(mac, std::string("\x00\x00\x81\x0a\x0b\xff", 6));
     EXPECT_EQ(longer.size(), 8u);
+}
+
+TEST(ScenarioTest, IncludeReadsAnotherFileInItsPlace) {
+    const std::string dir = testing::TempDir();
+    std::ofstream(dir + "family-part.scenario") << "system name=shared\n";
+    std::ofstream(dir + "kind.scenario") << "community name=a\ninclude file=family-part.scenario\ncommunity name=b\n";
+    std::ofstream(dir + "loop.scenario") << "include file=loop.scenario\n";
+    std::ofstream(dir + "broken.scenario") << "include file=missing.scenario\n";
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(loadScenario(dir + "kind.scenario", s, error)) << error;
+    ASSERT_EQ(s.items.size(), 3u);
+    EXPECT_EQ(s.items[1].kind, "system");
+    EXPECT_EQ(s.items[1].values.at("name"), "shared");
+    EXPECT_EQ(s.items[2].values.at("name"), "b");
+    EXPECT_FALSE(loadScenario(dir + "loop.scenario", s, error));
+    EXPECT_NE(error.find("nest too deep"), std::string::npos) << error;
+    EXPECT_FALSE(loadScenario(dir + "broken.scenario", s, error));
+    EXPECT_NE(error.find("cannot read " + dir + "missing.scenario"), std::string::npos) << error;
 }
 
 }  // namespace

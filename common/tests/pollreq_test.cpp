@@ -10,6 +10,7 @@
 namespace {
 
 using namespace enginetest;
+using namespace devwin;
 
 constexpr UINT kComplete = 2074, kValue = 2075, kOther = 2025, kEnd = 2076;
 

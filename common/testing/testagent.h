@@ -1,7 +1,8 @@
 // Test pieces of the request engines: an agent on the agent framework,
 // served from the message loop on a loopback port, whose objects the tests
-// set; a window that records what it is sent; and the environment that
-// points the engines at the default MIB database and the agent's port.
+// set; a window that records what it is sent; and (from testkit.h) the
+// environment that points the engines at the default MIB database and the
+// agent's port.
 #pragma once
 
 // The agent framework first: the window layer's memory flags are macros.
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "snmpcore.h"
+#include "testkit.h"
 
 namespace enginetest {
 
@@ -200,58 +202,11 @@ inline Recorder* Recorder::of(HWND hwnd) {
     return it == recorders().end() ? nullptr : it->second;
 }
 
-// A windows directory of our own with WIN.INI naming the default MIB
-// database, and the agent's port as the engines' setting.
-inline void useTestEnvironment(uint16_t agentPort) {
-    static std::string dir;
-    if (dir.empty()) {
-        char tmpl[] = "/tmp/enginetest_XXXXXX";
-        dir = mkdtemp(tmpl);
-        // A copy of the default MIB database of our own, so that other
-        // tests reading the build's copy meet no open of ours.
-        // Only the dictionary and the data file: the journal files beside
-        // them come and go with other processes' opens.
-        const char* bin = std::getenv("HUBDESK_BINARY_DIR");
-        std::string from = std::string(bin ? bin : ".") + "/mibdb/";
-        std::filesystem::create_directory(dir + "/mibdb");
-        for (const char* name : {"DBMIB.DBD", "DBMIB.d01"})
-            std::filesystem::copy_file(from + name, dir + "/mibdb/" + name);
-        std::ofstream ini(dir + "/WIN.INI");
-        ini << "[Openview]\nDefaultDataPath=" << dir << "/mibdb\n";
-        setenv("HUBDESK_WINDIR", dir.c_str(), 1);
-        std::atexit([] { std::filesystem::remove_all(dir); });
-    }
-    setenv("HUBDESK_PORT_127_0_0_1", std::to_string(agentPort).c_str(), 1);
-    hubsnmp::reloadSettings();
-}
-
-// While it lives, a request is given up after its first attempt, so a test
-// of a silent agent fails each poll at once.
-struct NoRetries {
-    NoRetries() {
-        setenv("HUBDESK_RETRIES", "0", 1);
-        hubsnmp::reloadSettings();
-    }
-    ~NoRetries() {
-        unsetenv("HUBDESK_RETRIES");
-        hubsnmp::reloadSettings();
-    }
-    NoRetries(const NoRetries&) = delete;
-    NoRetries& operator=(const NoRetries&) = delete;
-};
-
-// A UDP port free on loopback at the moment of asking.
-inline uint16_t freePort() {
-    int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
+// The engines' environment and a free port, as every folder's tests get
+// them.
+using testkit::freePort;
+using testkit::NoRetries;
+using testkit::useTestEnvironment;
 
 inline uint32_t loopback() { return 0x0100007F; } // 127.0.0.1 as stored
 

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace devwin {
+
 // One attribute of a request: a MIB object by name, or a composite program
 // (name null).
 struct PollAttribute {
@@ -37,3 +39,5 @@ struct PollRequestDef {
 // defined.
 uint16_t StartPollRequest(CommClass cls, HWND receiver, const PollRequestDef& def, uint16_t count,
                           const uint32_t* subids, uint16_t next, const char* community);
+
+} // namespace devwin

@@ -1,5 +1,7 @@
 #include "pollreq.h"
 
+namespace devwin {
+
 uint16_t StartPollRequest(CommClass cls, HWND receiver, const PollRequestDef& def, uint16_t count,
                           const uint32_t* subids, uint16_t next, const char* community) {
     if (count || subids)
@@ -24,3 +26,5 @@ uint16_t StartPollRequest(CommClass cls, HWND receiver, const PollRequestDef& de
         SETREQCOMMUNITYNAME(cls, def.id, community);
     return started;
 }
+
+} // namespace devwin
