@@ -120,6 +120,10 @@ TEST_F(OidbookTest, ClosedDatabaseIsReadThroughTheChosenPath) {
     ASSERT_EQ(oidbook::open(dict_, vista::OpenMode::Shared, true, &task), 0);
     oidbook::close(&task);
     oidbook::Node node;
+    // A windows folder of the test's own that names no platform file, so
+    // that nothing of the user's own WIN.INI is read.
+    fs::create_directories(dir_ + "/empty-windows");
+    setenv("HUBDESK_WINDIR", (dir_ + "/empty-windows").c_str(), 1);
     EXPECT_FALSE(oidbook::findByName("private", node)) << "no database chosen and no default";
     oidbook::setDatabasePath(dict_);
     EXPECT_TRUE(oidbook::findByName("private", node));
