@@ -117,6 +117,8 @@ struct Board {
         StateMap state;
         CounterMap rate;   // per second
         CounterMap total;
+        // The source addresses seen on the port (6 bytes each), in order.
+        std::vector<std::string> addresses;
     };
     std::vector<Port> ports;
 };
@@ -144,8 +146,9 @@ struct TableDecl {
     int line = 0;
     std::string entry;
     uint32_t family = 0;
-    enum Rows { DEVICE, BOARD, PORT } rows = DEVICE;
-    std::vector<std::string> index;  // slot, board, port, network
+    // ADDRESS: one row per source address of each port.
+    enum Rows { DEVICE, BOARD, PORT, ADDRESS } rows = DEVICE;
+    std::vector<std::string> index;  // slot, board, port, network, number
     std::vector<std::pair<std::string, std::string>> columns;  // name, source
 };
 
@@ -410,6 +413,9 @@ public:
     std::string kind = "chassis-hub";
     uint32_t families = 0;
     std::vector<FamilyDecl> declaredFamilies;
+    // The device state of the declared families as each repeater
+    // network's view keeps it (1 to 3), made from `state` when first read.
+    std::map<uint32_t, StateMap> networkStates;
     std::vector<TableDecl> tables;
     std::vector<ActionDecl> actions;
     std::vector<PendingAction> pending;
