@@ -117,6 +117,11 @@ HWND FailCreate(HWND hwnd, LPCSTR text, LPCSTR caption, uint16_t qvlError);
 // The window's caption: `format` ("%s Statistics") with the prefix (an
 // empty prefix when null), cut to `size`.
 void FormatCaption(char* out, size_t size, const char* format, const char* prefix);
+// The comm class of a window: NEWCOMMCLSSTRUCT(library instance,
+// `community`, the address the banner shows), kept in the window's long at
+// `offset`. False, and nothing kept, when none can be made (the caller
+// reports it).
+bool OpenWindowClass(HWND hwnd, HWND banner, const char* community, int offset);
 // Drops the window's QVALINK reference at WM_DESTROY; a failure is traced
 // (HANDYTRACE with `place`, `line` and `module`) when `trace` is set, never
 // shown.
