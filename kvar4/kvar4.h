@@ -132,6 +132,11 @@ void DropReference(HWND hwnd, const char* place, int line, const char* module, b
 void RefreshCommunity(HWND hwnd, CommClass cls, WORD index, char* community);
 
 // ---- Strings of the library's table ---------------------------------------
+constexpr WORD kStrCantCreateChild = 101;   // "Can't Create Child Window."
+constexpr WORD kStrCantCreateWindow = 104;  // "Can't Create Window."
+constexpr WORD kStrCantCreateClass = 105;   // "Can't Create CommCls."
+constexpr WORD kStrSetFailed = 106;         // "Set Failed."
 constexpr WORD kStrReceptionFailure = 107;  // "Reception Failure."
+// 201-207: the alarm limit fields' checks.
 
 } // namespace kvar4

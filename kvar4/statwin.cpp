@@ -327,7 +327,10 @@ LRESULT FAR PASCAL KVAR4_STATWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
                 if (id != kUsersLabel && id != kUsersValue && id != kBroadcastLabel && id != kBroadcastValue)
                     if (HWND child = GetDlgItem(hwnd, id))
                         ShowWindow(child, SW_SHOWNA);
-            CheckRadioButton(hwnd, kTotal, kDelta, kTotal);
+            // The radio of the mode in force: Total at the first show,
+            // and still Delta when the window is shown again in Delta.
+            if (!IsDlgButtonChecked(hwnd, kDelta))
+                CheckRadioButton(hwnd, kTotal, kDelta, kTotal);
         }
         return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_DESTROY:

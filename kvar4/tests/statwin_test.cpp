@@ -119,6 +119,36 @@ TEST_F(StatWindowAlone, DeltaShowsZeroThenTheChangeOfEachPoll) {
     expectTotals(w, c);
 }
 
+TEST_F(StatWindowAlone, ShownAgainInDeltaItStaysInDelta) {
+    const Call c = boardCall();
+    advance(2000);
+    HWND w = open(c);
+    ASSERT_TRUE(w);
+    wintest::command(w, kDelta);
+    SendDlgItemMessage(w, kDelta, BM_SETCHECK, 1, 0);
+    SendDlgItemMessage(w, kTotal, BM_SETCHECK, 0, 0);
+    advance(2000);
+    ShowWindow(w, SW_HIDE);
+    ShowWindow(w, SW_SHOW);
+    wintest::pumpUntilIdle();
+    EXPECT_EQ(SendDlgItemMessage(w, kDelta, BM_GETCHECK, 0, 0), 1) << "the radio of the mode in force";
+    EXPECT_EQ(SendDlgItemMessage(w, kTotal, BM_GETCHECK, 0, 0), 0);
+    const std::string before = wintest::childText(w, kPackets);
+    const uint64_t total = served(shownAt(c)[1].oid, c.communityIndex);
+    advance(2000);
+    EXPECT_LT(std::stoull(wintest::childText(w, kPackets)), total) << "still the changes, not the totals";
+    EXPECT_EQ(wintest::childText(w, kPackets), before) << "the same traffic every poll";
+}
+
+TEST_F(StatWindowAlone, Picture) {
+    advance(6000);
+    const Call c = callerTable()[0];
+    HWND w = open(c);
+    ASSERT_TRUE(w);
+    advance(2000);
+    picture(w, "kvar4-statistics.png");
+}
+
 // One port of its own: 1000 packets, 10 collisions, 5 out-of-window
 // collisions, 5 giants and 20 CRC errors a second.
 class StatPie : public StatFixture {
