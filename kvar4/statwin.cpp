@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "kvar4.h"
+#include "statpie.h"
 
 namespace kvar4 {
 
@@ -190,15 +191,12 @@ void onComplete(HWND hwnd) {
     devwin::LockedRow<PieValues> pie(hwnd, kPieHandle);
     if (!pie.row)
         return;
-    // Sums in 64 bits: four counters near 2^32 do not wrap.
     const PieValues& v = *pie.row;
-    const uint64_t hard = uint64_t(v.oow) + v.giants;
-    const uint64_t soft = uint64_t(v.align) + v.crc + v.runts;
-    const double total = double(uint64_t(v.packets) + v.collisions + hard + soft);
+    uint32_t slices[4] = {};
+    SplitStatisticsPie({v.packets, v.collisions, v.oow, v.giants, v.align, v.crc, v.runts}, slices);
     HWND chart = GetDlgItem(hwnd, kPie);
-    const double slices[4] = {double(v.packets), double(hard), double(soft), double(v.collisions)};
     for (WORD s = 0; s < 4; ++s)
-        WIDGPIESETVALUE(chart, s, total > 0 ? DWORD(slices[s] / total * 100.0) : 0);
+        WIDGPIESETVALUE(chart, s, slices[s]);
 }
 
 void onEnd(HWND hwnd) {

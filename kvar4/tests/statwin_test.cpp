@@ -3,6 +3,7 @@
 #include <widgread.h>
 
 #include "host.h"
+#include "statpie.h"
 
 namespace k4test {
 namespace {
@@ -248,6 +249,27 @@ TEST_F(StatWindowAlone, ABoardWithoutRepeaterObjectsFailsItsPollsOnce) {
     advance(2000);
     EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Reception Failure."});
     EXPECT_TRUE(wintest::exists(w));
+}
+
+TEST(StatisticsPie, SlicesAreWholePerCentsOfTheSum) {
+    constexpr uint32_t kMax = 4294967295u;
+    const struct {
+        StatPieCounts counts;
+        uint32_t slices[4];
+    } cases[] = {
+        {{1000, 10, 5, 5, 0, 20, 0}, {96, 0, 1, 0}},  // 96.2, 0.96, 1.92, 0.96
+        {{0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0}},
+        {{0, 50, 0, 0, 0, 0, 0}, {0, 0, 0, 100}},
+        // Near the counters' limit: the sums do not wrap (1/7, 2/7, 3/7, 1/7).
+        {{kMax, kMax, kMax, kMax, kMax, kMax, kMax}, {14, 28, 42, 14}},
+        {{kMax, 0, 0, 0, 0, 0, 1}, {99, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        uint32_t slices[4] = {9, 9, 9, 9};
+        SplitStatisticsPie(c.counts, slices);
+        for (int s = 0; s < 4; ++s)
+            EXPECT_EQ(slices[s], c.slices[s]) << "packets " << c.counts.packets << " slice " << s;
+    }
 }
 
 } // namespace
