@@ -73,7 +73,7 @@ class Kvar4Refusal : public Kvar4Host, public ::testing::WithParamInterface<Miss
         d.id = kDeviceId;
         d.ipv4 = kDeviceId;
         d.name = "orln-hub";
-        for (WORD i : {2, 3, 4, 5})
+        for (WORD i : {2, 3, 4, 5, 6, 14})
             if (i != GetParam().missing)
                 d.communities[i] = communityOf(i);
         ASSERT_TRUE(devreg::save(d));
@@ -95,7 +95,8 @@ TEST_P(Kvar4Refusal, AWindowWithoutItsCommunitiesIsNotMade) {
 INSTANTIATE_TEST_SUITE_P(Indexes, Kvar4Refusal,
                          ::testing::Values(MissingCommunity{3, 3, "The device has no community for this index."},
                                            MissingCommunity{4, 4, "The device has no community for this index."},
-                                           MissingCommunity{0, 6, "The device has no community for this index."}),
+                                           MissingCommunity{14, 14, "The device has no community for this index."},
+                                           MissingCommunity{0, 7, "The device has no community for this index."}),
                          [](const auto& info) { return "index" + std::to_string(info.param.asked); });
 
 TEST_F(Kvar4Library, AnOpenerWithoutAReferenceMakesNoWindow) {

@@ -2,8 +2,8 @@
 // QVALINK reference to the simulated Ethernet management module (hubsim
 // with tools/hubsim/scenarios/orln.scenario), registered in the device
 // registry with a community of its own for each index (2 the device, 3, 4
-// and 5 the repeater networks A, B and C; no fallback to the device's
-// community). The library is loaded as ORLN loads it (LoadLibrary
+// and 5 the repeater networks A, B and C, 6 and 14 the boards off them; no
+// fallback to the device's community). The library is loaded as ORLN loads it (LoadLibrary
 // "KVAR4.DLL") and its four create functions are called through
 // GetProcAddress by ordinal, with the argument lists of ORLN's menus.
 #pragma once
@@ -35,12 +35,16 @@ constexpr const char kDeviceCommunity[] = "orln-dev";
 constexpr const char kNetACommunity[] = "orln-net-a";
 constexpr const char kNetBCommunity[] = "orln-net-b";
 constexpr const char kNetCCommunity[] = "orln-net-c";
+constexpr const char kSoloCommunity[] = "orln-solo";    // boards off the networks
+constexpr const char kNoNetCommunity[] = "orln-nonet";  // boards on no network
 inline const char* communityOf(WORD index) {
     switch (index) {
     case 2: return kDeviceCommunity;
     case 3: return kNetACommunity;
     case 4: return kNetBCommunity;
     case 5: return kNetCCommunity;
+    case 6: return kSoloCommunity;
+    case 14: return kNoNetCommunity;
     default: return "";
     }
 }
@@ -59,6 +63,8 @@ struct BoardOnNetwork {
     WORD communityIndex;
 };
 constexpr BoardOnNetwork kBoardA{2, 3}, kBoardB{4, 4}, kBoardC{5, 5};
+// The stand-alone board (CommunityIndex 6) and the one on no network (14).
+constexpr BoardOnNetwork kBoardSolo{6, 6}, kBoardNoNet{7, 14};
 
 // The four exports, by ordinal.
 enum Export : int { kAlarm = 2, kPerfGraph = 5, kSrcAddr = 8, kStat = 10 };
@@ -174,7 +180,7 @@ protected:
         d.id = kDeviceId;
         d.ipv4 = kDeviceId;
         d.name = "orln-hub";
-        for (WORD i : {2, 3, 4, 5})
+        for (WORD i : {2, 3, 4, 5, 6, 14})
             d.communities[i] = communityOf(i);
         ASSERT_TRUE(devreg::save(d));
     }

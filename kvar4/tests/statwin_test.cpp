@@ -54,11 +54,17 @@ protected:
 };
 class StatWindow : public StatFixture, public ::testing::WithParamInterface<Call> {};
 
+// ORLN's calls, and a board and port off the networks (CommunityIndex 6
+// and 14).
 std::vector<Call> statCalls() {
     std::vector<Call> out;
     for (const Call& c : callerTable())
         if (c.which == kStat)
             out.push_back(c);
+    for (const BoardOnNetwork& b : {kBoardSolo, kBoardNoNet}) {
+        out.push_back({"board stat", kStat, 50, 20, b.board, 0, 1, b.communityIndex, "ORLN Board"});
+        out.push_back({"port stat", kStat, 30, 30, b.board, 2, 2, b.communityIndex, "ORLN Port"});
+    }
     return out;
 }
 

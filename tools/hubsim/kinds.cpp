@@ -283,8 +283,8 @@ bool Device::loadBoard(const ScenarioItem& item, ItemReader& r) {
         return r.fail("needs a slot= from 1 (and board= from 1) that no other board has");
     if (ports > 256)
         return r.fail("ports must be from 0 to 256");
-    if (b.network < 1 || b.network > 3)
-        return r.fail("network must be from 1 to 3");
+    if (b.network < 1 || b.network > 5)
+        return r.fail("network must be from 1 to 5");
     const FamilyDecl* f = nullptr;
     if (!family.empty() && !(f = familyByName(family)))
         return r.fail("family " + family + " is not declared before the board");

@@ -602,7 +602,9 @@ TEST_F(KindsTest, EachRepeaterNetworkCountsItsOwnBoardsAndListsItsPortsAddresses
         const char* community;
         std::vector<std::pair<int, int>> boards;  // slot, ports
     };
-    const Network networks[] = {{"orln-net-a", {{2, 12}, {3, 8}}}, {"orln-net-b", {{4, 24}}}, {"orln-net-c", {{5, 12}}}};
+    const Network networks[] = {{"orln-net-a", {{2, 12}, {3, 8}}}, {"orln-net-b", {{4, 24}}}, {"orln-net-c", {{5, 12}}},
+                                {"orln-solo", {{6, 8}}},  // the boards off the networks
+                                {"orln-nonet", {{7, 8}}}};
     // Packets and bytes: the network scalar, the board column, the port column.
     const std::pair<const char*, std::pair<int, int>> counters[] = {{".4.1.2.0", {3, 4}}, {".4.1.1.0", {2, 3}}};
     for (const Network& n : networks) {
@@ -705,7 +707,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadDeclaration{"device kind=ufo", "give its families="},
         BadDeclaration{"device kind=ufo families=mib2,warp", "families must be a list"},
         BadDeclaration{"community name=x groups=mib2,nothing", "groups must be a list"},
-        BadDeclaration{"community name=x network=4", "network must be from 1 to 3"},
+        BadDeclaration{"community name=x network=6", "network must be from 1 to 5"},
         BadDeclaration{"family name=fam", "no other family has"},
         BadDeclaration{"family name=probe", "serves itself"},
         BadDeclaration{"family name=g boardstate=a:5:1-2", "outside its range"},
@@ -713,7 +715,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadDeclaration{"board slot=1 family=nofam", "not declared"},
         BadDeclaration{"board slot=1 family=fam state.nothing=1", "no board state"},
         BadDeclaration{"board slot=1 family=fam rate.octets=1", "no counter"},
-        BadDeclaration{"board slot=1 ports=2 network=0", "network must be from 1 to 3"},
+        BadDeclaration{"board slot=1 ports=2 network=0", "network must be from 1 to 5"},
         BadDeclaration{"port slot=1 port=1", "a port of a board given before"},
         BadDeclaration{"table entry=e family=fam rows=port columns=c:state.test", "not a source"},
         BadDeclaration{"table entry=e family=fam rows=device index=slot columns=c:=1", "device rows have none"},
