@@ -1,0 +1,263 @@
+// The performance graph and its two breakdowns, opened as ORLN opens them
+// on the simulated module: at every level each shows what the simulator
+// counts, asks with its network's community (the clock with the
+// device's), says once that the device stopped answering and stays
+// usable; the breakdowns outlive the graph.
+#include <mibnames.h>
+#include <widgread.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "graphscale.h"
+#include "host.h"
+
+namespace k4test {
+namespace {
+
+// Children of the graph.
+constexpr int kLoadLabel = 3, kProtocolButton = 7, kDetailButton = 8, kCancelButton = 10, kGraph = 11;
+constexpr int kFramesAverage = 13, kFramesPeak = 17, kFramesPeakTime = 21, kLoadAverage = 12;
+constexpr WORD kFrameSeries = 2, kLoadSeries = 6;
+
+// "1.3.6.1...." of a MIB name and an instance.
+std::string oidOf(const char* name, const std::vector<uint32_t>& instance) {
+    hubsnmp::MibObject o;
+    EXPECT_TRUE(hubsnmp::resolveName(name, o)) << name;
+    std::string s;
+    for (uint32_t a : o.oid)
+        s += (s.empty() ? "" : ".") + std::to_string(a);
+    if (instance.empty())
+        s += ".0";
+    for (uint32_t a : instance)
+        s += "." + std::to_string(a);
+    return s;
+}
+
+// The number at the end of a value the snmp tools print.
+uint32_t numberIn(const std::string& value) {
+    size_t at = value.find_last_of(' ');
+    return uint32_t(std::strtoul(value.c_str() + (at == std::string::npos ? 0 : at + 1), nullptr, 10));
+}
+
+std::vector<uint32_t> instanceOf(const Call& c) {
+    if (c.level == 1)
+        return {uint32_t(c.board)};
+    if (c.level == 2)
+        return {uint32_t(c.board), uint32_t(c.port)};
+    return {};
+}
+
+// The objects of a level, by the names the windows ask for.
+const char* packetsOf(int level) {
+    return level == 2 ? "rptrPortPktStatsPackets" : level == 1 ? "rptrPortGrpPktStatsPkts" : "rptrPktStatsPackets";
+}
+
+class PerfGraphTest : public Kvar4Host {
+protected:
+    uint32_t counter(const Call& c, const char* name) {
+        return numberIn(hub.value(oidOf(name, instanceOf(c)), communityOf(c.communityIndex)));
+    }
+    std::vector<LONG> points(HWND graph, WORD series) {
+        widglib::ShownGraph g;
+        EXPECT_TRUE(widglib::shownGraph(wintest::child(graph, kGraph), g));
+        const widglib::ShownSeries* s = g.find(series);
+        return s ? s->points : std::vector<LONG>{};
+    }
+    // The GetRequests the hub received for an object, and how many of them
+    // came with `community`.
+    // (Only what came after `mark`, a length of the record.)
+    std::pair<size_t, size_t> asked(const std::string& oid, const std::string& community, size_t mark = 0) {
+        size_t all = 0, with = 0;
+        std::istringstream in(hub.record().substr(mark));
+        for (std::string line; std::getline(in, line);)
+            if (line.find(" received ") != std::string::npos && line.find(" GetRequest ") != std::string::npos && line.find(" " + oid + "=") != std::string::npos) {
+                ++all;
+                with += line.find(" community=\"" + community + "\" ") != std::string::npos;
+            }
+        return {all, with};
+    }
+};
+
+TEST_F(PerfGraphTest, AtEveryLevelTheGraphPlotsTheCountersOfItsNetwork) {
+    for (const Call& c : callsOf(kPerfGraph)) {
+        SCOPED_TRACE(testing::Message() << c.menu << " " << c.prefix << " board " << c.board);
+        const uint32_t before = counter(c, packetsOf(c.level));
+        const size_t mark = hub.record().size();
+        HWND graph = open(c);
+        ASSERT_TRUE(graph);
+        EXPECT_EQ(wintest::text(graph), std::string(c.prefix) + " Performance Graph");
+        EXPECT_EQ(GetParent(graph), GetParent(host));
+        for (int i = 0; i < 3; ++i)
+            advance(2000);
+        const uint32_t after = counter(c, packetsOf(c.level));
+        ASSERT_GT(after, before);
+        // Frames every two seconds since the window opened, and the peak
+        // at this steady traffic the same.
+        const uint32_t perTwoSeconds = (after - before) / 3;
+        EXPECT_EQ(wintest::childText(graph, kFramesAverage), std::to_string(perTwoSeconds));
+        EXPECT_EQ(wintest::childText(graph, kFramesPeak), std::to_string(perTwoSeconds));
+        EXPECT_EQ(wintest::childText(graph, kFramesPeakTime), "09:30:15 12/27/26");
+        // One point a poll, at the frames' rate per second.
+        const LONG position = ScaleGraphValue(perTwoSeconds / 2, 1.0);
+        EXPECT_EQ(points(graph, kFrameSeries), std::vector<LONG>(3, position));
+        EXPECT_EQ(points(graph, kLoadSeries).size(), 3u);
+        // The counters with the network's community, the clock with the
+        // device's.
+        auto counters = asked(oidOf(packetsOf(c.level), instanceOf(c)), communityOf(c.communityIndex), mark);
+        EXPECT_GE(counters.first, 4u);
+        EXPECT_EQ(counters.second, counters.first);
+        auto clock = asked(oidOf("deviceTime", {}), kDeviceCommunity, mark);
+        EXPECT_GE(clock.first, 1u);
+        EXPECT_EQ(clock.second, clock.first);
+        DestroyWindow(graph);
+        wintest::pumpUntilIdle();
+    }
+}
+
+TEST_F(PerfGraphTest, TheClockPolledMoreOftenMovesNoStatistics) {
+    // The continuous time request completes between the counter polls.
+    setenv("HUBDESK_POLLINTERVAL", "0.7", 1);
+    hubsnmp::reloadSettings();
+    const Call c = callsOf(kPerfGraph)[0];
+    const uint32_t before = counter(c, packetsOf(0));
+    HWND graph = open(c);
+    ASSERT_TRUE(graph);
+    for (int i = 0; i < 6; ++i)
+        advance(1000);
+    unsetenv("HUBDESK_POLLINTERVAL");
+    hubsnmp::reloadSettings();
+    const uint32_t perTwoSeconds = (counter(c, packetsOf(0)) - before) / 3;
+    EXPECT_EQ(wintest::childText(graph, kFramesAverage), std::to_string(perTwoSeconds));
+    EXPECT_EQ(wintest::childText(graph, kFramesPeak), std::to_string(perTwoSeconds));
+}
+
+TEST_F(PerfGraphTest, ActiveUsersArePlottedAsTheirCount) {
+    const Call c = callsOf(kPerfGraph)[3]; // board A
+    ASSERT_EQ(c.level, 1);
+    HWND graph = open(c);
+    ASSERT_TRUE(graph);
+    wintest::menuCommand(graph, 503);
+    EXPECT_EQ(wintest::childText(graph, kLoadLabel), "Active Users");
+    for (int i = 0; i < 3; ++i)
+        advance(2000);
+    const uint32_t users = counter(c, "rptrPortGrpSrcAddrActiveUsers");
+    ASSERT_GT(users, 0u);
+    EXPECT_EQ(points(graph, kLoadSeries), std::vector<LONG>(2, ScaleGraphValue(users, 1.0)));
+    EXPECT_EQ(wintest::childText(graph, kLoadAverage), std::to_string(users));
+}
+
+TEST_F(PerfGraphTest, ASilentDeviceIsReportedOncePerOutageAndTheWindowStaysUsable) {
+    testkit::NoRetries noRetries;
+    HWND graph = open(callsOf(kPerfGraph)[0]);
+    ASSERT_TRUE(graph);
+    advance(2000);
+    wintest::clearBoxes();
+    ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
+    wintest::setSocketPatience(100);
+    for (int i = 0; i < 5; ++i)
+        advance(2000);
+    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>({"Reception Failure."}));
+    ASSERT_NE(hub.control("silent off").find("ok"), std::string::npos);
+    wintest::restoreSocketPatience();
+    advance(2000);
+    advance(2000);
+    // Answers again: the graph goes on, and a new outage is told again.
+    EXPECT_EQ(wintest::boxTexts().size(), 1u);
+    wintest::menuCommand(graph, 552);
+    EXPECT_EQ(wintest::childText(graph, 5), "Collisions");
+    ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
+    wintest::setSocketPatience(100);
+    for (int i = 0; i < 3; ++i)
+        advance(2000);
+    wintest::restoreSocketPatience();
+    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>({"Reception Failure.", "Reception Failure."}));
+    wintest::command(graph, kCancelButton);
+    wintest::pumpUntilIdle();
+    EXPECT_FALSE(wintest::exists(graph));
+}
+
+TEST_F(PerfGraphTest, TheBreakdownsShowTheCountersAndOutliveTheGraph) {
+    const Call c = callsOf(kPerfGraph)[4]; // port 1 of board A
+    ASSERT_EQ(c.level, 2);
+    HWND graph = open(c);
+    ASSERT_TRUE(graph);
+    wintest::command(graph, kDetailButton);
+    wintest::command(graph, kDetailButton);
+    wintest::command(graph, kProtocolButton);
+    wintest::pumpUntilIdle();
+    std::vector<HWND> details, protocols;
+    for (HWND w : wintest::topLevelWindows()) {
+        if (wintest::className(w) == "KVar4_Detailgraph")
+            details.push_back(w);
+        if (wintest::className(w) == "KVar4_Protocol")
+            protocols.push_back(w);
+    }
+    ASSERT_EQ(details.size(), 2u) << "each press opens one";
+    ASSERT_EQ(protocols.size(), 1u);
+    HWND detail = details[0], protocol = protocols[0];
+    EXPECT_EQ(wintest::text(detail), "Detail Breakdown");
+    EXPECT_EQ(wintest::text(protocol), "Protocol Frame Breakdown");
+    EXPECT_TRUE(wintest::visible(detail));
+    EXPECT_TRUE(wintest::visible(wintest::child(detail, 16)));
+    // The graph closes; the breakdowns go on polling.
+    DestroyWindow(graph);
+    advance(2000);
+    advance(2000);
+    ASSERT_TRUE(wintest::exists(detail));
+    ASSERT_TRUE(wintest::exists(protocol));
+    struct Shown {
+        HWND window;
+        int item;
+        const char* object;
+    };
+    const Shown shown[] = {
+        {detail, 16, "rptrPortPktStatsPackets"},    {detail, 17, "rptrPortPktStatsErrors"},
+        {detail, 18, "rptrPortPktStatsColls"},      {detail, 24, "rptrPortPktStatsAlign"},
+        {detail, 25, "rptrPortPktStatsCRC"},        {detail, 26, "rptrPortFrameSzRunt"},
+        {protocol, 18, "rptrPortFrameSzRunt"},      {protocol, 19, "rptrPortFrameSz64To127"},
+        {protocol, 34, "rptrPortProtocolIP"},       {protocol, 38, "rptrPortProtocolNovell"},
+        {protocol, 46, "rptrPortPktStatsMulticasts"}, {protocol, 48, "rptrPortPktStatsBroadcasts"},
+    };
+    for (const Shown& s : shown)
+        EXPECT_EQ(wintest::childText(s.window, s.item), std::to_string(counter(c, s.object))) << s.object;
+    const uint32_t packets = counter(c, "rptrPortPktStatsPackets"), errors = counter(c, "rptrPortPktStatsErrors"),
+                   colls = counter(c, "rptrPortPktStatsColls"),
+                   mcast = counter(c, "rptrPortPktStatsMulticasts"),
+                   bcast = counter(c, "rptrPortPktStatsBroadcasts");
+    const uint32_t unicast = packets - (mcast + errors + bcast);
+    EXPECT_EQ(wintest::childText(protocol, 47), std::to_string(unicast));
+    widglib::ShownPie frames, addresses;
+    ASSERT_TRUE(widglib::shownPie(wintest::child(detail, 8), frames));
+    const double total = double(packets) + errors;
+    EXPECT_EQ(frames.slices[0].value, DWORD(packets / total * 100));
+    EXPECT_EQ(frames.slices[1].value, DWORD(errors / total * 100));
+    EXPECT_EQ(frames.slices[3].value, DWORD(colls / total * 100));
+    EXPECT_EQ(frames.slices[0].colour, COLORREF(0x00FF00));
+    ASSERT_TRUE(widglib::shownPie(wintest::child(protocol, 9), addresses));
+    const double kinds = double(mcast) + unicast + bcast;
+    EXPECT_EQ(addresses.slices[1].value, DWORD(unicast / kinds * 100));
+    // Both ask with the network's community.
+    auto asks = asked(oidOf("rptrPortProtocolIP", instanceOf(c)), communityOf(c.communityIndex));
+    EXPECT_GE(asks.first, 2u);
+    EXPECT_EQ(asks.second, asks.first);
+}
+
+TEST_F(PerfGraphTest, ACallerWithoutAReferenceOpensNoGraph) {
+    HWND stranger = CreateWindow("K4TestHost", "no reference", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, 0, 0,
+                                 GetModuleHandle(nullptr), nullptr);
+    ASSERT_TRUE(stranger);
+    wintest::clearBoxes();
+    HWND graph = open(callsOf(kPerfGraph)[0], stranger);
+    EXPECT_EQ(graph, HWND(0));
+    ASSERT_EQ(wintest::boxes().size(), 2u) << "the window's text, then QVALINK's";
+    EXPECT_EQ(wintest::boxTexts()[0], "Can't Create Window");
+    EXPECT_EQ(wintest::lastBox()->caption, "ORLN Net A Performance Graph");
+    EXPECT_EQ(wintest::findTopLevel(kvar4::kPerfGraphClass), HWND(0));
+    DestroyWindow(stranger);
+}
+
+} // namespace
+} // namespace k4test
