@@ -259,5 +259,90 @@ TEST_F(PerfGraphTest, ACallerWithoutAReferenceOpensNoGraph) {
     DestroyWindow(stranger);
 }
 
+// The breakdowns' shares, from counts handed to them as the engine hands
+// its values (between two polls, which would bring the simulator's).
+TEST_F(PerfGraphTest, TheBreakdownsShareTheirCountsSafely) {
+    HWND graph = open(callsOf(kPerfGraph)[4]); // a port
+    ASSERT_TRUE(graph);
+    wintest::command(graph, kDetailButton);
+    wintest::command(graph, kProtocolButton);
+    wintest::pumpUntilIdle();
+    HWND detail = wintest::findTopLevel("KVar4_Detailgraph"), protocol = wintest::findTopLevel("KVar4_Protocol");
+    ASSERT_TRUE(detail && protocol);
+    constexpr UINT kValue = 2029, kComplete = 2026;
+    auto give = [](HWND w, WPARAM attr, uint32_t v) { wintest::send(w, kValue, attr, LPARAM(&v)); };
+    auto slices = [](HWND w, int pie) {
+        widglib::ShownPie p;
+        EXPECT_TRUE(widglib::shownPie(wintest::child(w, pie), p));
+        std::vector<DWORD> v;
+        for (const widglib::ShownSlice& s : p.slices)
+            v.push_back(s.value);
+        return v;
+    };
+    // Port attributes: 1 packets, 3 collisions, 4 errors, 5 alignment,
+    // 6 CRC, 7 out-of-window, 8 runts, 9 giants.
+    give(detail, 1, 900);
+    give(detail, 4, 100);
+    give(detail, 3, 50);
+    give(detail, 5, 60);
+    give(detail, 6, 40);
+    for (WPARAM other : {7, 8, 9})
+        give(detail, other, 0);
+    wintest::send(detail, kComplete, 3);
+    EXPECT_EQ(wintest::childText(detail, 16), "900");
+    std::vector<DWORD> frames = slices(detail, 8), errors = slices(detail, 9);
+    EXPECT_EQ(frames[0], 90u);
+    EXPECT_EQ(frames[1], 10u);
+    EXPECT_EQ(frames[3], 5u);
+    EXPECT_EQ(errors[0], 60u) << "alignment";
+    EXPECT_EQ(errors[1], 40u) << "CRC";
+    // A count of 0 leaves its slice as it was.
+    give(detail, 3, 0);
+    wintest::send(detail, kComplete, 3);
+    EXPECT_EQ(slices(detail, 8)[3], 5u);
+    // Near the counters' limit the total does not wrap.
+    give(detail, 1, 0xFFFFFFF0u);
+    give(detail, 4, 0x20);
+    wintest::send(detail, kComplete, 3);
+    EXPECT_EQ(slices(detail, 8)[0], 99u);
+    // More collisions than frames fill the slice, no more.
+    give(detail, 1, 10);
+    give(detail, 4, 10);
+    give(detail, 3, 1000);
+    wintest::send(detail, kComplete, 3);
+    EXPECT_EQ(slices(detail, 8)[3], 100u);
+
+    // Port attributes: 11 multicasts, 10 broadcasts, 12 unicast (the
+    // composite, a double).
+    auto unicast = [&](double v) { wintest::send(protocol, kValue, 12, LPARAM(&v)); };
+    give(protocol, 11, 100);
+    give(protocol, 10, 50);
+    unicast(840.0); // 1000 packets less 100, 50 and 10 errors
+    wintest::send(protocol, kComplete, 3);
+    EXPECT_EQ(wintest::childText(protocol, 47), "840");
+    std::vector<DWORD> addresses = slices(protocol, 9);
+    EXPECT_EQ(addresses, std::vector<DWORD>({10, 84, 5}));
+    // More errors than packets: no unicast at all, not a wrapped count.
+    unicast(-60.0);
+    wintest::send(protocol, kComplete, 3);
+    EXPECT_EQ(wintest::childText(protocol, 47), "0");
+    EXPECT_EQ(slices(protocol, 9)[1], 84u) << "a count of 0 leaves its slice";
+}
+
+TEST_F(PerfGraphTest, APictureOfTheGraphOfAPort) {
+    HWND graph = open(callsOf(kPerfGraph)[4]);
+    ASSERT_TRUE(graph);
+    for (int i = 0; i < 70; ++i)
+        advance(2000);
+    picture(graph, "kvar4-perfgraph.png");
+    if (const char* where = std::getenv("K4_LOOK_DIR")) {
+        wintest::command(graph, kDetailButton);
+        wintest::command(graph, kProtocolButton);
+        advance(2000);
+        hubwin::saveWindowPng(wintest::findTopLevel("KVar4_Detailgraph"), std::string(where) + "/detail.png");
+        hubwin::saveWindowPng(wintest::findTopLevel("KVar4_Protocol"), std::string(where) + "/protocol.png");
+    }
+}
+
 } // namespace
 } // namespace k4test
