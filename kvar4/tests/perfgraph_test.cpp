@@ -3,6 +3,7 @@
 // counts, asks with its network's community (the clock with the
 // device's), says once that the device stopped answering and stays
 // usable; the breakdowns outlive the graph.
+#include <handylib.h>
 #include <mibnames.h>
 #include <widgread.h>
 
@@ -149,34 +150,70 @@ TEST_F(PerfGraphTest, ActiveUsersArePlottedAsTheirCount) {
     EXPECT_EQ(wintest::childText(graph, kLoadAverage), std::to_string(users));
 }
 
-TEST_F(PerfGraphTest, ASilentDeviceIsReportedOncePerOutageAndTheWindowStaysUsable) {
+TEST_F(PerfGraphTest, ASilentDeviceIsReportedOncePerOutageAndTheWindowsStayUsable) {
     testkit::NoRetries noRetries;
     HWND graph = open(callsOf(kPerfGraph)[0]);
     ASSERT_TRUE(graph);
+    wintest::command(graph, kDetailButton);
+    wintest::command(graph, kProtocolButton);
     advance(2000);
+    HWND detail = wintest::findTopLevel("KVar4_Detailgraph"), protocol = wintest::findTopLevel("KVar4_Protocol");
+    ASSERT_TRUE(detail && protocol);
     wintest::clearBoxes();
+    auto boxesOf = [](HWND owner) {
+        size_t n = 0;
+        for (const hubwin::RecordedBox& b : wintest::boxes())
+            if (b.owner == owner && b.text == "Reception Failure.")
+                ++n;
+        return n;
+    };
     ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
     wintest::setSocketPatience(100);
     for (int i = 0; i < 5; ++i)
         advance(2000);
-    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>({"Reception Failure."}));
+    // One box a window, whatever the number of failed polls and requests.
+    EXPECT_EQ(wintest::boxes().size(), 3u);
+    for (HWND w : {graph, detail, protocol})
+        EXPECT_EQ(boxesOf(w), 1u) << wintest::text(w);
     ASSERT_NE(hub.control("silent off").find("ok"), std::string::npos);
     wintest::restoreSocketPatience();
     advance(2000);
     advance(2000);
     // Answers again: the graph goes on, and a new outage is told again.
-    EXPECT_EQ(wintest::boxTexts().size(), 1u);
+    EXPECT_EQ(wintest::boxes().size(), 3u);
     wintest::menuCommand(graph, 552);
     EXPECT_EQ(wintest::childText(graph, 5), "Collisions");
     ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
     wintest::setSocketPatience(100);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 5; ++i)
         advance(2000);
     wintest::restoreSocketPatience();
-    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>({"Reception Failure.", "Reception Failure."}));
-    wintest::command(graph, kCancelButton);
-    wintest::pumpUntilIdle();
-    EXPECT_FALSE(wintest::exists(graph));
+    for (HWND w : {graph, detail, protocol})
+        EXPECT_EQ(boxesOf(w), 2u) << wintest::text(w);
+    for (HWND w : {graph, detail, protocol}) {
+        wintest::command(w, w == graph ? kCancelButton : w == detail ? 3 : 2);
+        wintest::pumpUntilIdle();
+        EXPECT_FALSE(wintest::exists(w));
+    }
+}
+
+TEST_F(PerfGraphTest, EachTraceButtonHasItsMenu) {
+    struct Menu {
+        const char* name;
+        std::vector<UINT> commands;
+    };
+    const Menu menus[] = {{"PopPkts", {502, 503, 504}},
+                          {"PopFrms", {511, 512}},
+                          {"PopErs", {551, 552, 553, 554, 555, 556, 557, 558}}};
+    for (const Menu& m : menus) {
+        HMENU popup = HANDYLOADPOPUPMENU(library, m.name);
+        ASSERT_TRUE(popup) << m.name;
+        std::vector<UINT> ids;
+        for (int i = 0; i < GetMenuItemCount(popup); ++i)
+            ids.push_back(GetMenuItemID(popup, i));
+        EXPECT_EQ(ids, m.commands) << m.name;
+        DestroyMenu(popup);
+    }
 }
 
 TEST_F(PerfGraphTest, TheBreakdownsShowTheCountersAndOutliveTheGraph) {
@@ -257,6 +294,12 @@ TEST_F(PerfGraphTest, ACallerWithoutAReferenceOpensNoGraph) {
     EXPECT_EQ(wintest::lastBox()->caption, "ORLN Net A Performance Graph");
     EXPECT_EQ(wintest::findTopLevel(kvar4::kPerfGraphClass), HWND(0));
     DestroyWindow(stranger);
+    // A level the library does not know opens nothing either.
+    Call odd = callsOf(kPerfGraph)[0];
+    odd.level = 3;
+    wintest::clearBoxes();
+    EXPECT_EQ(open(odd), HWND(0));
+    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>({"Can't Create Window"}));
 }
 
 // The breakdowns' shares, from counts handed to them as the engine hands
