@@ -372,6 +372,30 @@ TEST_F(PerfGraphTest, TheBreakdownsShareTheirCountsSafely) {
     EXPECT_EQ(slices(protocol, 9)[1], 84u) << "a count of 0 leaves its slice";
 }
 
+// A device clock text longer than its 8 characters is cut to them.
+TEST_F(PerfGraphTest, AnOverlongDeviceTimeIsCutToItsField) {
+    HWND graph = open(callsOf(kPerfGraph)[0]);
+    ASSERT_TRUE(graph);
+    advance(2000);
+    advance(2000);
+    // Between two polls: the device's texts, then a burst of frames.
+    session.clock().advance(2000);
+    auto text = [&](WPARAM attr, const std::string& t) {
+        std::vector<uint8_t> v(2 + t.size());
+        v[0] = uint8_t(t.size());
+        v[1] = uint8_t(t.size() >> 8);
+        std::copy(t.begin(), t.end(), v.begin() + 2);
+        wintest::send(graph, 2029, attr, LPARAM(v.data()));
+    };
+    text(1, std::string(40, '1'));
+    text(2, "12272699999999999999");
+    uint32_t frames = counter(callsOf(kPerfGraph)[0], "rptrPktStatsPackets") + 100000;
+    wintest::send(graph, 2029, 23, LPARAM(&frames));
+    wintest::send(graph, 2026, 1);
+    // Kept to 8 characters each, shown as the time and date they begin with.
+    EXPECT_EQ(wintest::childText(graph, kFramesPeakTime), "11:11:11 12/27/26");
+}
+
 TEST_F(PerfGraphTest, APictureOfTheGraphOfAPort) {
     HWND graph = open(callsOf(kPerfGraph)[4]);
     ASSERT_TRUE(graph);
