@@ -3,15 +3,10 @@
 // collisions) and the errors by kind, each slice with its count. Opened
 // by the performance graph's Detail button; polls every two seconds.
 #include <devwin.h>
-#include <faultlib.h>
 #include <handylib.h>
-#include <pollreq.h>
-#include <qvalink.h>
-#include <title.h>
 #include <widglib.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "breakdown.h"
 #include "kvar4.h"
@@ -23,18 +18,12 @@ namespace {
 using devwin::PollAttribute;
 using devwin::PollRequestDef;
 
-// Window bytes.
-constexpr int kOutage = 0; // word: the failure of this outage was shown
-constexpr int kBoard = 2;  // byte
-constexpr int kPort = 3;   // byte
-constexpr int kClass = 4;  // long
-constexpr int kIndex = 16; // word: CommunityIndex
+// Window words beside the breakdowns' own (breakdown.h).
 constexpr int kValues = 18; // word: DetailValues
-constexpr int kBanner = 22; // word: the graph's banner
 
 enum : int { kHelp = 2, kCancel = 3, kFramesPie = 8, kErrorsPie = 9 };
 
-constexpr UINT kComplete = 2026, kValue = 2029, kEnd = 2028;
+constexpr UINT kComplete = breakdown::kComplete, kValue = breakdown::kValue, kEnd = 2028;
 
 struct DetailValues {
     uint32_t packets, collisions, crcErrors, alignmentErrors, runts, oowCollisions, totalErrors, giants;
@@ -115,7 +104,6 @@ const Child kChildren[] = {
 };
 const COLORREF kSliceColours[5] = {kGreen, kRed, kBlue, kMagenta, kDarkRed};
 
-CommClass classOf(HWND hwnd) { return static_cast<CommClass>(GetWindowLong(hwnd, kClass)); }
 
 bool createChildren(HWND hwnd) {
     for (const Child& c : kChildren) {
@@ -160,7 +148,6 @@ void onValue(HWND hwnd, WPARAM attr, LPARAM value) {
 DWORD share(uint32_t count, double total) { return DWORD(std::min(100.0, double(count) / total * 100.0)); }
 
 void onComplete(HWND hwnd) {
-    SetWindowWord(hwnd, kOutage, 0);
     devwin::LockedRow<DetailValues> values(hwnd, kValues);
     if (!values.row)
         return;
@@ -185,105 +172,28 @@ void onComplete(HWND hwnd) {
             WIDGPIESETVALUE(errors, s, share(kinds[s], double(v.totalErrors)));
 }
 
-void onEnd(HWND hwnd) {
-    if (GetWindowWord(hwnd, kOutage))
-        return;
-    SetWindowWord(hwnd, kOutage, 1);
-    FAULTSHOWID(g_instance, kStrReceptionFailure, hwnd);
-}
+bool allocBlocks(HWND hwnd) { return breakdown::AllocBlock(hwnd, kValues, sizeof(DetailValues)); }
+void freeBlocks(HWND hwnd) { breakdown::FreeBlock(hwnd, kValues); }
 
-void onDestroy(HWND hwnd) {
-    DropReference(hwnd, "WM_DESTROY:", 317, "k4detail");
-    HANDYCLOSEHELP(hwnd, "kvar");
-    if (HGLOBAL block = static_cast<HGLOBAL>(GetWindowWord(hwnd, kValues))) {
-        SetWindowWord(hwnd, kValues, 0);
-        GlobalFree(block);
-    }
-    devwin::CloseClass(hwnd, kClass);
-}
+const breakdown::Kind kDetail = {
+    kDetailClass, "Frame Breakdown", "%s Detail Breakdown", "Detail Breakdown", "Can't Create Window", 280, 236,
+    kRequests, kEnd, kHelp, kCancel, 103, 43, 317, "k4detail",
+    createChildren, allocBlocks, createPies, freeBlocks, onValue, onComplete,
+};
 
 } // namespace
 
-bool RegisterDetailClass(HINSTANCE instance) { return RegisterLibraryClass(instance, kDetailClass, KVAR4_DETAILGRAPHWNDPROC, 30); }
+bool RegisterDetailClass(HINSTANCE instance) {
+    return RegisterLibraryClass(instance, kDetailClass, KVAR4_DETAILGRAPHWNDPROC, 30);
+}
 
 HWND CreateDetailWindow(HWND graph, HINSTANCE instance, int board, int port, int level, WORD communityIndex,
                         LPCSTR prefix, int bannerWord) {
-    char caption[128] = "Frame Breakdown";
-    HWND hwnd = CreateWindow("KVar4_Detailgraph", caption, WS_BORDER | WS_SYSMENU | DWORD(level < 0 ? 0 : level), 20, 20, 280, 236,
-                             GetParent(graph), 0, instance, nullptr);
-    uint16_t qvl = QVL_OK;
-    Communities c;
-    const char* network = c.network;
-    bool ok = hwnd != 0 && level >= kDeviceLevel && level <= kPortLevel;
-    if (ok) {
-        HANDYSETWINDOWBYTE(hwnd, kBoard, BYTE(board));
-        HANDYSETWINDOWBYTE(hwnd, kPort, BYTE(port));
-        SetWindowWord(hwnd, kIndex, communityIndex);
-        ok = ChainReference(hwnd, graph, communityIndex, false, c);
-        qvl = c.error;
-    }
-    HWND banner = static_cast<HWND>(GetWindowWord(graph, bannerWord));
-    if (ok) {
-        SetWindowWord(hwnd, kBanner, WORD(banner));
-        // The graph gives no prefix: the caption is then the bare title.
-        std::snprintf(caption, sizeof caption, prefix && *prefix ? "%s Detail Breakdown" : "Detail Breakdown",
-                      prefix);
-        SetWindowText(hwnd, caption);
-        ok = createChildren(hwnd);
-    }
-    if (ok) {
-        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DetailValues));
-        SetWindowWord(hwnd, kValues, WORD(block));
-        ok = block != 0;
-    }
-    if (ok) {
-        AgentAddress address = {};
-        TITLEGETADDRESS(banner, &address);
-        CommClass cls = NEWCOMMCLSSTRUCT(g_instance, network, &address);
-        SetWindowLong(hwnd, kClass, LONG(cls));
-        ok = cls != 0;
-    }
-    if (ok)
-        ok = createPies(hwnd);
-    if (!ok)
-        return FailCreate(hwnd, "Can't Create Window", caption, qvl);
-    uint32_t instanceArcs[2] = {};
-    const uint16_t arcs = LevelInstance(level, board, port, instanceArcs);
-    SETCOMMUNITYNAME(classOf(hwnd), network);
-    devwin::StartPollRequest(classOf(hwnd), hwnd, kRequests[level], arcs, arcs ? instanceArcs : nullptr, 0, network);
-    ShowWindow(hwnd, SW_SHOW);
-    return hwnd;
+    return breakdown::Create(kDetail, graph, instance, board, port, level, communityIndex, prefix, bannerWord);
 }
 
 } // namespace kvar4
 
-using namespace kvar4;
-
 LRESULT FAR PASCAL KVAR4_DETAILGRAPHWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case kValue:
-        onValue(hwnd, wParam, lParam);
-        return 0;
-    case kComplete:
-        onComplete(hwnd);
-        return 0;
-    case kEnd:
-        onEnd(hwnd);
-        return 0;
-    case WM_COMMAND:
-        if (wParam == kHelp)
-            HANDYSHOWHELP(hwnd, 103, "kvar");
-        else if (wParam == kCancel)
-            DestroyWindow(hwnd);
-        return 0;
-    case WM_SHOWWINDOW:
-        if (wParam)
-            devwin::ShowChildren(hwnd, 1, 43);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
-    case WM_DESTROY:
-        onDestroy(hwnd);
-        return 0;
-    default:
-        return DefWindowProc(hwnd, msg, wParam, lParam);
-    }
+    return kvar4::breakdown::Procedure(kvar4::kDetail, hwnd, msg, wParam, lParam);
 }

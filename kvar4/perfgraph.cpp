@@ -3,7 +3,6 @@
 // the window opened, its peak and the device's time of the peak; its
 // buttons open the detail and protocol breakdowns of the same counters.
 #include <devwin.h>
-#include <faultlib.h>
 #include <handylib.h>
 #include <pollreq.h>
 #include <qvalink.h>
@@ -114,19 +113,6 @@ const COLORREF kRowColours[kGraphTraces] = {0x00FF00, 0xFF0000, 0x0000FF};
 
 CommClass classOf(HWND hwnd) { return static_cast<CommClass>(GetWindowLong(hwnd, kClass)); }
 
-void freeBlock(HWND hwnd, int word) {
-    if (HGLOBAL block = static_cast<HGLOBAL>(GetWindowWord(hwnd, word))) {
-        SetWindowWord(hwnd, word, 0);
-        GlobalFree(block);
-    }
-}
-
-bool allocBlock(HWND hwnd, int word, size_t size) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, DWORD(size));
-    SetWindowWord(hwnd, word, WORD(block));
-    return block != 0;
-}
-
 bool createChildren(HWND hwnd) {
     if (!devwin::CreateChildControls(hwnd, g_instance, kChildren))
         return false;
@@ -177,7 +163,7 @@ void onValue(HWND hwnd, WPARAM attr, LPARAM value) {
 }
 
 void onComplete(HWND hwnd, WPARAM request) {
-    SetWindowWord(hwnd, kOutage, 0);
+    breakdown::PollCameThrough(hwnd, kOutage);
     // Only a poll of the counters is a sample: the time request's
     // completions bring no counts and would cut the sampling interval.
     if (request != GetWindowWord(hwnd, kRequest))
@@ -191,14 +177,6 @@ void onComplete(HWND hwnd, WPARAM request) {
     devwin::LockedRow<GraphSample> sample(hwnd, kSample);
     if (sample.row)
         UpdateGraph(hwnd, sample.row);
-}
-
-void onEnd(HWND hwnd) {
-    // One box per outage, again only after a poll came through.
-    if (GetWindowWord(hwnd, kOutage))
-        return;
-    SetWindowWord(hwnd, kOutage, 1);
-    FAULTSHOWID(g_instance, kStrReceptionFailure, hwnd);
 }
 
 void openBreakdown(HWND hwnd, bool detail) {
@@ -249,9 +227,9 @@ void onPaint(HWND hwnd) {
 void onDestroy(HWND hwnd) {
     DropReference(hwnd, "WM_DESTROY:", 1130, "k4graph");
     HANDYCLOSEHELP(hwnd, "kvar");
-    freeBlock(hwnd, kState);
-    freeBlock(hwnd, kSample);
-    freeBlock(hwnd, kRateBase);
+    breakdown::FreeBlock(hwnd, kState);
+    breakdown::FreeBlock(hwnd, kSample);
+    breakdown::FreeBlock(hwnd, kRateBase);
     devwin::CloseClass(hwnd, kClass);
 }
 
@@ -288,7 +266,7 @@ HWND FAR PASCAL KVAR4_PERFGRAPHCREATE(HWND caller, HINSTANCE instance, int x, in
         return FailCreate(hwnd, "Can't Create Window", caption, QVL_OK);
     SetWindowWord(hwnd, kBanner, WORD(banner));
     SetWindowText(hwnd, caption);
-    bool ok = allocBlock(hwnd, kSample, sizeof(GraphSample)) && allocBlock(hwnd, kRateBase, sizeof(GraphRateBase)) &&
+    bool ok = breakdown::AllocBlock(hwnd, kSample, sizeof(GraphSample)) && breakdown::AllocBlock(hwnd, kRateBase, sizeof(GraphRateBase)) &&
               createChildren(hwnd);
     if (ok) {
         AgentAddress address = {};
@@ -320,7 +298,7 @@ LRESULT FAR PASCAL KVAR4_PERFGRAPHWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LP
         onComplete(hwnd, wParam);
         return 0;
     case kEnd:
-        onEnd(hwnd);
+        breakdown::ReportOutageOnce(hwnd, kOutage);
         return 0;
     case WM_COMMAND:
         onCommand(hwnd, wParam);

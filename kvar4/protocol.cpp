@@ -5,11 +5,6 @@
 // continuously.
 #include <composite.h>
 #include <devwin.h>
-#include <faultlib.h>
-#include <handylib.h>
-#include <pollreq.h>
-#include <qvalink.h>
-#include <title.h>
 #include <widglib.h>
 
 #include <algorithm>
@@ -26,20 +21,14 @@ using devwin::PollAttribute;
 using devwin::PollRequestDef;
 using namespace hubsnmp;
 
-// Window bytes.
-constexpr int kOutage = 0;     // word: the failure of this outage was shown
-constexpr int kBoard = 2;      // byte
-constexpr int kPort = 3;       // byte
-constexpr int kClass = 4;      // long
-constexpr int kIndex = 16;     // word: CommunityIndex
-constexpr int kBanner = 22;    // word: the graph's banner
+// Window words beside the breakdowns' own (breakdown.h).
 constexpr int kAddresses = 24; // word: multicast, unicast, broadcast
 constexpr int kSizes = 26;     // word: runts, 64-127 ... 1024-1518, giants
 constexpr int kProtocols = 28; // word: IP ... other
 
 enum : int { kHelp = 1, kCancel = 2, kSizesPie = 7, kProtocolsPie = 8, kAddressesPie = 9 };
 
-constexpr UINT kComplete = 2026, kValue = 2029, kEnd = 2032;
+constexpr UINT kComplete = breakdown::kComplete, kValue = breakdown::kValue, kEnd = 2032;
 
 // The groups: block word, pie, first count item, count.
 struct Group {
@@ -113,7 +102,6 @@ const char* const kSizeTexts[] = {"Runts", "64-127", "128-255", "256-511", "512-
 const char* const kProtocolTexts[] = {"IP", "OSI", "DECNET", "XNS", "Novell", "Apple", "Banyan", "Velmo", "Other"};
 const char* const kAddressTexts[] = {"Multicast", "Unicast", "Broadcast"};
 
-CommClass classOf(HWND hwnd) { return static_cast<CommClass>(GetWindowLong(hwnd, kClass)); }
 
 // One legend row: its label and its count in colour k.
 bool legendRow(HWND hwnd, int labelId, int countId, const char* text, int x, int y, int k) {
@@ -194,7 +182,6 @@ void onValue(HWND hwnd, WPARAM attr, LPARAM value) {
 }
 
 void onComplete(HWND hwnd) {
-    SetWindowWord(hwnd, kOutage, 0);
     for (const Group& g : kGroups) {
         devwin::LockedRow<uint32_t> block(hwnd, g.word);
         if (!block.row)
@@ -211,107 +198,36 @@ void onComplete(HWND hwnd) {
     }
 }
 
-void onEnd(HWND hwnd) {
-    if (GetWindowWord(hwnd, kOutage))
-        return;
-    SetWindowWord(hwnd, kOutage, 1);
-    FAULTSHOWID(g_instance, kStrReceptionFailure, hwnd);
-}
-
-void onDestroy(HWND hwnd) {
-    DropReference(hwnd, "WM_DESTROY:", 971, "k4protcl");
-    HANDYCLOSEHELP(hwnd, "kvar");
+bool allocBlocks(HWND hwnd) {
     for (const Group& g : kGroups)
-        if (HGLOBAL block = static_cast<HGLOBAL>(GetWindowWord(hwnd, g.word))) {
-            SetWindowWord(hwnd, g.word, 0);
-            GlobalFree(block);
-        }
-    devwin::CloseClass(hwnd, kClass);
+        if (!breakdown::AllocBlock(hwnd, g.word, g.count * sizeof(uint32_t)))
+            return false;
+    return true;
+}
+void freeBlocks(HWND hwnd) {
+    for (const Group& g : kGroups)
+        breakdown::FreeBlock(hwnd, g.word);
 }
 
-bool allocGroup(HWND hwnd, const Group& g) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, DWORD(g.count * sizeof(uint32_t)));
-    SetWindowWord(hwnd, g.word, WORD(block));
-    return block != 0;
-}
+const breakdown::Kind kProtocol = {
+    kProtocolClass, "", "%s Protocol Frame Breakdown", "Protocol Frame Breakdown", "Can't Create Protocol Window",
+    423, 277, kRequests, kEnd, kHelp, kCancel, 108, 48, 971, "k4protcl",
+    createChildren, allocBlocks, createPies, freeBlocks, onValue, onComplete,
+};
 
 } // namespace
 
-bool RegisterProtocolClass(HINSTANCE instance) { return RegisterLibraryClass(instance, kProtocolClass, KVAR4_PROTOCOLWNDPROC, 30); }
+bool RegisterProtocolClass(HINSTANCE instance) {
+    return RegisterLibraryClass(instance, kProtocolClass, KVAR4_PROTOCOLWNDPROC, 30);
+}
 
 HWND CreateProtocolWindow(HWND graph, HINSTANCE instance, int board, int port, int level, WORD communityIndex,
                           LPCSTR prefix, int bannerWord) {
-    char caption[128] = "";
-    HWND hwnd = CreateWindow("KVar4_Protocol", "", WS_BORDER | WS_SYSMENU | DWORD(level < 0 ? 0 : level), 20, 20, 423, 277,
-                             GetParent(graph), 0, instance, nullptr);
-    uint16_t qvl = QVL_OK;
-    Communities c;
-    const char* network = c.network;
-    bool ok = hwnd != 0 && level >= kDeviceLevel && level <= kPortLevel;
-    if (ok) {
-        HANDYSETWINDOWBYTE(hwnd, kBoard, BYTE(board));
-        HANDYSETWINDOWBYTE(hwnd, kPort, BYTE(port));
-        SetWindowWord(hwnd, kIndex, communityIndex);
-        ok = ChainReference(hwnd, graph, communityIndex, false, c);
-        qvl = c.error;
-    }
-    HWND banner = static_cast<HWND>(GetWindowWord(graph, bannerWord));
-    if (ok) {
-        SetWindowWord(hwnd, kBanner, WORD(banner));
-        // The graph gives no prefix: the caption is then the bare title.
-        std::snprintf(caption, sizeof caption,
-                      prefix && *prefix ? "%s Protocol Frame Breakdown" : "Protocol Frame Breakdown", prefix);
-        SetWindowText(hwnd, caption);
-        ok = createChildren(hwnd) && allocGroup(hwnd, kGroups[0]);
-    }
-    if (ok) {
-        AgentAddress address = {};
-        TITLEGETADDRESS(banner, &address);
-        CommClass cls = NEWCOMMCLSSTRUCT(g_instance, network, &address);
-        SetWindowLong(hwnd, kClass, LONG(cls));
-        ok = cls != 0 && allocGroup(hwnd, kGroups[2]) && allocGroup(hwnd, kGroups[1]);
-    }
-    if (ok)
-        ok = createPies(hwnd);
-    if (!ok)
-        return FailCreate(hwnd, "Can't Create Protocol Window", caption, qvl);
-    uint32_t instanceArcs[2] = {};
-    const uint16_t arcs = LevelInstance(level, board, port, instanceArcs);
-    SETCOMMUNITYNAME(classOf(hwnd), network);
-    devwin::StartPollRequest(classOf(hwnd), hwnd, kRequests[level], arcs, arcs ? instanceArcs : nullptr, 0, network);
-    ShowWindow(hwnd, SW_SHOW);
-    return hwnd;
+    return breakdown::Create(kProtocol, graph, instance, board, port, level, communityIndex, prefix, bannerWord);
 }
 
 } // namespace kvar4
 
-using namespace kvar4;
-
 LRESULT FAR PASCAL KVAR4_PROTOCOLWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case kValue:
-        onValue(hwnd, wParam, lParam);
-        return 0;
-    case kComplete:
-        onComplete(hwnd);
-        return 0;
-    case kEnd:
-        onEnd(hwnd);
-        return 0;
-    case WM_COMMAND:
-        if (wParam == kHelp)
-            HANDYSHOWHELP(hwnd, 108, "kvar");
-        else if (wParam == kCancel)
-            DestroyWindow(hwnd);
-        return 0;
-    case WM_SHOWWINDOW:
-        if (wParam)
-            devwin::ShowChildren(hwnd, 1, 48);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
-    case WM_DESTROY:
-        onDestroy(hwnd);
-        return 0;
-    default:
-        return DefWindowProc(hwnd, msg, wParam, lParam);
-    }
+    return kvar4::breakdown::Procedure(kvar4::kProtocol, hwnd, msg, wParam, lParam);
 }
