@@ -302,6 +302,53 @@ TEST_F(PerfGraphTest, ACallerWithoutAReferenceOpensNoGraph) {
     EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>({"Can't Create Window"}));
 }
 
+TEST_F(PerfGraphTest, AtEveryLevelTheBreakdownsShowTheSimulatorsCounts) {
+    // Items of each window and the object each shows, at device, board
+    // and port level.
+    struct Item {
+        bool protocol;
+        int id;
+        const char* object[3];
+    };
+    const Item items[] = {
+        {false, 16, {"rptrPktStatsPackets", "rptrPortGrpPktStatsPkts", "rptrPortPktStatsPackets"}},
+        {false, 17, {"rptrPktStatsErrors", "rptrPortGrpPktStatsErrors", "rptrPortPktStatsErrors"}},
+        {false, 27, {"rptrFrameSzGiant", "rptrPortGrpFrameSzGiant", "rptrPortFrameSzGiant"}},
+        {true, 23, {"rptrFrameSz1024To1518", "rptrPortGrpFrameSz1024To1518", "rptrPortFrameSz1024To1518"}},
+        {true, 34, {"rptrProtocolsIP", "rptrPortGrpProtocolIP", "rptrPortProtocolIP"}},
+        {true, 42, {"rptrProtocolsOther", "rptrPortGrpProtocolOther", "rptrPortProtocolOther"}},
+        {true, 48, {"rptrPktStatsBroadcasts", "rptrPortGrpPktStatsBroadcasts", "rptrPortPktStatsBroadcasts"}},
+    };
+    for (int row : {0, 3, 4}) { // network A, board A, a port of board A
+        const Call c = callsOf(kPerfGraph)[size_t(row)];
+        SCOPED_TRACE(c.menu);
+        HWND graph = open(c);
+        ASSERT_TRUE(graph);
+        wintest::command(graph, kDetailButton);
+        wintest::command(graph, kProtocolButton);
+        advance(2000);
+        HWND detail = wintest::findTopLevel("KVar4_Detailgraph"), protocol = wintest::findTopLevel("KVar4_Protocol");
+        ASSERT_TRUE(detail && protocol);
+        EXPECT_EQ(int(LOWORD(wintest::style(detail))), c.level) << "the level in the style";
+        for (const Item& i : items)
+            EXPECT_EQ(wintest::childText(i.protocol ? protocol : detail, i.id),
+                      std::to_string(counter(c, i.object[c.level])))
+                << i.object[c.level];
+        const char* const packets[] = {"rptrPktStatsPackets", "rptrPortGrpPktStatsPkts", "rptrPortPktStatsPackets"};
+        const char* const errors[] = {"rptrPktStatsErrors", "rptrPortGrpPktStatsErrors", "rptrPortPktStatsErrors"};
+        const char* const mcasts[] = {"rptrPktStatsMulticasts", "rptrPortGrpPktStatsMulticasts",
+                                      "rptrPortPktStatsMulticasts"};
+        const char* const bcasts[] = {"rptrPktStatsBroadcasts", "rptrPortGrpPktStatsBroadcasts",
+                                      "rptrPortPktStatsBroadcasts"};
+        const uint32_t unicast = counter(c, packets[c.level]) - counter(c, errors[c.level]) -
+                                 counter(c, mcasts[c.level]) - counter(c, bcasts[c.level]);
+        EXPECT_EQ(wintest::childText(protocol, 47), std::to_string(unicast));
+        for (HWND w : {graph, detail, protocol})
+            DestroyWindow(w);
+        wintest::pumpUntilIdle();
+    }
+}
+
 // The breakdowns' shares, from counts handed to them as the engine hands
 // its values (between two polls, which would bring the simulator's).
 TEST_F(PerfGraphTest, TheBreakdownsShareTheirCountsSafely) {
