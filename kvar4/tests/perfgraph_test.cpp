@@ -419,6 +419,45 @@ TEST_F(PerfGraphTest, TheBreakdownsShareTheirCountsSafely) {
     EXPECT_EQ(slices(protocol, 9)[1], 84u) << "a count of 0 leaves its slice";
 }
 
+// Short of memory for any of its blocks, a window is not made, says so
+// and leaves nothing behind; the graph that opens a breakdown stays.
+TEST_F(PerfGraphTest, AWindowWithoutItsBlocksIsNotMade) {
+    for (int nth = 1; nth <= 3; ++nth) {
+        SCOPED_TRACE(nth);
+        wintest::clearBoxes();
+        wintest::failNthAllocation(nth);
+        HWND graph = open(callsOf(kPerfGraph)[0]);
+        wintest::failNthAllocation(0);
+        EXPECT_EQ(graph, HWND(0));
+        EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>({"Can't Create Window"}));
+        EXPECT_EQ(wintest::findTopLevel(kvar4::kPerfGraphClass), HWND(0));
+    }
+    HWND graph = open(callsOf(kPerfGraph)[0]);
+    ASSERT_TRUE(graph);
+    struct Case {
+        int button;
+        int blocks;
+        const char* cls;
+        const char* failure;
+    };
+    const Case cases[] = {{kDetailButton, 1, "KVar4_Detailgraph", "Can't Create Window"},
+                          {kProtocolButton, 3, "KVar4_Protocol", "Can't Create Protocol Window"}};
+    for (const Case& c : cases)
+        for (int nth = 1; nth <= c.blocks; ++nth) {
+            SCOPED_TRACE(testing::Message() << c.cls << " " << nth);
+            wintest::clearBoxes();
+            wintest::failNthAllocation(nth);
+            wintest::command(graph, c.button);
+            wintest::failNthAllocation(0);
+            wintest::pumpUntilIdle();
+            EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>({c.failure}));
+            EXPECT_EQ(wintest::findTopLevel(c.cls), HWND(0));
+        }
+    EXPECT_TRUE(wintest::exists(graph));
+    advance(2000);
+    EXPECT_EQ(points(graph, kFrameSeries).size(), 1u) << "the graph goes on";
+}
+
 // A device clock text longer than its 8 characters is cut to them.
 TEST_F(PerfGraphTest, AnOverlongDeviceTimeIsCutToItsField) {
     HWND graph = open(callsOf(kPerfGraph)[0]);
