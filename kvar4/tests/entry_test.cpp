@@ -42,6 +42,23 @@ TEST(Kvar4Load, WithoutAHeapTheLibraryRefusesToLoad) {
     EXPECT_FALSE(GetClassInfo(0, kvar4::kAlarmClass, &wc));
 }
 
+TEST(Kvar4Load, AClassThatCannotBeRegisteredRefusesTheLoadWithoutABox) {
+    wintest::Session session;
+    // Another module's global class of the fourth name in the order.
+    WNDCLASS wc = {};
+    wc.style = CS_GLOBALCLASS;
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hInstance = GetModuleHandle(nullptr);
+    wc.lpszClassName = kvar4::kDetailClass;
+    ASSERT_NE(RegisterClass(&wc), 0);
+    HINSTANCE refused = LoadLibrary("KVAR4.DLL");
+    EXPECT_LT(uintptr_t(refused), 32u);
+    EXPECT_TRUE(wintest::boxes().empty());
+    WNDCLASS later = {};
+    EXPECT_FALSE(GetClassInfo(0, kvar4::kSrcAddrClass, &later)) << "nothing after it is registered";
+    UnregisterClass(kvar4::kDetailClass, GetModuleHandle(nullptr));
+}
+
 // The registry lacks the network community the window needs. (QVALINK
 // always has a device community, index 2: the platform's own for the
 // device when the registry has none.)

@@ -152,9 +152,9 @@ TEST_F(StatWindowAlone, Picture) {
 // One port of its own: 1000 packets, 10 collisions, 5 out-of-window
 // collisions, 5 giants and 20 CRC errors a second.
 class StatPie : public StatFixture {
-    std::string extraScenario() const override {
-        return "port slot=3 port=1 rate.pkts=1000 rate.colls=10 rate.oow=5 rate.giant=5 rate.crc=20 rate.align=0 "
-               "rate.runt=0";
+    void SetUp() override {
+        startHost("port slot=3 port=1 rate.pkts=1000 rate.colls=10 rate.oow=5 rate.giant=5 rate.crc=20 rate.align=0 "
+                  "rate.runt=0");
     }
 };
 
