@@ -114,12 +114,15 @@ protected:
     // given), registers the device, makes the host window with its
     // reference and loads KVAR4.
     void SetUp() override { startHost(); }
-    void startHost(const std::string& extra = {}) {
+    // A test may give the whole scenario instead (`whole`).
+    void startHost(const std::string& extra = {}, const std::string& whole = {}) {
         hubsim::FixtureOptions options;
         const std::string scenario = std::string(std::getenv("HUBDESK_SOURCE_DIR") ? std::getenv("HUBDESK_SOURCE_DIR")
                                                                                      : ".") +
                                      "/tools/hubsim/scenarios/orln.scenario";
-        if (extra.empty())
+        if (!whole.empty())
+            options.scenarioText = whole;
+        else if (extra.empty())
             options.scenarioPath = scenario;
         else
             options.scenarioText = "include file=" + scenario + "\n" + extra + "\n";
