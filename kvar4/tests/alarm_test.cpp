@@ -309,7 +309,7 @@ std::string scenarioWithoutPortBroadcasts() {
         s << in.rdbuf();
         return s.str();
     };
-    std::string family = read(dir + "repeater4.scenario");
+    std::string family = read(dir + "shared/repeater4.scenario");
     for (const char* column : {",rptrPortAlarmBroadEnable:state.broaden", ",rptrPortAlarmBroadThreshold:state.broadth",
                                ",rptrPortAlarmBroadPortDisable:state.broaddis"}) {
         size_t at = family.find(column);
@@ -317,7 +317,7 @@ std::string scenarioWithoutPortBroadcasts() {
             family.erase(at, std::strlen(column));
     }
     std::string whole = read(dir + "orln.scenario");
-    const std::string include = "include file=repeater4.scenario";
+    const std::string include = "include file=shared/repeater4.scenario";
     whole.replace(whole.find(include), include.size(), family);
     return whole;
 }
