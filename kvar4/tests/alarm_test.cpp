@@ -233,6 +233,7 @@ TEST_F(AlarmWindow, ShowsTheErrorTypesOfTheAgentsSource) {
     EXPECT_TRUE(checked(w, kGiants));
     EXPECT_FALSE(checked(w, kRunts));
     EXPECT_FALSE(checked(w, kOow));
+    picture(w, "kvar4-alarm-limits.png");
 }
 
 TEST_F(AlarmWindow, AFieldThatFailsItsCheckIsReportedAndNothingIsSent) {
@@ -401,6 +402,59 @@ TEST_F(AlarmWindow, RefusedSetsShowOneSetFailedAnOkAndTheWindowGoesOn) {
     wintest::command(w, kCancel);
     wintest::pumpUntilIdle();
     EXPECT_FALSE(IsWindow(w));
+}
+
+} // namespace
+} // namespace k4test
+
+namespace k4test {
+namespace {
+
+// A device the registry knows without network B's community (index 4).
+class AlarmWithoutNetworkB : public AlarmWindow {
+protected:
+    void registerDevice() override {
+        devreg::Device d;
+        d.id = kDeviceId;
+        d.ipv4 = kDeviceId;
+        d.name = "orln-hub";
+        for (WORD i : {2, 3, 5})
+            d.communities[i] = communityOf(i);
+        ASSERT_TRUE(devreg::save(d));
+    }
+};
+
+// The two boxes of a failed creation: the window's text, then QVALINK's,
+// with one caption; and no window is left.
+void expectCreationFailure(HWND made, const char* text, const char* caption) {
+    EXPECT_EQ(made, HWND(0));
+    ASSERT_EQ(wintest::boxes().size(), 2u);
+    EXPECT_EQ(wintest::boxes()[0].text, text);
+    EXPECT_EQ(wintest::boxes()[0].caption, caption);
+    EXPECT_FALSE(wintest::boxes()[1].text.empty()) << "QVALINK's text of its error";
+    EXPECT_EQ(wintest::boxes()[1].caption, caption);
+}
+
+TEST_F(AlarmWithoutNetworkB, FailsWithItsTextAndQvalinksWhenTheNetworksCommunityIsMissing) {
+    Call c{};
+    for (const Call& k : callsOf(kAlarm))
+        if (k.level == 2 && k.communityIndex == 4)
+            c = k;
+    const size_t windows = wintest::topLevelWindows().size();
+    expectCreationFailure(open(c), "Can't Create Alarm Limits Window", "");
+    EXPECT_EQ(wintest::topLevelWindows().size(), windows);
+}
+
+TEST_F(AlarmWindow, FailsWhenItsCallerHoldsNoReference) {
+    HWND stranger = CreateWindow("K4TestHost", "no reference", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, 0, 0,
+                                 GetModuleHandle(nullptr), nullptr);
+    const size_t windows = wintest::topLevelWindows().size();
+    expectCreationFailure(open(portCall(), stranger), "Can't Create Alarm Limits Window", "");
+    EXPECT_EQ(wintest::topLevelWindows().size(), windows);
+    const size_t before = receivedPdus(hub.record()).size();
+    wintest::advance(5000);
+    EXPECT_EQ(receivedPdus(hub.record()).size(), before) << "nothing polls";
+    DestroyWindow(stranger);
 }
 
 } // namespace

@@ -285,3 +285,23 @@ TEST_F(SourceAddressesOfEightBytes, AValueThatIsNoAddressEndsTheWalk) {
 
 } // namespace
 } // namespace k4test
+
+namespace k4test {
+namespace {
+
+TEST_F(SourceAddresses, FailsWithItsTextAndQvalinksWhenTheCallerHoldsNoReference) {
+    HWND stranger = CreateWindow("K4TestHost", "no reference", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, 0, 0,
+                                 GetModuleHandle(nullptr), nullptr);
+    const size_t windows = wintest::topLevelWindows().size();
+    EXPECT_EQ(open(portCall(2, 1), stranger), HWND(0));
+    ASSERT_EQ(wintest::boxes().size(), 2u);
+    EXPECT_EQ(wintest::boxes()[0].text, "Can't Create Window");
+    EXPECT_EQ(wintest::boxes()[0].caption, "Source Addresses");
+    EXPECT_FALSE(wintest::boxes()[1].text.empty());
+    EXPECT_EQ(wintest::boxes()[1].caption, "Source Addresses");
+    EXPECT_EQ(wintest::topLevelWindows().size(), windows);
+    DestroyWindow(stranger);
+}
+
+} // namespace
+} // namespace k4test
