@@ -70,46 +70,43 @@ enum : int {
 constexpr DWORD kEdit = ES_RIGHT | WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP;
 constexpr DWORD kCheck = BS_CHECKBOX | WS_TABSTOP;
 
-struct Child {
-    int id;
-    const char* cls;
-    const char* text;
-    int x, y, w, h;
-    DWORD style;
-    bool boardAndPortOnly;
+using devwin::ChildControl;
+// The children of every level, then those of boards and ports only (the
+// "Allow Port to be Disabled on Alarm" boxes).
+const ChildControl kChildren[] = {
+    {kCollValue, "edit", "", 36, 84, 53, 21, kEdit},
+    {3, "static", "% Collisions", 10, 106, 107, 18, SS_CENTER},
+    {kCollEnable, "button", "Enable Alarm", 10, 126, 140, 13, kCheck},
+    {kTrafValue, "edit", "", 20, 183, 98, 21, kEdit},
+    {8, "static", "Packets", 8, 206, 104, 18, SS_CENTER},
+    {kTrafEnable, "button", "Enable Alarm", 10, 226, 140, 13, kCheck},
+    {kBroadValue, "edit", "", 20, 282, 98, 21, kEdit},
+    {13, "static", "Broadcast Packets", 8, 304, 124, 18, SS_CENTER},
+    {kBroadEnable, "button", "Enable Alarm", 10, 324, 140, 13, kCheck},
+    {kTypeValue, "edit", "", 187, 84, 53, 21, kEdit},
+    {18, "static", "% Errors of type:", 167, 106, 132, 18, SS_CENTER},
+    {kCrc, "button", "CRC Errors", 167, 127, 133, 16, kCheck},
+    {kFraming, "button", "Framing Errors", 167, 144, 134, 16, kCheck},
+    {kRunts, "button", "Runts", 167, 161, 133, 16, kCheck},
+    {kOow, "button", "OOW Collisions", 167, 178, 134, 16, kCheck},
+    {kGiants, "button", "Giants", 167, 195, 133, 16, kCheck},
+    {kErrEnable, "button", "Enable Alarm", 167, 226, 140, 13, kCheck},
+    {27, "static", "within:", 163, 280, 55, 16, SS_RIGHT},
+    {kInterval, "helvtext", "", 220, 280, 65, 16, WS_BORDER | SS_CENTER},
+    {kIntervalPrompt, "poptime", "", 290, 279, 20, 19, 0},
+    {kOk, "button", "OK", 195, 339, 56, 21, BS_PUSHBUTTON | WS_TABSTOP},
+    {kCancel, "button", "Cancel", 253, 339, 56, 21, BS_PUSHBUTTON | WS_TABSTOP},
+    {kHelp, "button", "Help", 253, 316, 56, 21, BS_PUSHBUTTON | WS_TABSTOP},
 };
-const Child kChildren[] = {
-    {kCollValue, "edit", "", 36, 84, 53, 21, kEdit, false},
-    {3, "static", "% Collisions", 10, 106, 107, 18, SS_CENTER, false},
-    {kCollEnable, "button", "Enable Alarm", 10, 126, 140, 13, kCheck, false},
-    {kCollDisable, "button", "Allow Port to be", 10, 141, 146, 13, kCheck, true},
-    {6, "static", "Disabled on Alarm", 29, 155, 128, 13, 0, true},
-    {kTrafValue, "edit", "", 20, 183, 98, 21, kEdit, false},
-    {8, "static", "Packets", 8, 206, 104, 18, SS_CENTER, false},
-    {kTrafEnable, "button", "Enable Alarm", 10, 226, 140, 13, kCheck, false},
-    {kTrafDisable, "button", "Allow Port to be", 10, 241, 146, 13, kCheck, true},
-    {11, "static", "Disabled on Alarm", 29, 255, 128, 13, 0, true},
-    {kBroadValue, "edit", "", 20, 282, 98, 21, kEdit, false},
-    {13, "static", "Broadcast Packets", 8, 304, 124, 18, SS_CENTER, false},
-    {kBroadEnable, "button", "Enable Alarm", 10, 324, 140, 13, kCheck, false},
-    {kBroadDisable, "button", "Allow Port to be", 10, 339, 146, 13, kCheck, true},
-    {16, "static", "Disabled on Alarm", 29, 353, 128, 13, 0, true},
-    {kTypeValue, "edit", "", 187, 84, 53, 21, kEdit, false},
-    {18, "static", "% Errors of type:", 167, 106, 132, 18, SS_CENTER, false},
-    {kCrc, "button", "CRC Errors", 167, 127, 133, 16, kCheck, false},
-    {kFraming, "button", "Framing Errors", 167, 144, 134, 16, kCheck, false},
-    {kRunts, "button", "Runts", 167, 161, 133, 16, kCheck, false},
-    {kOow, "button", "OOW Collisions", 167, 178, 134, 16, kCheck, false},
-    {kGiants, "button", "Giants", 167, 195, 133, 16, kCheck, false},
-    {kErrEnable, "button", "Enable Alarm", 167, 226, 140, 13, kCheck, false},
-    {kErrDisable, "button", "Allow Port to be", 167, 241, 146, 13, kCheck, true},
-    {26, "static", "Disabled on Alarm", 185, 255, 128, 13, 0, true},
-    {27, "static", "within:", 163, 280, 55, 16, SS_RIGHT, false},
-    {kInterval, "helvtext", "", 220, 280, 65, 16, WS_BORDER | SS_CENTER, false},
-    {kIntervalPrompt, "poptime", "", 290, 279, 20, 19, 0, false},
-    {kOk, "button", "OK", 195, 339, 56, 21, BS_PUSHBUTTON | WS_TABSTOP, false},
-    {kCancel, "button", "Cancel", 253, 339, 56, 21, BS_PUSHBUTTON | WS_TABSTOP, false},
-    {kHelp, "button", "Help", 253, 316, 56, 21, BS_PUSHBUTTON | WS_TABSTOP, false},
+const ChildControl kDisableChildren[] = {
+    {kCollDisable, "button", "Allow Port to be", 10, 141, 146, 13, kCheck},
+    {6, "static", "Disabled on Alarm", 29, 155, 128, 13, 0},
+    {kTrafDisable, "button", "Allow Port to be", 10, 241, 146, 13, kCheck},
+    {11, "static", "Disabled on Alarm", 29, 255, 128, 13, 0},
+    {kBroadDisable, "button", "Allow Port to be", 10, 339, 146, 13, kCheck},
+    {16, "static", "Disabled on Alarm", 29, 353, 128, 13, 0},
+    {kErrDisable, "button", "Allow Port to be", 167, 241, 146, 13, kCheck},
+    {26, "static", "Disabled on Alarm", 185, 255, 128, 13, 0},
 };
 
 // The check boxes the window toggles itself.
@@ -602,14 +599,9 @@ void onDestroy(HWND hwnd) {
 }
 
 bool createChildren(HWND hwnd, int level) {
-    for (const Child& c : kChildren) {
-        if (c.boardAndPortOnly && !hasDisableBoxes(level))
-            continue;
-        HWND child = CreateWindow(c.cls, c.text, WS_CHILD | c.style, c.x, c.y, c.w, c.h, hwnd,
-                                  static_cast<HMENU>(c.id), g_instance, nullptr);
-        if (!child)
-            return false;
-    }
+    if (!devwin::CreateChildControls(hwnd, g_instance, kChildren) ||
+        (hasDisableBoxes(level) && !devwin::CreateChildControls(hwnd, g_instance, kDisableChildren)))
+        return false;
     SendDlgItemMessage(hwnd, kCollValue, EM_LIMITTEXT, 4, 0);
     SendDlgItemMessage(hwnd, kTrafValue, EM_LIMITTEXT, 10, 0);
     SendDlgItemMessage(hwnd, kTypeValue, EM_LIMITTEXT, 3, 0);

@@ -31,20 +31,23 @@ WORD CheckAlarmCollisionPercent(HWND window, int item, DWORD* result, const Alar
     return value < 100 || value > 1500 ? rules.collisionRange : 0;
 }
 
-WORD CheckAlarmPacketField(HWND window, int item, DWORD* result, const AlarmRules& rules) {
+namespace {
+// Packets and broadcasts: any number the agent's threshold objects hold.
+WORD checkCount(HWND window, int item, DWORD* result, DWORD most, WORD failure) {
     WORD isNumber = 0;
     const DWORD value = DWORD(HANDYGETITEMLONG(window, item, &isNumber, 0));
     if (result)
         *result = value;
-    return isNumber && value <= rules.maxCount ? 0 : rules.packetFormat;
+    return isNumber && value <= most ? 0 : failure;
+}
+} // namespace
+
+WORD CheckAlarmPacketField(HWND window, int item, DWORD* result, const AlarmRules& rules) {
+    return checkCount(window, item, result, rules.maxCount, rules.packetFormat);
 }
 
 WORD CheckAlarmBroadcastField(HWND window, int item, DWORD* result, const AlarmRules& rules) {
-    WORD isNumber = 0;
-    const DWORD value = DWORD(HANDYGETITEMLONG(window, item, &isNumber, 0));
-    if (result)
-        *result = value;
-    return isNumber && value <= rules.maxCount ? 0 : rules.broadcastFormat;
+    return checkCount(window, item, result, rules.maxCount, rules.broadcastFormat);
 }
 
 WORD CheckAlarmTypePercent(HWND window, int item, DWORD* result, const AlarmRules& rules) {

@@ -196,24 +196,14 @@ void onDestroy(HWND hwnd) {
 }
 
 bool createChildren(HWND hwnd) {
-    struct Child {
-        int id;
-        const char* cls;
-        const char* text;
-        int x, y, w, h;
-        DWORD style;
-    };
-    static const Child children[] = {
+    static const devwin::ChildControl children[] = {
         {kList, "listbox", "", 8, 92, 265, 95, WS_BORDER | WS_VSCROLL | LBS_NOTIFY},
         {kAgeingLabel, "helvtext", "Device Ageing Time (minutes):", 15, 189, 150, 15, SS_CENTER},
         {kAgeing, "helvtext", "", 46, 207, 60, 15, WS_BORDER | SS_CENTER},
         {kAgeingPrompt, "poptext", "", 106, 207, 9, 15, 0},
     };
-    for (const Child& c : children)
-        if (!CreateWindow(c.cls, c.text, WS_CHILD | c.style, c.x, c.y, c.w, c.h, hwnd,
-                          static_cast<HMENU>(c.id), g_instance, nullptr))
-            return false;
-    return WIDGCREATEBUTTON(hwnd, "Help", 200, 190, kHelp, BS_PUSHBUTTON | WS_TABSTOP) &&
+    return devwin::CreateChildControls(hwnd, g_instance, children) &&
+           WIDGCREATEBUTTON(hwnd, "Help", 200, 190, kHelp, BS_PUSHBUTTON | WS_TABSTOP) &&
            WIDGCREATEBUTTON(hwnd, "Cancel", 200, 212, kCancel, BS_PUSHBUTTON | WS_TABSTOP);
 }
 

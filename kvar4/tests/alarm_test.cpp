@@ -303,24 +303,14 @@ TEST_F(AlarmWindow, ThePromptButtonChangesTheInterval) {
 // The module's scenario with the ports' broadcast alarm objects left out:
 // the agent answers them noSuchName.
 std::string scenarioWithoutPortBroadcasts() {
-    const std::string dir = std::string(std::getenv("HUBDESK_SOURCE_DIR")) + "/tools/hubsim/scenarios/";
-    auto read = [](const std::string& path) {
-        std::ifstream in(path);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    };
-    std::string family = read(dir + "shared/repeater4.scenario");
-    for (const char* column : {",rptrPortAlarmBroadEnable:state.broaden", ",rptrPortAlarmBroadThreshold:state.broadth",
-                               ",rptrPortAlarmBroadPortDisable:state.broaddis"}) {
-        size_t at = family.find(column);
-        if (at != std::string::npos)
-            family.erase(at, std::strlen(column));
-    }
-    std::string whole = read(dir + "orln.scenario");
-    const std::string include = "include file=shared/repeater4.scenario";
-    whole.replace(whole.find(include), include.size(), family);
-    return whole;
+    return moduleScenarioWith([](std::string& family) {
+        for (const char* column : {",rptrPortAlarmBroadEnable:state.broaden", ",rptrPortAlarmBroadThreshold:state.broadth",
+                                   ",rptrPortAlarmBroadPortDisable:state.broaddis"}) {
+            const size_t at = family.find(column);
+            if (at != std::string::npos)
+                family.erase(at, std::strlen(column));
+        }
+    });
 }
 
 class AlarmWithoutBroadcasts : public AlarmWindow {

@@ -1,10 +1,14 @@
 // What the simulated hub received, read back from its PDU record: each
 // request's kind, community and bindings (identifier and value as the
 // record writes them, "INTEGER:7"), and MIB names as the record's dotted
-// identifiers.
+// identifiers; and the module's scenario with its repeater family edited.
 #pragma once
 
 #include <mibnames.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
 
 #include <sstream>
 #include <string>
@@ -54,6 +58,28 @@ inline std::string oidOf(const std::string& name, const std::string& instance = 
     for (uint32_t arc : o.oid)
         out += (out.empty() ? "" : ".") + std::to_string(arc);
     return out + instance;
+}
+
+// orln.scenario as one text, with the shared repeater family it includes
+// put in its place after `edit` has changed it (a column left out, a
+// column's source replaced).
+inline std::string moduleScenarioWith(const std::function<void(std::string& family)>& edit) {
+    const char* source = std::getenv("HUBDESK_SOURCE_DIR");
+    const std::string dir = std::string(source ? source : ".") + "/tools/hubsim/scenarios/";
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    std::string family = read(dir + "shared/repeater4.scenario");
+    edit(family);
+    std::string whole = read(dir + "orln.scenario");
+    const std::string include = "include file=shared/repeater4.scenario";
+    const size_t at = whole.find(include);
+    if (at != std::string::npos)
+        whole.replace(at, include.size(), family);
+    return whole;
 }
 
 } // namespace k4test

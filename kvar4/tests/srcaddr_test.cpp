@@ -250,20 +250,12 @@ TEST_F(SourceAddresses, CancelClosesTheWindowAndFreesItsNames) {
 class SourceAddressesOfEightBytes : public SourceAddresses {
 protected:
     void SetUp() override {
-        const std::string dir = std::string(std::getenv("HUBDESK_SOURCE_DIR")) + "/tools/hubsim/scenarios/";
-        auto read = [](const std::string& path) {
-            std::ifstream in(path);
-            std::stringstream s;
-            s << in.rdbuf();
-            return s.str();
-        };
-        std::string family = read(dir + "shared/repeater4.scenario");
-        const std::string column = "rptrPortSrcAddrAddressList:address";
-        family.replace(family.find(column), column.size(), "rptrPortSrcAddrAddressList:=ABCDEFGH");
-        std::string whole = read(dir + "orln.scenario");
-        const std::string include = "include file=shared/repeater4.scenario";
-        whole.replace(whole.find(include), include.size(), family);
-        startHost({}, whole);
+        startHost({}, moduleScenarioWith([](std::string& family) {
+                      const std::string column = "rptrPortSrcAddrAddressList:address";
+                      const size_t at = family.find(column);
+                      if (at != std::string::npos)
+                          family.replace(at, column.size(), "rptrPortSrcAddrAddressList:=ABCDEFGH");
+                  }));
         writeDataFiles();
     }
 };
