@@ -87,6 +87,18 @@ void FormatCaption(char* out, size_t size, const char* format, const char* prefi
     std::snprintf(out, size, format, prefix ? prefix : "");
 }
 
+bool OpenWindowClass(HWND hwnd, HWND banner, const char* community, int offset) {
+    if (!banner)
+        return false;
+    AgentAddress address = {};
+    TITLEGETADDRESS(banner, &address);
+    CommClass cls = NEWCOMMCLSSTRUCT(g_instance, community, &address);
+    if (!cls)
+        return false;
+    SetWindowLong(hwnd, offset, LONG(cls));
+    return true;
+}
+
 void DropReference(HWND hwnd, const char* place, int line, const char* module, bool trace) {
     uint16_t code = QVLDELETEREFERENCE(hwnd);
     if (code == QVL_OK || !trace)

@@ -117,6 +117,11 @@ HWND FailCreate(HWND hwnd, LPCSTR text, LPCSTR caption, uint16_t qvlError);
 // The window's caption: `format` ("%s Statistics") with the prefix (an
 // empty prefix when null), cut to `size`.
 void FormatCaption(char* out, size_t size, const char* format, const char* prefix);
+// The comm class of a window: NEWCOMMCLSSTRUCT(library instance,
+// `community`, the address the banner shows), kept in the window's long at
+// `offset`. False, and nothing kept, when none can be made (the caller
+// reports it).
+bool OpenWindowClass(HWND hwnd, HWND banner, const char* community, int offset);
 // Drops the window's QVALINK reference at WM_DESTROY; a failure is traced
 // (HANDYTRACE with `place`, `line` and `module`) when `trace` is set, never
 // shown.
@@ -127,6 +132,11 @@ void DropReference(HWND hwnd, const char* place, int line, const char* module, b
 void RefreshCommunity(HWND hwnd, CommClass cls, WORD index, char* community);
 
 // ---- Strings of the library's table ---------------------------------------
+constexpr WORD kStrCantCreateChild = 101;   // "Can't Create Child Window."
+constexpr WORD kStrCantCreateWindow = 104;  // "Can't Create Window."
+constexpr WORD kStrCantCreateClass = 105;   // "Can't Create CommCls."
+constexpr WORD kStrSetFailed = 106;         // "Set Failed."
 constexpr WORD kStrReceptionFailure = 107;  // "Reception Failure."
+// 201-207: the alarm limit fields' checks.
 
 } // namespace kvar4

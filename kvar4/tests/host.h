@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <ostream>
+#include <sstream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -76,6 +79,10 @@ struct Call {
     WORD communityIndex;
     const char* prefix;  // null for the source addresses
 };
+
+inline void PrintTo(const Call& c, std::ostream* os) {
+    *os << c.menu << " board " << c.board << " port " << c.port << " index " << c.communityIndex;
+}
 
 // Every row of ORLN's calls: networks A to C, a board of each network, a
 // port (ORLN passes its port number + 1; here port 1 of the board, so port
@@ -213,22 +220,83 @@ protected:
         wintest::pumpUntilIdle();
     }
 
-    // What the hub's record shows of one kind of PDU ("GetRequest") with
-    // the given community: the lines of the record.
-    std::vector<std::string> recordLines(const std::string& kind, const std::string& community = {}) const {
-        std::vector<std::string> out;
-        std::string rec = hub.record();
-        size_t at = 0;
-        while (at < rec.size()) {
-            size_t end = rec.find('\n', at);
-            std::string line = rec.substr(at, end == std::string::npos ? std::string::npos : end - at);
-            at = end == std::string::npos ? rec.size() : end + 1;
-            if (line.find(kind) != std::string::npos &&
-                (community.empty() || line.find(" " + community + " ") != std::string::npos ||
-                 line.find("community=" + community) != std::string::npos))
-                out.push_back(line);
+    // The requests the hub received from the windows (the test's own
+    // snmp tools use "public" and "private" and are left out), each with
+    // its type ("GetRequest"), community and the identifiers it named.
+    struct Pdu {
+        std::string type, community;
+        std::vector<std::string> oids;
+        std::string line;
+    };
+    std::vector<Pdu> requests() const {
+        std::vector<Pdu> out;
+        std::istringstream in(hub.record());
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::string time, direction, peer, word;
+            Pdu p;
+            words >> time >> direction >> peer >> p.type;
+            if (direction != "received")
+                continue;
+            while (words >> word) {
+                if (word.rfind("community=\"", 0) == 0)
+                    p.community = word.substr(11, word.size() - 12);
+                else if (word.rfind("1.3.6.", 0) == 0)
+                    p.oids.push_back(word.substr(0, word.find('=')));
+            }
+            p.line = line;
+            if (p.community != "public" && p.community != "private")
+                out.push_back(p);
         }
         return out;
+    }
+    // Every request a window made for the call used the right community:
+    // the network's for the repeater objects, the device's for the system
+    // group, the device clock and snmpEnableAuthenTraps. Answers how many
+    // requests named repeater objects.
+    size_t expectCommunities(const Call& c) const {
+        size_t repeater = 0;
+        for (const Pdu& p : requests())
+            for (const std::string& oid : p.oids) {
+                if (oid.rfind("1.3.6.1.4.1.64999.3.", 0) == 0) {
+                    EXPECT_EQ(p.community, communityOf(c.communityIndex)) << c.menu << ": " << p.line;
+                    ++repeater;
+                } else if (oid.rfind("1.3.6.1.2.1.1.", 0) == 0 || oid.rfind("1.3.6.1.4.1.64999.1.1.", 0) == 0 ||
+                           oid.rfind("1.3.6.1.2.1.11.", 0) == 0) {
+                    EXPECT_EQ(p.community, std::string(kDeviceCommunity)) << c.menu << ": " << p.line;
+                } else {
+                    ADD_FAILURE() << c.menu << ": an object no KVAR4 window reads: " << p.line;
+                }
+            }
+        return repeater;
+    }
+    // What a window made by the call must be: its class, caption, level in
+    // the style's low word, position and parent.
+    void expectOpened(const Call& c, HWND w, const char* cls, const char* captionFormat) const {
+        ASSERT_TRUE(w && wintest::exists(w)) << c.menu;
+        EXPECT_EQ(wintest::className(w), cls) << c.menu;
+        if (captionFormat) {
+            char caption[128];
+            std::snprintf(caption, sizeof caption, captionFormat, c.prefix ? c.prefix : "");
+            EXPECT_EQ(wintest::text(w), caption) << c.menu;
+        }
+        EXPECT_EQ(LOWORD(wintest::style(w)), c.level) << c.menu;
+        RECT r = {};
+        GetWindowRect(w, &r);
+        EXPECT_EQ(r.left, c.x) << c.menu;
+        EXPECT_EQ(r.top, c.y) << c.menu;
+        EXPECT_EQ(GetParent(w), GetParent(host)) << c.menu;
+    }
+
+    // The number after the type in the snmp tools' value ("Counter32: 42").
+    static uint64_t numberOf(const std::string& value) {
+        size_t colon = value.find(": ");
+        return std::strtoull(value.c_str() + (colon == std::string::npos ? 0 : colon + 2), nullptr, 10);
+    }
+    // A number the hub serves, read with the network's community.
+    uint64_t served(const std::string& oid, WORD communityIndex) const {
+        return numberOf(hub.value(oid, communityOf(communityIndex)));
     }
 
     // A snapshot into the hub's work folder, and under its docs name into
