@@ -37,7 +37,6 @@ constexpr BYTE kShownSetFailed = 1, kShownReadFailed = 2;
 constexpr UINT kMsgBroadcastEnd = 2025, kMsgComplete = 2026, kMsgOther = 2027, kMsgEnd = 2028, kMsgValue = 2029,
                kMsgSetDone = 2030, kMsgSetFailed = 2031;
 
-constexpr WORD kStrSetFailed = 106;
 constexpr char kCreateFailure[] = "Can't Create Alarm Limits Window";
 
 // Children.

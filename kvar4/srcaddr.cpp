@@ -40,7 +40,6 @@ constexpr WORD kAgeingFailureShown = 1;
 
 constexpr UINT kMsgComplete = 2026, kMsgOther = 2027, kMsgEnd = 2028, kMsgValue = 2029, kMsgSetDone = 2030,
                kMsgSetFailed = 2031;
-constexpr WORD kStrSetFailed = 106;
 
 constexpr char kCaption[] = "Source Addresses";
 constexpr char kCreateFailure[] = "Can't Create Window";
@@ -282,13 +281,9 @@ HWND FAR PASCAL KVAR4_SRCADDRCREATE(HWND caller, HINSTANCE instance, int x, int 
     HWND banner = CreateLevelBanner(hwnd, g_instance, kBanner, 0, 0, kPortLevel, agent, communities, board, port);
     if (!banner)
         return FailCreate(hwnd, kCreateFailure, kCaption, 1);
-    AgentAddress address = {};
-    TITLEGETADDRESS(banner, &address);
-    CommClass cls = NEWCOMMCLSSTRUCT(g_instance, communities.network, &address);
-    if (!cls)
+    if (!OpenWindowClass(hwnd, banner, communities.network, kClassLong))
         return FailCreate(hwnd, kCreateFailure, kCaption, 1);
     SetWindowWord(hwnd, kIndexWord, communityIndex);
-    SetWindowLong(hwnd, kClassLong, LONG(cls));
     startAgeing(hwnd);
     if (!createChildren(hwnd))
         return FailCreate(hwnd, kCreateFailure, kCaption, 1);

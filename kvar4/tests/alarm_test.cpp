@@ -64,8 +64,8 @@ protected:
         return number(hub.value(oidOf("rptrAlarmsAlarmTimebase", ".0"), communityOf(c.communityIndex)));
     }
     // The sets received after the first `from` PDUs.
-    std::vector<Pdu> setsSince(size_t from) {
-        std::vector<Pdu> all = receivedPdus(hub.record()), out;
+    std::vector<Received> setsSince(size_t from) {
+        std::vector<Received> all = receivedPdus(hub.record()), out;
         for (size_t i = from; i < all.size(); ++i)
             if (all[i].kind == "SetRequest")
                 out.push_back(all[i]);
@@ -87,7 +87,7 @@ TEST_F(AlarmWindow, ShowsTheAgentsSettingsAtEveryLevelWithTheNetworksCommunity) 
         const size_t before = pduCount();
         HWND w = open(c);
         ASSERT_TRUE(w && IsWindow(w));
-        const std::vector<Pdu> all = receivedPdus(hub.record());
+        const std::vector<Received> all = receivedPdus(hub.record());
         EXPECT_EQ(wintest::className(w), kvar4::kAlarmClass);
         EXPECT_EQ(wintest::text(w), std::string(c.prefix) + " Alarm Limits");
         EXPECT_EQ(LOWORD(wintest::style(w)), c.level);
@@ -183,7 +183,7 @@ TEST_F(AlarmWindow, OkSendsEverySettingInTheLevelsOrderAndReadsThemAgain) {
         wintest::pumpUntilIdle();
         EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 
-        const std::vector<Pdu> sets = setsSince(before);
+        const std::vector<Received> sets = setsSince(before);
         ASSERT_EQ(sets.size(), e.settings.size());
         for (size_t i = 0; i < sets.size(); ++i) {
             ASSERT_EQ(sets[i].bindings.size(), 1u);
@@ -206,10 +206,10 @@ TEST_F(AlarmWindow, OkSendsEverySettingInTheLevelsOrderAndReadsThemAgain) {
         EXPECT_EQ(agentValue(c, "CollEnable"), 2);
         EXPECT_EQ(timebase(c), 120);
         // Nothing agent-wide was touched.
-        for (const Pdu& p : sets)
+        for (const Received& p : sets)
             EXPECT_NE(p.bindings[0].first, oidOf("snmpEnableAuthenTraps", ".0"));
         // The settings were read again after the sets, and show the agent's.
-        std::vector<Pdu> all = receivedPdus(hub.record());
+        std::vector<Received> all = receivedPdus(hub.record());
         EXPECT_EQ(all.back().kind, "GetRequest");
         EXPECT_EQ(wintest::childText(w, kColl), "700");
 
@@ -331,9 +331,9 @@ TEST_F(AlarmWithoutBroadcasts, TheBroadcastControlsAreDisabledAndLeftOutOfChecks
     wintest::command(w, kOk);
     wintest::pumpUntilIdle();
     EXPECT_TRUE(wintest::boxes().empty());
-    const std::vector<Pdu> sets = setsSince(before);
+    const std::vector<Received> sets = setsSince(before);
     EXPECT_EQ(sets.size(), 11u);
-    for (const Pdu& p : sets)
+    for (const Received& p : sets)
         EXPECT_EQ(p.bindings[0].first.find(oidOf("rptrPortAlarmBroadEnable")), std::string::npos);
 }
 

@@ -17,15 +17,15 @@
 
 namespace k4test {
 
-struct Pdu {
+struct Received {
     std::string kind;
     std::string community;
     std::vector<std::pair<std::string, std::string>> bindings;
 };
 
 // The requests received, in order (sets, gets and get-nexts alike).
-inline std::vector<Pdu> receivedPdus(const std::string& record) {
-    std::vector<Pdu> out;
+inline std::vector<Received> receivedPdus(const std::string& record) {
+    std::vector<Received> out;
     std::istringstream in(record);
     for (std::string line; std::getline(in, line);) {
         std::istringstream words(line);
@@ -33,7 +33,7 @@ inline std::vector<Pdu> receivedPdus(const std::string& record) {
         words >> uptime >> direction >> peer >> kind >> community;
         if (direction != "received" || community.rfind("community=\"", 0) != 0)
             continue;
-        Pdu p;
+        Received p;
         p.kind = kind;
         p.community = community.substr(11, community.size() - 12);
         std::string word;

@@ -75,7 +75,7 @@ TEST_F(SourceAddresses, ListsEachPortsAddressesWithTheirNamesOrEndNodeMarks) {
         const size_t before = pduCount();
         HWND w = open(c);
         ASSERT_TRUE(w && IsWindow(w));
-        const std::vector<Pdu> pdus = receivedPdus(hub.record());
+        const std::vector<Received> pdus = receivedPdus(hub.record());
         EXPECT_EQ(wintest::className(w), kvar4::kSrcAddrClass);
         EXPECT_EQ(wintest::text(w), "Source Addresses");
         EXPECT_TRUE(wintest::boxes().empty()) << "an empty list is no failure";
@@ -116,7 +116,7 @@ TEST_F(SourceAddresses, PortMinusOneIsPortZero) {
     const size_t before = pduCount();
     HWND w = open(c);
     ASSERT_TRUE(w);
-    const std::vector<Pdu> pdus = receivedPdus(hub.record());
+    const std::vector<Received> pdus = receivedPdus(hub.record());
     bool asked = false;
     for (size_t i = before; i < pdus.size(); ++i)
         for (const auto& b : pdus[i].bindings)
@@ -173,8 +173,8 @@ TEST_F(SourceAddresses, TheAgeingTimeIsCheckedThenSetWithTheNetworksCommunity) {
         EXPECT_EQ(box.text, kRange);
         EXPECT_EQ(box.caption, "Source Addresses");
     }
-    std::vector<Pdu> sets;
-    for (const Pdu& p : receivedPdus(hub.record()))
+    std::vector<Received> sets;
+    for (const Received& p : receivedPdus(hub.record()))
         if (p.kind == "SetRequest")
             sets.push_back(p);
     ASSERT_EQ(sets.size(), 1u) << "only the accepted entry is sent";
@@ -268,7 +268,7 @@ TEST_F(SourceAddressesOfEightBytes, AValueThatIsNoAddressEndsTheWalk) {
     EXPECT_TRUE(wintest::boxes().empty());
     const std::string list = oidOf("rptrPortSrcAddrAddressList") + ".";
     int asked = 0;
-    const std::vector<Pdu> pdus = receivedPdus(hub.record());
+    const std::vector<Received> pdus = receivedPdus(hub.record());
     for (size_t i = before; i < pdus.size(); ++i)
         for (const auto& b : pdus[i].bindings)
             asked += b.first.rfind(list, 0) == 0;
