@@ -88,9 +88,7 @@ TEST_F(AlarmWindow, ShowsTheAgentsSettingsAtEveryLevelWithTheNetworksCommunity) 
         HWND w = open(c);
         ASSERT_TRUE(w && IsWindow(w));
         const std::vector<Received> all = receivedPdus(hub.record());
-        EXPECT_EQ(wintest::className(w), kvar4::kAlarmClass);
-        EXPECT_EQ(wintest::text(w), std::string(c.prefix) + " Alarm Limits");
-        EXPECT_EQ(LOWORD(wintest::style(w)), c.level);
+        expectOpened(c, w, kvar4::kAlarmClass, "%s Alarm Limits");
         EXPECT_TRUE(wintest::boxes().empty());
 
         EXPECT_EQ(number("x: " + wintest::childText(w, kColl)), agentValue(c, "CollThreshold") * 100);
@@ -233,7 +231,6 @@ TEST_F(AlarmWindow, ShowsTheErrorTypesOfTheAgentsSource) {
     EXPECT_TRUE(checked(w, kGiants));
     EXPECT_FALSE(checked(w, kRunts));
     EXPECT_FALSE(checked(w, kOow));
-    picture(w, "kvar4-alarm-limits.png");
 }
 
 TEST_F(AlarmWindow, AFieldThatFailsItsCheckIsReportedAndNothingIsSent) {

@@ -76,8 +76,7 @@ TEST_F(SourceAddresses, ListsEachPortsAddressesWithTheirNamesOrEndNodeMarks) {
         HWND w = open(c);
         ASSERT_TRUE(w && IsWindow(w));
         const std::vector<Received> pdus = receivedPdus(hub.record());
-        EXPECT_EQ(wintest::className(w), kvar4::kSrcAddrClass);
-        EXPECT_EQ(wintest::text(w), "Source Addresses");
+        expectOpened(c, w, kvar4::kSrcAddrClass, "Source Addresses");
         EXPECT_TRUE(wintest::boxes().empty()) << "an empty list is no failure";
         const std::vector<std::string> lines = wintest::listLines(w, kList);
         const std::vector<std::string> listed = hubAddresses(c);
