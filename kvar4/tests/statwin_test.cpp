@@ -72,9 +72,19 @@ TEST_P(StatWindow, ShowsTheLevelsCountersWithItsNetworksCommunity) {
     EXPECT_EQ(SendDlgItemMessage(w, kTotal, BM_GETCHECK, 0, 0), 1) << "starts in Total";
     expectTotals(w, c);
     EXPECT_NE(wintest::childText(w, kPackets), "0");
-    // Live: two seconds on, the next poll shows the new totals.
+    // Live: two seconds on, the next poll shows the new totals; one poll
+    // of each request every 2 seconds.
     const uint64_t before = served(shownAt(c)[1].oid, c.communityIndex);
+    auto polls = [&] {
+        size_t n = 0;
+        for (const Pdu& p : requests())
+            for (const std::string& oid : p.oids)
+                n += p.type == "GetRequest" && oid == shownAt(c)[1].oid && p.community == communityOf(c.communityIndex);
+        return n;
+    };
+    const size_t polled = polls();
     advance(2000);
+    EXPECT_EQ(polls(), polled + 1) << "one poll in 2 seconds";
     expectTotals(w, c);
     EXPECT_GT(served(shownAt(c)[1].oid, c.communityIndex), before);
     EXPECT_GT(expectCommunities(c), 0u);
