@@ -516,7 +516,7 @@ TEST_F(KindsTest, TrapCommandReachesSnmptrapdWithItsBindings) {
 // sums over its boards, a board's over its ports; each network keeps its
 // own alarm settings; the ports' source addresses are a table of their own.
 TEST_F(KindsTest, EachRepeaterNetworkCountsItsOwnBoardsAndListsItsPortsAddresses) {
-    REQUIRE_PROGRAM(kSnmpwalk);
+    TESTKIT_REQUIRE_PROGRAM(kSnmpwalk);
     start(std::string("include file=") + HUBSIM_SCENARIOS_DIR + "/orln.scenario\n");
     advance(10);
     struct Network {
