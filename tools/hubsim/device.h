@@ -146,6 +146,9 @@ struct TableDecl {
     uint32_t family = 0;
     enum Rows { DEVICE, BOARD, PORT } rows = DEVICE;
     std::vector<std::string> index;  // slot, board, port, network
+    // Device rows: the one row's instance (index==ARCS or index==MAC), 0
+    // when not given.
+    std::vector<uint32_t> instance;
     std::vector<std::pair<std::string, std::string>> columns;  // name, source
 };
 

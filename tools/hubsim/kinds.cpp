@@ -3,6 +3,7 @@
 // that serve them, boards taken out and put back, stations leaving and
 // joining their ring, and the simulated bridge.
 #include <algorithm>
+#include <cstdlib>
 
 #include "device.h"
 
@@ -328,6 +329,22 @@ bool Device::loadTable(const ScenarioItem& item, ItemReader& r) {
         return r.fail("rows must be device, board or port");
     if (index.empty())
         index = t.rows == TableDecl::DEVICE ? "" : t.rows == TableDecl::BOARD ? "slot" : "slot,port";
+    if (t.rows == TableDecl::DEVICE && !index.empty() && index[0] == '=') {
+        // One row at a fixed instance: dotted numbers, or a MAC address
+        // (six hexadecimal bytes joined by '-') as its six arcs.
+        const std::string arcs = index.substr(1);
+        const bool mac = arcs.find('-') != std::string::npos;
+        for (const std::string& part : split(arcs, mac ? '-' : '.')) {
+            char* end = nullptr;
+            unsigned long v = std::strtoul(part.c_str(), &end, mac ? 16 : 10);
+            if (part.empty() || *end || (mac && v > 255))
+                return r.fail("index==ARCS is dotted numbers or a MAC address");
+            t.instance.push_back(static_cast<uint32_t>(v));
+        }
+        if (t.instance.empty() || (mac && t.instance.size() != 6))
+            return r.fail("index==ARCS is dotted numbers or a MAC address");
+        index.clear();
+    }
     for (const std::string& part : split(index, ',')) {
         bool ok = part == "slot" || part == "board" || part == "network" || (part == "port" && t.rows == TableDecl::PORT);
         if (!ok || t.rows == TableDecl::DEVICE)
