@@ -276,3 +276,34 @@ TEST_F(Distribution, Pictures) {
 }
 
 }  // namespace
+
+namespace {
+
+// The platform's own way in: `hubdesk open loopmon ... --export`, the
+// real program, on the module.
+TEST_F(Distribution, OpensThroughThePlatformHost) {
+    startModule();
+    ASSERT_TRUE(hub.advanceMs(20000));
+    const std::string pictures = hub.workDir() + "/pictures";
+    std::filesystem::create_directories(pictures);
+    for (const char* name : {"LOOPMON_TRFRAMESIZECREATE", "LOOPMON_TRPROTOCOLCREATE"}) {
+        SCOPED_TRACE(name);
+        std::string out = hubsim::runCommand(std::string("env -u DISPLAY HUBDESK_COMMUNITYFALLBACK=0 ") +
+                                             std::getenv("HUBDESK_BINDIR") +
+                                             "/hubdesk open loopmon 127.0.0.1 private 11=ring-rw --export " + name +
+                                             " --pictures " + pictures + "; echo exit=$?");
+        EXPECT_NE(out.find("exit=0"), std::string::npos) << out;
+    }
+    size_t pngs = 0;
+    for (const auto& f : std::filesystem::directory_iterator(pictures))
+        pngs += f.path().extension() == ".png";
+    EXPECT_EQ(pngs, 2u);
+    // Both asked the ring's counters with the ring's community.
+    std::string record;
+    for (const std::string& line : pdus("GetRequest", ""))
+        record += line + "\n";
+    EXPECT_NE(record.find(counterOf(kFrameSize, 0).substr(1)), std::string::npos);
+    EXPECT_NE(record.find(counterOf(kProtocol, 7).substr(1)), std::string::npos);
+}
+
+}  // namespace
