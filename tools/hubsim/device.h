@@ -150,6 +150,9 @@ struct TableDecl {
     // ADDRESS: one row per source address of each port.
     enum Rows { DEVICE, BOARD, PORT, ADDRESS } rows = DEVICE;
     std::vector<std::string> index;  // slot, board, port, network, number
+    // Device rows: the one row's instance (index==ARCS or index==MAC), 0
+    // when not given.
+    std::vector<uint32_t> instance;
     std::vector<std::pair<std::string, std::string>> columns;  // name, source
 };
 

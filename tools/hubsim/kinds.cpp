@@ -3,6 +3,7 @@
 // that serve them, boards taken out and put back, stations leaving and
 // joining their ring, and the simulated bridge.
 #include <algorithm>
+#include <cstdlib>
 
 #include "device.h"
 
@@ -64,6 +65,9 @@ const Named kKinds[] = {
     {"rmon-probe", SCOPE_MIB2 | SCOPE_CHASSIS | SCOPE_PROBE | SCOPE_COLLECTOR},
     {"bridge", SCOPE_MIB2 | SCOPE_CHASSIS | SCOPE_DEVICE | SCOPE_BRIDGE},
     {"token-ring-hub", SCOPE_MIB2 | SCOPE_CHASSIS | SCOPE_DEVICE | SCOPE_PROBE | SCOPE_IEEE8025},
+    // The token ring management module: no RMON probe; its ring, station
+    // and alarm objects are the family its scenario declares.
+    {"token-ring-module", SCOPE_MIB2 | SCOPE_CHASSIS | SCOPE_DEVICE | SCOPE_IEEE8025},
 };
 
 // What a state list item reads: "name:initial" or "name:initial:lo-hi".
@@ -238,7 +242,7 @@ bool Device::loadFamilyItem(const ScenarioItem& item, ItemReader& r) {
             known = known || kind == n.name;
         if (!known && familiesText_.empty())
             return r.fail("kind " + kind + " is none the simulator knows (chassis-hub, rmon-probe, bridge, "
-                          "token-ring-hub): give its families=");
+                          "token-ring-hub, token-ring-module): give its families=");
         return true;
     }
     // family name= devicestate= boardstate= portstate= counters=
@@ -362,6 +366,22 @@ bool Device::loadTable(const ScenarioItem& item, ItemReader& r) {
                 : t.rows == TableDecl::BOARD ? "slot"
                 : t.rows == TableDecl::PORT  ? "slot,port"
                                              : "slot,port,number";
+    if (t.rows == TableDecl::DEVICE && !index.empty() && index[0] == '=') {
+        // One row at a fixed instance: dotted numbers, or a MAC address
+        // (six hexadecimal bytes joined by '-') as its six arcs.
+        const std::string arcs = index.substr(1);
+        const bool mac = arcs.find('-') != std::string::npos;
+        for (const std::string& part : split(arcs, mac ? '-' : '.')) {
+            char* end = nullptr;
+            unsigned long v = std::strtoul(part.c_str(), &end, mac ? 16 : 10);
+            if (part.empty() || *end || (mac && v > 255))
+                return r.fail("index==ARCS is dotted numbers or a MAC address");
+            t.instance.push_back(static_cast<uint32_t>(v));
+        }
+        if (t.instance.empty() || (mac && t.instance.size() != 6))
+            return r.fail("index==ARCS is dotted numbers or a MAC address");
+        index.clear();
+    }
     for (const std::string& part : split(index, ',')) {
         bool ok = part == "slot" || part == "board" || part == "network" || (part == "port" && portRows) ||
                   (part == "number" && t.rows == TableDecl::ADDRESS);

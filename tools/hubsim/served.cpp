@@ -1347,7 +1347,7 @@ protected:
     };
     Arcs indexOf(const Row& r) const {
         if (table_.rows == TableDecl::DEVICE)
-            return one(0);
+            return table_.instance.empty() ? one(0) : Arcs(table_.instance.begin(), table_.instance.end());
         Arcs i;
         for (const std::string& part : table_.index)
             i.push_back(part == "slot"      ? r.key.first
@@ -1414,7 +1414,25 @@ protected:
     void value(Snapshot& s, size_t col, const Arcs& i, const std::string& v) {
         switch (cols_[col].type) {
         case T_OCTETS:
+            // "x:" and hexadecimal digits: those bytes (a MAC address).
+            if (v.rfind("x:", 0) == 0) {
+                std::string bytes;
+                for (size_t n = 2; n + 1 < v.size(); n += 2)
+                    bytes.push_back(static_cast<char>(std::strtoul(v.substr(n, 2).c_str(), nullptr, 16)));
+                text(s, col, i, bytes);
+                return;
+            }
+            text(s, col, i, v);
+            return;
         case T_DISPLAY: text(s, col, i, v); return;
+        case T_IPADDRESS:
+        case T_NETADDRESS:
+            if (v.find('.') != std::string::npos) {
+                s[key(col, i)] = CFTV(CFIPADDRESS(v.c_str()));
+                return;
+            }
+            num(s, col, i, std::strtoll(v.c_str(), nullptr, 10));
+            return;
         case T_OID: {
             Arcs a;
             resolveName(v, a);
