@@ -653,8 +653,8 @@ static LRESULT alarmProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 using namespace kvar4;
 
-HWND FAR PASCAL KVAR4_ALARMCREATE(HWND caller, HINSTANCE instance, int x, int y, int board, int port, int level,
-                                  WORD communityIndex, const void FAR* agent, LPCSTR prefix) {
+HWND FAR PASCAL KVAR4_ALARMCREATE(HWND caller, HINSTANCE instance, int x, int y, WORD board, int port, WORD level,
+                                  WORD communityIndex, const DWORD FAR* agent, LPCSTR prefix) {
     char caption[128] = {};
     HWND hwnd = CreateWindow(kAlarmClass, "", WS_POPUP | WS_CAPTION | WS_SYSMENU | DWORD(LOWORD(level)), x, y, 320,
                              400, GetParent(caller), 0, instance, nullptr);

@@ -6,10 +6,12 @@
 // network, 1 a board, 2 a port.
 #pragma once
 
+#include <hubplatform.h>
 #include <pollkit.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "windows.h"
 
@@ -25,14 +27,14 @@
 // agent (its IPv4 address in network order); `prefix` takes the place of
 // %s in the window's caption.
 extern "C" {
-HWND FAR PASCAL KVAR4_ALARMCREATE(HWND caller, HINSTANCE instance, int x, int y, int board, int port, int level,
-                                  WORD communityIndex, const void FAR* agent, LPCSTR prefix);
-HWND FAR PASCAL KVAR4_PERFGRAPHCREATE(HWND caller, HINSTANCE instance, int x, int y, int board, int port, int level,
-                                      WORD communityIndex, const void FAR* agent, LPCSTR prefix);
-HWND FAR PASCAL KVAR4_SRCADDRCREATE(HWND caller, HINSTANCE instance, int x, int y, int board, int port,
-                                    WORD communityIndex, const void FAR* agent);
-HWND FAR PASCAL KVAR4_STATCREATE(HWND caller, HINSTANCE instance, int x, int y, int board, int port, int level,
-                                 WORD communityIndex, const void FAR* agent, LPCSTR prefix);
+HWND FAR PASCAL KVAR4_ALARMCREATE(HWND caller, HINSTANCE instance, int x, int y, WORD board, int port, WORD level,
+                                  WORD communityIndex, const DWORD FAR* agent, LPCSTR prefix);
+HWND FAR PASCAL KVAR4_PERFGRAPHCREATE(HWND caller, HINSTANCE instance, int x, int y, WORD board, int port, WORD level,
+                                      WORD communityIndex, const DWORD FAR* agent, LPCSTR prefix);
+HWND FAR PASCAL KVAR4_SRCADDRCREATE(HWND caller, HINSTANCE instance, int x, int y, WORD board, int port,
+                                    WORD communityIndex, const DWORD FAR* agent);
+HWND FAR PASCAL KVAR4_STATCREATE(HWND caller, HINSTANCE instance, int x, int y, WORD board, int port, WORD level,
+                                 WORD communityIndex, const DWORD FAR* agent, LPCSTR prefix);
 
 LRESULT FAR PASCAL KVAR4_ALARMWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT FAR PASCAL KVAR4_PERFGRAPHWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -42,11 +44,14 @@ LRESULT FAR PASCAL KVAR4_SRCADDRWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPAR
 LRESULT FAR PASCAL KVAR4_STATWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 }
 
-// The create functions as their callers hold them.
-typedef HWND(FAR PASCAL* KVAR4CREATEPROC)(HWND caller, HINSTANCE instance, int x, int y, int board, int port,
-                                          int level, WORD communityIndex, const void FAR* agent, LPCSTR prefix);
-typedef HWND(FAR PASCAL* KVAR4SRCADDRCREATEPROC)(HWND caller, HINSTANCE instance, int x, int y, int board, int port,
-                                                 WORD communityIndex, const void FAR* agent);
+// The create functions as their callers hold them: the platform's forms,
+// which the library's exports are checked against.
+typedef hubplatform::Kvar4WindowCreate KVAR4CREATEPROC;
+typedef hubplatform::Kvar4SourceAddressCreate KVAR4SRCADDRCREATEPROC;
+static_assert(std::is_same_v<decltype(&KVAR4_ALARMCREATE), KVAR4CREATEPROC>);
+static_assert(std::is_same_v<decltype(&KVAR4_PERFGRAPHCREATE), KVAR4CREATEPROC>);
+static_assert(std::is_same_v<decltype(&KVAR4_STATCREATE), KVAR4CREATEPROC>);
+static_assert(std::is_same_v<decltype(&KVAR4_SRCADDRCREATE), KVAR4SRCADDRCREATEPROC>);
 
 namespace kvar4 {
 

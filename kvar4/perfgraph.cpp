@@ -243,8 +243,8 @@ bool RegisterPerfGraphClass(HINSTANCE instance) {
 
 using namespace kvar4;
 
-HWND FAR PASCAL KVAR4_PERFGRAPHCREATE(HWND caller, HINSTANCE instance, int x, int y, int board, int port, int level,
-                                      WORD communityIndex, const void FAR* agent, LPCSTR prefix) {
+HWND FAR PASCAL KVAR4_PERFGRAPHCREATE(HWND caller, HINSTANCE instance, int x, int y, WORD board, int port, WORD level,
+                                      WORD communityIndex, const DWORD FAR* agent, LPCSTR prefix) {
     char caption[128];
     std::snprintf(caption, sizeof caption, prefix && *prefix ? "%s Performance Graph" : "Performance Graph",
                   prefix);

@@ -268,8 +268,8 @@ static LRESULT srcAddrProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 using namespace kvar4;
 
-HWND FAR PASCAL KVAR4_SRCADDRCREATE(HWND caller, HINSTANCE instance, int x, int y, int board, int port,
-                                    WORD communityIndex, const void FAR* agent) {
+HWND FAR PASCAL KVAR4_SRCADDRCREATE(HWND caller, HINSTANCE instance, int x, int y, WORD board, int port,
+                                    WORD communityIndex, const DWORD FAR* agent) {
     HWND hwnd = CreateWindow(kSrcAddrClass, kCaption, WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, 280, 256,
                              GetParent(caller), 0, instance, nullptr);
     if (!hwnd)

@@ -241,8 +241,8 @@ bool RegisterStatClass(HINSTANCE instance) { return RegisterLibraryClass(instanc
 
 using namespace kvar4;
 
-HWND FAR PASCAL KVAR4_STATCREATE(HWND caller, HINSTANCE instance, int x, int y, int board, int port, int level,
-                                 WORD communityIndex, const void FAR* agent, LPCSTR prefix) {
+HWND FAR PASCAL KVAR4_STATCREATE(HWND caller, HINSTANCE instance, int x, int y, WORD board, int port, WORD level,
+                                 WORD communityIndex, const DWORD FAR* agent, LPCSTR prefix) {
     char caption[128] = {};
     FormatCaption(caption, sizeof caption, "%s Statistics", prefix);
     const DWORD levelBits = DWORD(level) & 0xFFFF;

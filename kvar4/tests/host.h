@@ -51,9 +51,10 @@ inline const char* communityOf(WORD index) {
 // The agent: 127.0.0.1 (its identifier the four octets read as a
 // little-endian number).
 constexpr uint32_t kDeviceId = 0x0100007F;
-inline const uint8_t* agentBytes() {
-    static const uint8_t ip[4] = {127, 0, 0, 1};
-    return ip;
+// 127.0.0.1 as stored: the first octet in the low byte.
+inline const DWORD* agentBytes() {
+    static const DWORD ip = 0x0100007F;
+    return &ip;
 }
 
 // The boards of orln.scenario: each repeater network's first board (slot)
