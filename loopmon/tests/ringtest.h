@@ -41,10 +41,14 @@ constexpr uint8_t kModuleMac[6] = {0x10, 0x00, 0x5A, 0x00, 0x00, 0x01};
 inline const char kChassisCommunity[] = "private";
 inline const char kRingCommunity[] = "ring-rw";
 
-// The number in a value the snmp tools print ("Counter32: 12" -> 12).
+// The number in a value the snmp tools print ("Counter32: 12" -> 12,
+// "Timeticks: (120000) 0:20:00.00" -> 120000).
 inline long long numberIn(const std::string& value) {
     size_t colon = value.find(": ");
-    return std::strtoll(value.c_str() + (colon == std::string::npos ? 0 : colon + 2), nullptr, 10);
+    size_t at = colon == std::string::npos ? 0 : colon + 2;
+    if (at < value.size() && value[at] == '(')
+        ++at;
+    return std::strtoll(value.c_str() + at, nullptr, 10);
 }
 
 class RingWindowTest : public ::testing::Test {
