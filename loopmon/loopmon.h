@@ -125,6 +125,13 @@ DWORD ReadUnalignedLong(const void* at);
 // control, owned by `parent`; 0 after its box when it cannot be built.
 HWND CreateWindowFromLayout(HWND parent, HINSTANCE instance, int x, int y, WORD number, const char* className);
 
+// The frame size and protocol windows' bars and their scale (items 235 to
+// 243), shown or hidden (frsize.cpp).
+void ShowFrameSizeControls(HWND window);
+void HideFrameSizeControls(HWND window);
+void ShowProtocolControls(HWND window);
+void HideProtocolControls(HWND window);
+
 } // namespace loopmon
 
 // ---- The exports ------------------------------------------------------------
