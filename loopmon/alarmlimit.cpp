@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "loopmon.h"
+#include "ringwin.h"
 
 namespace loopmon {
 
@@ -161,10 +162,8 @@ bool createControls(HWND hwnd) {
 }
 
 CommClass classOf(HWND hwnd) { return static_cast<CommClass>(GetWindowLong(hwnd, kClassLong)); }
-WORD stateOf(HWND hwnd) { return GetWindowWord(hwnd, kStateWord); }
-void setState(HWND hwnd, WORD bits, bool on) {
-    SetWindowWord(hwnd, kStateWord, on ? WORD(stateOf(hwnd) | bits) : WORD(stateOf(hwnd) & ~bits));
-}
+bool hasState(HWND hwnd, WORD bits) { return ringwin::hasState(hwnd, kStateWord, bits); }
+void setState(HWND hwnd, WORD bits, bool on) { ringwin::setState(hwnd, kStateWord, bits, on); }
 WORD touchedBit(int alarm) { return WORD(1u << alarm); }
 
 // The station's address, from the block in word 6; false for the ring only.
@@ -225,15 +224,13 @@ void onValue(HWND hwnd, WPARAM attr, LPARAM value) {
     }
     // What the user has changed and not yet sent stays as the user left it.
     if (enable) {
-        if (!(stateOf(hwnd) & touchedBit(int(a - kAlarms))) && (n == 1 || n == 2))
+        if (!hasState(hwnd, touchedBit(int(a - kAlarms))) && (n == 1 || n == 2))
             CheckDlgButton(hwnd, a->box, n - 1);
         return;
     }
     if (SendDlgItemMessage(hwnd, a->edit, EM_GETMODIFY, 0, 0))
         return;
-    char text[16];
-    std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(n));
-    SetDlgItemText(hwnd, a->edit, text);
+    ringwin::setNumber(hwnd, a->edit, n);
 }
 
 // The threshold of an alarm within its range: true with the value, else
@@ -297,9 +294,7 @@ void onResetDefaults(HWND hwnd) {
     for (int i = 0; i < (station ? kAlarmCount : kRingAlarms); ++i) {
         const Alarm& a = kAlarms[i];
         set(hwnd, a.threshold, a.byDefault, isStation(i), mac);
-        char text[16];
-        std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(a.byDefault));
-        SetDlgItemText(hwnd, a.edit, text);
+        ringwin::setNumber(hwnd, a.edit, a.byDefault);
     }
     releaseEntries(hwnd, false);
 }
@@ -325,22 +320,16 @@ void onTimebase(HWND hwnd) {
 }
 
 void onEnd(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-    char text[64];
-    std::snprintf(text, sizeof text, "Detail Error: %u - %lu", unsigned(wParam),
-                  static_cast<unsigned long>(uint32_t(lParam)));
-    HANDYTRACE(text, "WM_ALARM_ERROR", __LINE__, kTraceModule);
+    ringwin::traceReply("Detail Error", wParam, lParam, "WM_ALARM_ERROR", __LINE__, kTraceModule);
     // The reads go on repeating: one box for the outage, not one a poll.
     if (OutageBegins(hwnd))
         FAULTSHOWID(Instance(), kStrReceptionFailure, hwnd);
 }
 
 void onSetFailed(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-    char text[64];
-    std::snprintf(text, sizeof text, "Detail Error: %u - %lu", unsigned(wParam),
-                  static_cast<unsigned long>(uint32_t(lParam)));
-    HANDYTRACE(text, "WM_COMMSETERROR", __LINE__, kTraceModule);
+    ringwin::traceReply("Detail Error", wParam, lParam, "WM_COMMSETERROR", __LINE__, kTraceModule);
     // One box for the sets of one command, not one for each of them.
-    if (stateOf(hwnd) & kSetFailureShown)
+    if (hasState(hwnd, kSetFailureShown))
         return;
     setState(hwnd, kSetFailureShown, true);
     FAULTSHOWID(Instance(), kStrSetFailed, hwnd);
@@ -355,11 +344,6 @@ void onPaint(HWND hwnd) {
         LineTo(dc, l[2], l[3]);
     }
     EndPaint(hwnd, &ps);
-}
-
-void traceReferenceError(uint16_t code, int line) {
-    QVLTRANSLATEERROR(code, ErrorText(), kErrorTextSize);
-    HANDYTRACE(ErrorText(), "WM_DESTROY", line, kTraceModule);
 }
 
 } // namespace
@@ -418,14 +402,7 @@ LRESULT CALLBACK LOOPMON_ALARMLIMITWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, L
         OutageEnds(hwnd);
         return 0;
     case WM_DESTROY:
-        devwin::CloseClass(hwnd, kClassLong);
-        ForgetOutage(hwnd);
-        devwin::FreeRowBlock(hwnd, kStationWord);
-        if (const uint16_t r = QVLDELETEREFERENCE(hwnd); r != QVL_OK)
-            traceReferenceError(r, __LINE__);
-        for (int id = 1; id <= kLastChild; ++id)
-            if (HWND c = GetDlgItem(hwnd, id))
-                DestroyWindow(c);
+        ringwin::closeWindow(hwnd, kClassLong, kStationWord, 1, kLastChild, kTraceModule, __LINE__);
         return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_PAINT:
         onPaint(hwnd);

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "loopmon.h"
+#include "ringwin.h"
 
 namespace loopmon {
 
@@ -251,11 +252,6 @@ void onSetFailed(HWND hwnd, WPARAM wParam, LPARAM lParam) {
         startRequests(hwnd);
 }
 
-void traceReferenceError(uint16_t code, int line) {
-    QVLTRANSLATEERROR(code, ErrorText(), kErrorTextSize);
-    HANDYTRACE(ErrorText(), "WM_DESTROY", line, kTraceModule);
-}
-
 } // namespace
 
 } // namespace loopmon
@@ -300,14 +296,7 @@ HWND LOOPMON_CONFIGCREATE(WORD, HWND caller, int x, int y, const AgentAddress* a
 LRESULT CALLBACK LOOPMON_CONFIGWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_DESTROY:
-        devwin::CloseClass(hwnd, kClassLong);
-        ForgetOutage(hwnd);
-        if (const uint16_t r = QVLDELETEREFERENCE(hwnd); r != QVL_OK)
-            traceReferenceError(r, __LINE__);
-        devwin::FreeRowBlock(hwnd, kBlockWord);
-        for (int id = 2; id <= kHelp; ++id)
-            if (HWND c = GetDlgItem(hwnd, id))
-                DestroyWindow(c);
+        ringwin::closeWindow(hwnd, kClassLong, kBlockWord, 2, kHelp, kTraceModule, __LINE__);
         HANDYCLOSEHELP(hwnd, "Loopmon");
         return 0;
     case WM_SHOWWINDOW:

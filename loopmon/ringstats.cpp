@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "loopmon.h"
+#include "ringwin.h"
 
 namespace loopmon {
 
@@ -160,20 +161,11 @@ bool createControls(HWND hwnd) {
 }
 
 CommClass classOf(HWND hwnd) { return static_cast<CommClass>(GetWindowLong(hwnd, kClassLong)); }
-WORD stateOf(HWND hwnd) { return GetWindowWord(hwnd, kStateWord); }
-void setState(HWND hwnd, WORD bits, bool on) {
-    SetWindowWord(hwnd, kStateWord, on ? WORD(stateOf(hwnd) | bits) : WORD(stateOf(hwnd) & ~bits));
-}
-
-void setNumber(HWND hwnd, int id, uint32_t n, const char* format = "%lu") {
-    char text[32];
-    std::snprintf(text, sizeof text, format, static_cast<unsigned long>(n));
-    SetDlgItemText(hwnd, id, text);
-}
+using ringwin::setNumber;
 
 void redisplay(HWND hwnd) {
     // Before the first whole poll the counter fields stay empty.
-    if (!(stateOf(hwnd) & kCompleted))
+    if (!ringwin::hasState(hwnd, kStateWord, kCompleted))
         return;
     devwin::LockedRow<Counters> block(hwnd, kBlockWord);
     if (!block.row)
@@ -237,21 +229,15 @@ void onValue(HWND hwnd, WPARAM attr, LPARAM value) {
 }
 
 void onComplete(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-    char text[64];
-    std::snprintf(text, sizeof text, "Ring Complete: %u - %lu", unsigned(wParam),
-                  static_cast<unsigned long>(uint32_t(lParam)));
-    HANDYTRACE(text, "WM_RNGSTAT_COMPLETE", __LINE__, kTraceModule);
+    ringwin::traceReply("Ring Complete", wParam, lParam, "WM_RNGSTAT_COMPLETE", __LINE__, kTraceModule);
     // A poll came through: the next failure is a new outage.
     OutageEnds(hwnd);
-    setState(hwnd, kCompleted, true);
+    ringwin::setState(hwnd, kStateWord, kCompleted, true);
     redisplay(hwnd);
 }
 
 void onEnd(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-    char text[64];
-    std::snprintf(text, sizeof text, "Detail Error: %u - %lu", unsigned(wParam),
-                  static_cast<unsigned long>(uint32_t(lParam)));
-    HANDYTRACE(text, "WM_RNGSTAT_ERROR", __LINE__, kTraceModule);
+    ringwin::traceReply("Detail Error", wParam, lParam, "WM_RNGSTAT_ERROR", __LINE__, kTraceModule);
     // The request goes on polling: one box for the outage, not one a poll.
     if (OutageBegins(hwnd))
         FAULTSHOWID(Instance(), kStrReceptionFailure, hwnd);
@@ -271,11 +257,6 @@ void choose(HWND hwnd, int id) {
         return;
     CheckRadioButton(hwnd, kTotal, kDelta, id);
     redisplay(hwnd);
-}
-
-void traceReferenceError(uint16_t code, int line) {
-    QVLTRANSLATEERROR(code, ErrorText(), kErrorTextSize);
-    HANDYTRACE(ErrorText(), "WM_DESTROY", line, kTraceModule);
 }
 
 } // namespace
@@ -318,14 +299,7 @@ LRESULT CALLBACK LOOPMON_RINGSTATWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPA
     case WM_CREATE:
         return 0;
     case WM_DESTROY: {
-        devwin::CloseClass(hwnd, kClassLong);
-        ForgetOutage(hwnd);
-        if (const uint16_t r = QVLDELETEREFERENCE(hwnd); r != QVL_OK)
-            traceReferenceError(r, __LINE__);
-        devwin::FreeRowBlock(hwnd, kBlockWord);
-        for (int id = 1; id <= kLastChild; ++id)
-            if (HWND c = GetDlgItem(hwnd, id))
-                DestroyWindow(c);
+        ringwin::closeWindow(hwnd, kClassLong, kBlockWord, 1, kLastChild, kTraceModule, __LINE__);
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }
     case WM_PAINT: {

@@ -25,16 +25,6 @@ protected:
         wintest::pumpUntilIdle();
         return w;
     }
-    // Types `text` into the edit field as the user would (its modified
-    // flag set), replacing what it held.
-    static void type(HWND w, int id, const char* text) {
-        HWND edit = wintest::child(w, id);
-        SetFocus(edit);
-        SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(0, -1));
-        SendMessage(edit, WM_CHAR, VK_BACK, 0);
-        for (const char* p = text; *p; ++p)
-            SendMessage(edit, WM_CHAR, WPARAM(*p), 0);
-    }
     // The sets of the alarm objects the hub received, in order.
     std::vector<std::string> sets() const { return received("SetRequest", kRingAlarms); }
     static std::string set(int object, long value) {

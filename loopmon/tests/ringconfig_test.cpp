@@ -35,14 +35,6 @@ protected:
         wintest::pumpUntilIdle();
         return w;
     }
-    static void type(HWND w, int id, const char* text) {
-        HWND edit = wintest::child(w, id);
-        SetFocus(edit);
-        SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(0, -1));
-        SendMessage(edit, WM_CHAR, VK_BACK, 0);
-        for (const char* p = text; *p; ++p)
-            SendMessage(edit, WM_CHAR, WPARAM(*p), 0);
-    }
     std::vector<std::string> sets() const {
         std::vector<std::string> out = received("SetRequest", kStation + "3.");
         for (const std::string& s : received("SetRequest", kHost))

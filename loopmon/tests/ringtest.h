@@ -67,6 +67,17 @@ protected:
         return testkit::received(hub.record(), kind, prefix);
     }
 
+    // Types `text` into the edit field as the user would (its modified
+    // flag set), replacing what it held.
+    static void type(HWND w, int id, const char* text) {
+        HWND edit = wintest::child(w, id);
+        SetFocus(edit);
+        SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(0, -1));
+        SendMessage(edit, WM_CHAR, VK_BACK, 0);
+        for (const char* p = text; *p; ++p)
+            SendMessage(edit, WM_CHAR, WPARAM(*p), 0);
+    }
+
     // The boxes shown since the last clearBoxes, as "caption: text".
     static std::vector<std::string> shownBoxes() {
         std::vector<std::string> out;
