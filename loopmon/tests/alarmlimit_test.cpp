@@ -250,3 +250,91 @@ TEST_F(AlarmLimits, ACallerWithoutAReferenceGetsBothBoxesAndNoWindow) {
 }
 
 } // namespace
+
+namespace {
+
+// A station on the ring with alarm limits of its own, in the module's
+// station alarm table at the station's address.
+class StationAlarmLimits : public AlarmLimits {
+protected:
+    std::string scenario() const override {
+        std::string text = loopmontest::moduleScenario();
+        const std::string family = "family name=tokenring devicestate=";
+        const size_t at = text.find(family);
+        if (at == std::string::npos)
+            return text;
+        text.insert(at + family.size(), "lineen:2:1-2,lineth:2:1-3600,internalen:1:1-2,internalth:1:1-3600,"
+                                        "bursten:2:1-2,burstth:10:5-18000,acen:1:1-2,acth:2:1-1800,"
+                                        "congesten:2:1-2,congestth:124:1-90000,");
+        return text + "table entry=tRingAlarmsStnEntry family=tokenring rows=device index==10-00-5A-00-00-02 "
+                      "columns=tRingAlarmsStnAddress:=x:10005A000002,"
+                      "tRingAlarmsStnEnblLineErrsEnable:state.lineen,"
+                      "tRingAlarmsStnEnblInternalErrsEnable:state.internalen,"
+                      "tRingAlarmsStnEnblBurstErrsEnable:state.bursten,"
+                      "tRingAlarmsStnEnblACErrsEnable:state.acen,"
+                      "tRingAlarmsStnEnblRcvrCongestEnable:state.congesten,"
+                      "tRingAlarmsStnThrshLineErrsThreshold:state.lineth,"
+                      "tRingAlarmsStnThrshInternalErrsThreshold:state.internalth,"
+                      "tRingAlarmsStnThrshBurstErrsThreshold:state.burstth,"
+                      "tRingAlarmsStnThrshACErrsThreshold:state.acth,"
+                      "tRingAlarmsStnThrshRcvrCongestThreshold:state.congestth\n";
+    }
+    static constexpr uint8_t kStationMac[6] = {0x10, 0x00, 0x5A, 0x00, 0x00, 0x02};
+    const std::string kStationAlarms = ringtest::kP + ".4.5.1.";
+    const std::string kAt = ".16.0.90.0.0.2";
+    std::string stationSet(int column, long value) const {
+        return std::to_string(column) + kAt + "=INTEGER:" + std::to_string(value);
+    }
+    std::vector<std::string> stationSets() const { return received("SetRequest", kStationAlarms); }
+};
+
+TEST_F(StationAlarmLimits, TheStationRowsShowAndSendTheStationsLimitsAtItsAddress) {
+    HWND w = open(caller, kStationMac);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(wintest::boxes().empty());
+    // Each station alarm: box and field against the station's row.
+    const struct {
+        int box, edit, column;
+    } alarms[] = {{10, 11, 2}, {12, 13, 3}, {14, 15, 4}, {16, 17, 5}, {18, 19, 6}};
+    for (const auto& a : alarms) {
+        SCOPED_TRACE(wintest::childText(w, a.box));
+        EXPECT_TRUE(wintest::enabled(wintest::child(w, a.box)));
+        EXPECT_EQ(IsDlgButtonChecked(w, a.box) != 0,
+                  ringNumber(kStationAlarms + std::to_string(a.column) + kAt) == 2);
+        EXPECT_EQ(wintest::childText(w, a.edit),
+                  std::to_string(ringNumber(kStationAlarms + std::to_string(a.column + 5) + kAt)));
+    }
+    EXPECT_FALSE(received("GetRequest", kStationAlarms + "11" + kAt).empty());
+
+    // A station threshold out of range stops OK before anything is sent.
+    type(w, 15, "4");
+    wintest::command(w, kOk);
+    wintest::pumpUntilIdle();
+    EXPECT_EQ(shownBoxes(), std::vector<std::string>{"Burst: Valid Range 5-18000"});
+    EXPECT_TRUE(sets().empty());
+    EXPECT_TRUE(stationSets().empty());
+
+    wintest::clearBoxes();
+    type(w, 15, "20");
+    type(w, 11, "3000");
+    wintest::command(w, kOk);
+    wintest::pumpUntilIdle();
+    EXPECT_TRUE(wintest::boxes().empty());
+    EXPECT_EQ(sets().size(), 11u) << "the ring's settings first";
+    const std::vector<std::string> expected = {stationSet(2, 2), stationSet(7, 3000), stationSet(3, 1),
+                                               stationSet(4, 2), stationSet(9, 20),   stationSet(5, 1),
+                                               stationSet(6, 2), stationSet(11, 124)};
+    EXPECT_EQ(stationSets(), expected);
+    EXPECT_EQ(ring(kStationAlarms + "7" + kAt), "INTEGER: 3000");
+
+    // Reset Defaults: the ring's seven and the station's five thresholds.
+    wintest::command(w, kResetDefaults);
+    wintest::pumpUntilIdle();
+    const std::vector<std::string> all = stationSets();
+    const std::vector<std::string> defaults(all.end() - 5, all.end());
+    EXPECT_EQ(defaults, (std::vector<std::string>{stationSet(7, 2), stationSet(8, 1), stationSet(9, 10),
+                                                  stationSet(10, 2), stationSet(11, 124)}));
+    EXPECT_EQ(wintest::childText(w, 11), "2");
+}
+
+} // namespace

@@ -100,6 +100,14 @@ TEST_F(RingConfig, ReadsTheModuleOnceAndShowsItsConfiguration) {
     wintest::advance(20000);
     EXPECT_EQ(received("GetRequest", kHost).size(), gets);
 
+    // A longer name from the module is cut to the field's twenty.
+    struct {
+        uint16_t count;
+        char bytes[40];
+    } longName = {30, "a-name-the-module-sends-of-30c"};
+    SendMessage(w, 3030, 4, reinterpret_cast<LPARAM>(&longName));
+    EXPECT_EQ(wintest::childText(w, kName), "a-name-the-module-se");
+
     // A name longer than twenty characters cannot be typed.
     type(w, kName, "a-name-of-twenty-five-chr");
     EXPECT_EQ(wintest::childText(w, kName), "a-name-of-twenty-fiv");

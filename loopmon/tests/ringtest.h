@@ -46,7 +46,9 @@ inline long long numberIn(const std::string& value) {
 
 class RingWindowTest : public loopmontest::LoopmonTest {
 protected:
-    void SetUp() override { startModule(); }
+    void SetUp() override { startModule(scenario()); }
+    // The module's scenario: the tree's unless a fixture gives its own.
+    virtual std::string scenario() const { return {}; }
 
     template <typename F>
     F exported(const char* name) {
