@@ -382,11 +382,14 @@ void MainWindow::cut() {
 void MainWindow::addMib() {
     App& a = app();
     OpenRequest request;
+    // The last MIB by its name: the dialog lists the files of its folder
+    // that match the filter, and a whole path matches none of them.
+    std::string lastName = a.mibFile.substr(a.mibFile.find_last_of('/') + 1);
     if (!a.mibFile.empty())
-        request.filters = {"Last MIB", a.mibFile};
+        request.filters = {"Last MIB", lastName};
     request.filters.push_back("MIB Definition");
     request.filters.push_back("*.MIB;*.TXT");
-    request.file = a.mibFile.empty() ? "*.MIB;*.TXT" : a.mibFile;
+    request.file = a.mibFile.empty() ? "*.MIB;*.TXT" : lastName;
     request.directory = a.mibDirectory;
     request.title = "Open MIB for Compiling";
     request.mustExist = true;

@@ -137,6 +137,7 @@ bool Compiler::compileFile(const std::string& path) {
     module_.clear();
     sawModuleIdentifier_ = false;
     symbols_ = lastSymbol_ = types_ = lastType_ = nullptr;
+    placed_.clear();
     lastKind_ = 0;
     historyWritten_ = false;
     indent_ = column_ = 0;
@@ -150,6 +151,7 @@ bool Compiler::compileFile(const std::string& path) {
     messages_->progress().storing = false;
     // Nothing of the compile may be used once its memory is released.
     symbols_ = lastSymbol_ = types_ = lastType_ = nullptr;
+    placed_.clear();
     if (mark != pool::kNoMark)
         pool::release(mark);
     tables_ = ModuleTables(messages_);
@@ -199,13 +201,10 @@ bool Compiler::place(Symbol* sym, OidComponent* value) {
         messages_->error("arc %s of <%s> does not fit in 32 bits", value->name, sym->name);
         return false;
     }
-    const Symbol* found = nullptr;
-    for (const Symbol* s = sym->prev; s; s = s->prev) {
-        if (s->placed && s->name && anchor == s->name) {
-            found = s;
-            break;
-        }
-    }
+    // Every placed symbol came before this one: symbols are placed as
+    // they are defined.
+    auto it = placed_.find(anchor);
+    const Symbol* found = it == placed_.end() ? nullptr : it->second;
     if (found) {
         sym->anchor = found->anchor;
         sym->arcCount = found->arcCount;
@@ -235,6 +234,8 @@ bool Compiler::place(Symbol* sym, OidComponent* value) {
         return false;
     }
     sym->placed = true;
+    if (sym->name)
+        placed_[sym->name] = sym;
     return true;
 }
 
@@ -342,6 +343,7 @@ void Compiler::moduleEnd() {
     }
     if (messages_->cancelled())
         return;
+    messages_->holdHistory(true);
     for (Symbol* s = symbols_; s && !messages_->cancelled(); s = s->next) {
         if (Panel* p = messages_->panel())
             p->pump();
@@ -357,6 +359,7 @@ void Compiler::moduleEnd() {
         else if (s->kind == 2)
             storeIdentifier(s);
     }
+    messages_->holdHistory(false);
     messages_->clearContext();
 }
 
@@ -479,6 +482,9 @@ void Compiler::store(const StoreRecord& r) {
     } else {
         messages_->warning("%s", kept.c_str());
         messages_->history(sprintb(stringText(31), r.name.c_str(), r.relative.c_str()));
+        messages_->refused(r.name + ": " + layer.reason());
+        if (layer.databaseFailure())
+            messages_->databaseFailed(layer.databaseFailure(), vista::lastErrorText());
     }
 }
 

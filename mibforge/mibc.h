@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct VistaTask;
@@ -132,6 +133,10 @@ private:
     Symbol* lastSymbol_ = nullptr;
     Symbol* types_ = nullptr;
     Symbol* lastType_ = nullptr;
+    // The placed symbols by name, the most recent one of each name: the
+    // nearest earlier definition an anchor names, without a walk back
+    // over every symbol of the module.
+    std::unordered_map<std::string, const Symbol*> placed_;
     // History text of pass 1.
     int16_t lastKind_ = 0;
     bool historyWritten_ = false;

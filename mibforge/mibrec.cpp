@@ -72,6 +72,19 @@ bool accessFlags(const std::string& word, uint16_t& flags) {
 
 } // namespace
 
+int RecordLayer::note(int status) {
+    if (status < 0 && status != vista::S_NOCR && status != vista::S_ISMEMBER && !failure_)
+        failure_ = status;
+    return status;
+}
+
+bool RecordLayer::refuse(std::string why) {
+    if (failure_)
+        why = sprintb("database failure (%s): %s", vista::statusText(failure_), vista::lastErrorText());
+    reason_ = std::move(why);
+    return false;
+}
+
 int RecordLayer::find(MibInfo& image, int mode) {
     unsigned char buf[vista::kMibInfoSize];
     image.pack(buf);
@@ -110,9 +123,9 @@ int RecordLayer::find(MibInfo& image, int mode) {
     default:
         return 0;
     }
-    if (s != 0)
+    if (note(s) != 0)
         return 0;
-    if (d_recread(buf, task_, 0) != 0)
+    if (note(d_recread(buf, task_, 0)) != 0)
         return 0;
     image.unpack(buf);
     return 1;
@@ -132,7 +145,7 @@ int RecordLayer::putRecord(const MibInfo& image) {
         s = d_fillnew(vista::MIB_INFO, buf, task_, 0);
     else if (s == 0)
         s = d_recwrite(buf, task_, 0);
-    if (s != 0)
+    if (note(s) != 0)
         return 0;
     if (image.parent == 0)
         return 1;
@@ -140,7 +153,7 @@ int RecordLayer::putRecord(const MibInfo& image) {
     if (d_crget(&self, task_, 0) != 0 || d_crset(&image.parent, task_, 0) != 0 ||
         d_setor(vista::SIBLINGS, task_, 0) != 0 || d_crset(&self, task_, 0) != 0)
         return 0;
-    s = d_connect(vista::SIBLINGS, task_, 0);
+    s = note(d_connect(vista::SIBLINGS, task_, 0));
     return (s == 0 || s == vista::S_ISMEMBER) ? 1 : 0;
 }
 
@@ -152,8 +165,8 @@ int RecordLayer::storeDescription(DB_ADDR record, const std::string& text) {
         char segment[vista::kDescriptionSize] = {};
         size_t n = text.size() - pos < kSegmentChars ? text.size() - pos : kSegmentChars;
         std::memcpy(segment, text.data() + pos, n);
-        if (d_fillnew(vista::MIB_DESCRIPTION, segment, task_, 0) != 0 ||
-            d_connect(vista::DESCRIPTIONS, task_, 0) != 0)
+        if (note(d_fillnew(vista::MIB_DESCRIPTION, segment, task_, 0)) != 0 ||
+            note(d_connect(vista::DESCRIPTIONS, task_, 0)) != 0)
             return 0;
         pos += n;
     }
@@ -167,38 +180,18 @@ int RecordLayer::neighbourArc(MibInfo& image, bool left, DB_ADDR parent) {
     uint32_t key = static_cast<uint32_t>(image.oid[n]);
     DB_ADDR remembered = 0;
     bool hadCurrent = d_crget(&remembered, task_, 0) == 0;
-    // Found flags rather than sentinel values: arc 0 can be a left
-    // neighbour and the all-ones arc a right one.
-    bool foundBelow = false, foundAbove = false;
-    uint32_t below = 0, above = 0;
-    if (d_crset(&parent, task_, 0) == 0 && d_setor(vista::SIBLINGS, task_, 0) == 0) {
-        unsigned char buf[vista::kMibInfoSize];
-        for (int s = d_findfm(vista::SIBLINGS, task_, 0); s == 0; s = d_findnm(vista::SIBLINGS, task_, 0)) {
-            if (d_recread(buf, task_, 0) != 0)
-                break;
-            MibInfo member;
-            member.unpack(buf);
-            int m = member.oid[0];
-            if (m <= 0 || m > kOidCodeMaxArcs)
-                continue;
-            uint32_t arc = static_cast<uint32_t>(member.oid[m]);
-            if (arc < key && (!foundBelow || arc > below))
-                below = arc, foundBelow = true;
-            if (arc > key && (!foundAbove || arc < above))
-                above = arc, foundAbove = true;
-        }
-    }
+    // The parent's SIBLINGS members are its records; the closest arc
+    // below or above comes from the index of last arcs, without reading
+    // every sibling. Arc 0 can be a left neighbour and the all-ones arc a
+    // right one.
+    uint32_t arc = 0;
+    int s = note(vista::neighbour(parent, key, left, &arc, task_));
     if (hadCurrent)
         d_crset(&remembered, task_, 0);
-    if (left && foundBelow) {
-        image.oid[n] = static_cast<int32_t>(below);
-        return 1;
-    }
-    if (!left && foundAbove) {
-        image.oid[n] = static_cast<int32_t>(above);
-        return 1;
-    }
-    return 0;
+    if (s != 0)
+        return 0;
+    image.oid[n] = static_cast<int32_t>(arc);
+    return 1;
 }
 
 bool RecordLayer::nextWord(const char*& cursor, std::string& word) {
@@ -249,36 +242,50 @@ int RecordLayer::addRecord(const std::string& detail) {
     size_t nl = detail.find('\n');
     std::string line = detail.substr(0, nl);
     std::string description = nl == std::string::npos ? std::string() : detail.substr(nl + 1);
+    reason_.clear();
+    failure_ = 0;
 
-    if (d_trbegin("ADD RECORD", task_, 0) != 0)
+    if (note(d_trbegin("ADD RECORD", task_, 0)) != 0) {
+        refuse("the database cannot be written");
         return 0;
+    }
     int result = 0;
     do {
         const char* cursor = line.c_str();
         std::string name, anchor, relative, word;
-        if (!nextWord(cursor, name) || !nextWord(cursor, anchor) || !nextWord(cursor, relative))
+        if (!nextWord(cursor, name) || !nextWord(cursor, anchor) || !nextWord(cursor, relative)) {
+            refuse("the line names no node");
             break;
-        if (name.size() >= sizeof(MibInfo::name))
+        }
+        if (name.size() >= sizeof(MibInfo::name)) {
+            refuse(sprintb("the name is longer than %u characters", static_cast<unsigned>(sizeof(MibInfo::name) - 1)));
             break;
+        }
 
         bool ambiguous = false;
         std::string anchorOid;
         if (!anchorText(anchor, anchorOid, &ambiguous)) {
             if (ambiguous && messages_)
                 messages_->warning("anchor <%s> names more than one node", anchor.c_str());
+            refuse(ambiguous ? sprintb("its anchor <%s> names more than one node", anchor.c_str())
+                             : sprintb("its anchor <%s> is not in the database", anchor.c_str()));
             break;
         }
         std::string full = anchorOid + relative;
         MibInfo image;
-        if (!image.setOid(full))
+        if (!image.setOid(full)) {
+            refuse(sprintb("its identifier %s cannot be stored", full.c_str()));
             break;
+        }
         // The root is the node 1.3.6.1, whatever it is called; every other
         // node needs its parent.
         bool root = full == kRootText;
         uint16_t flags = root ? 0 : kFlagParent;
         MibInfo probe = image;
-        if (find(probe, kFindOid))
+        if (find(probe, kFindOid)) {
+            refuse(sprintb("its identifier %s is taken by <%s>", full.c_str(), probe.name));
             break;
+        }
 
         // The columns after the identifier are told apart by their words,
         // so that an empty type or access column loses nothing.
@@ -299,27 +306,41 @@ int RecordLayer::addRecord(const std::string& detail) {
         DB_ADDR parentAddr = 0;
         if (!root) {
             size_t dot = full.find_last_of('.');
-            if (dot == std::string::npos)
+            if (dot == std::string::npos) {
+                refuse(sprintb("its identifier %s has no parent", full.c_str()));
                 break;
+            }
             MibInfo parent;
-            if (!parent.setOid(full.substr(0, dot)) || !find(parent, kFindOid))
+            if (!parent.setOid(full.substr(0, dot)) || !find(parent, kFindOid)) {
+                refuse(sprintb("its parent %s is not in the database", full.substr(0, dot).c_str()));
                 break;
-            if (d_crget(&parentAddr, task_, 0) != 0)
+            }
+            if (note(d_crget(&parentAddr, task_, 0)) != 0) {
+                refuse("its parent cannot be read");
                 break;
+            }
         }
 
         DB_ADDR leftAddr = 0, rightAddr = 0;
         MibInfo neighbour = image;
         if (!root && neighbourArc(neighbour, true, parentAddr)) {
-            if (!find(neighbour, kFindOid) || d_crget(&leftAddr, task_, 0) != 0)
+            if (!find(neighbour, kFindOid) || d_crget(&leftAddr, task_, 0) != 0) {
+                refuse("its left neighbour cannot be read");
                 break;
+            }
             flags |= kFlagLeft;
         }
         neighbour = image;
         if (!root && neighbourArc(neighbour, false, parentAddr)) {
-            if (!find(neighbour, kFindOid) || d_crget(&rightAddr, task_, 0) != 0)
+            if (!find(neighbour, kFindOid) || d_crget(&rightAddr, task_, 0) != 0) {
+                refuse("its right neighbour cannot be read");
                 break;
+            }
             flags |= kFlagRight;
+        }
+        if (failure_) {
+            refuse("");
+            break;
         }
 
         image.setName(name);
@@ -330,16 +351,15 @@ int RecordLayer::addRecord(const std::string& detail) {
         image.flags = flags;
         image.types = types;
         image.descriptionSize = static_cast<uint16_t>(description.size() > 0xFFFF ? 0xFFFF : description.size());
-        probe = image;
-        if (find(probe, kFindOid))
+        if (!putRecord(image)) {
+            refuse(failure_ ? std::string() : sprintb("the name <%s> is taken under its parent", name.c_str()));
             break;
-        if (!putRecord(image))
-            break;
+        }
         DB_ADDR self = 0;
-        if (d_crget(&self, task_, 0) != 0)
+        if (note(d_crget(&self, task_, 0)) != 0 || (!description.empty() && !storeDescription(self, description))) {
+            refuse("its description cannot be stored");
             break;
-        if (!description.empty() && !storeDescription(self, description))
-            break;
+        }
         bool ok = true;
         if (parentAddr) {
             MibInfo parent = image;
@@ -368,12 +388,16 @@ int RecordLayer::addRecord(const std::string& detail) {
                 ok = putRecord(right);
             }
         }
+        if (!ok)
+            refuse("its neighbours cannot be linked to it");
         result = ok ? 1 : 0;
     } while (false);
 
     if (result == 1) {
-        if (d_trend(task_, 0) != 0)
+        if (note(d_trend(task_, 0)) != 0) {
             result = 0;
+            refuse("the database cannot be written");
+        }
     } else {
         d_trabort(task_, 0);
     }

@@ -51,7 +51,11 @@ public:
     // 1 and the identifier's last arc replaced by its neighbour's, or 0.
     int neighbourArc(MibInfo& image, bool left, DB_ADDR parent);
     // 1 when the node of the detail line was added, in one transaction.
+    // When not, reason() says why.
     int addRecord(const std::string& line);
+    const std::string& reason() const { return reason_; }
+    // The failure status of the database met by the last call, 0 if none.
+    int databaseFailure() const { return failure_; }
 
     // The dotted identifier of an anchor name: the roots ccitt, iso and
     // joint-iso-ccitt and a number stand for themselves; any other name
@@ -62,8 +66,14 @@ public:
     static bool nextWord(const char*& cursor, std::string& word);
 
 private:
+    // Keeps a failure of the database (not an ordinary "not found").
+    int note(int status);
+    bool refuse(std::string why);
+
     VistaTask* task_;
     Messages* messages_;
+    std::string reason_;
+    int failure_ = 0;
 };
 
 } // namespace mibforge

@@ -66,6 +66,7 @@ const char* stringText(int number) {
 }
 
 void Messages::setDatabase(const std::string& dictionaryPath) {
+    holdHistory(false);
     if (dictionaryPath.empty()) {
         errPath_.clear();
         hisPath_.clear();
@@ -83,9 +84,27 @@ void Messages::deleteErrorFile() {
     ::unlink(errPath_.c_str());
 }
 
+void Messages::holdHistory(bool hold) {
+    holdHistory_ = hold;
+    if (!hold && history_) {
+        std::fclose(history_);
+        history_ = nullptr;
+    }
+}
+
 void Messages::appendFile(const std::string& path, const std::string& text) {
     if (path.empty())
         return;
+    if (holdHistory_ && path == hisPath_) {
+        if (!history_)
+            history_ = std::fopen(path.c_str(), "ab");
+        if (history_) {
+            std::string bytes = crlf(text);
+            std::fwrite(bytes.data(), 1, bytes.size(), history_);
+            std::fflush(history_);
+        }
+        return;
+    }
     FILE* f = std::fopen(path.c_str(), "ab");
     if (!f)
         return;

@@ -7,8 +7,10 @@
 #include <clock.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace mibforge {
 
@@ -42,6 +44,7 @@ public:
             panel_->setCancelHook(this, [this] { cancel(); });
     }
     ~Messages() {
+        holdHistory(false);
         if (panel_)
             panel_->clearCancelHook(this);
     }
@@ -68,6 +71,10 @@ public:
     void stringMessage(int number);
     int question(int number, int style);
     void history(const std::string& text);
+    // While held, the history file stays open between lines (each line is
+    // still written through at once): a module's records are stored with
+    // one open of it instead of one per line.
+    void holdHistory(bool hold);
     // The banner written when a database is opened.
     void historyBanner(const std::string& dictionaryPath, const IntlSettings& intl, const hubclock::DateTime& now);
 
@@ -85,6 +92,17 @@ public:
     void setStatusLineOpen(bool open) { statusLineOpen_ = open; }
     Panel* panel() const { return panel_; }
     int errorCount() const { return errors_; }
+    // The records pass 2 could not store, each "name: why", in order.
+    void refused(const std::string& text) { refusals_.push_back(text); }
+    const std::vector<std::string>& refusals() const { return refusals_; }
+    // The first failure of the database itself (a VISTA status and its
+    // text); 0 while there was none.
+    void databaseFailed(int status, const std::string& text) {
+        if (!dbStatus_)
+            dbStatus_ = status, dbText_ = text;
+    }
+    int databaseStatus() const { return dbStatus_; }
+    const std::string& databaseText() const { return dbText_; }
 
     // The error-file line for a message, without its newline.
     static std::string errLine(int label, long number, const std::string& text);
@@ -104,6 +122,11 @@ private:
     Progress progress_;
     std::string contextKind_, contextName_;
     int errors_ = 0;
+    std::vector<std::string> refusals_;
+    bool holdHistory_ = false;
+    FILE* history_ = nullptr;
+    int dbStatus_ = 0;
+    std::string dbText_;
 };
 
 } // namespace mibforge

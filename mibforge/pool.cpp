@@ -1,5 +1,6 @@
 #include "pool.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,11 @@ struct State {
     bool moveable = false;
     bool locked = false;
     unsigned char* blocks[kMaxBlocks] = {};
+    // Per block, what earlier searches learnt, so that a search need not
+    // walk again what cannot serve it: every chunk before start is in
+    // use, and no run of free chunks is longer than room.
+    uint32_t start[kMaxBlocks] = {};
+    uint32_t room[kMaxBlocks] = {};
     int blockCount = 0;
     int marks[kMaxMarks] = {};
     int markCount = 0;
@@ -72,9 +78,13 @@ unsigned char* newBlock() {
 // the end of the segment.
 unsigned char* blockEnd(unsigned char* b) { return b + kLead + kBlockSize - kHeaderSize; }
 
-void* allocInBlock(unsigned char* b, size_t want) {
-    unsigned char* p = b + kLead;
+// First fit in one block, from the first chunk that is not in use; start
+// is moved to the first chunk that is still free afterwards.
+void* allocInBlock(unsigned char* b, size_t want, uint32_t& start) {
+    unsigned char* base = b + kLead;
+    unsigned char* p = base + start;
     unsigned char* end = blockEnd(b);
+    unsigned char* firstFree = nullptr;
     while (p <= end) {
         Header h = readHeader(p);
         if (h.guard != kGuard) {
@@ -82,6 +92,8 @@ void* allocInBlock(unsigned char* b, size_t want) {
             return nullptr;
         }
         size_t size = h.size;
+        if (!h.inUse && !firstFree)
+            firstFree = p;
         if (!h.inUse && size < want) {
             // Absorb the free chunks that directly follow.
             unsigned char* q = p + kHeaderSize + size;
@@ -108,10 +120,12 @@ void* allocInBlock(unsigned char* b, size_t want) {
                 size = want;
             }
             writeHeader(p, static_cast<uint16_t>(size), 1);
+            start = static_cast<uint32_t>((firstFree == p ? p + kHeaderSize + size : firstFree) - base);
             return p + kHeaderSize;
         }
         p += kHeaderSize + size;
     }
+    start = static_cast<uint32_t>((firstFree ? firstFree : p) - base);
     return nullptr;
 }
 
@@ -171,10 +185,20 @@ void* allocate(size_t size) {
             unsigned char* b = newBlock();
             if (!b)
                 break;
+            s.start[s.blockCount] = 0;
+            s.room[s.blockCount] = UINT32_MAX;
             s.blocks[s.blockCount++] = b;
             i = s.blockCount - 1;
         }
-        if (void* p = allocInBlock(s.blocks[i], want)) {
+        if (want > s.room[i])
+            continue;
+        void* p = allocInBlock(s.blocks[i], want, s.start[i]);
+        if (!p) {
+            // Every free run of the block is shorter than want.
+            s.room[i] = static_cast<uint32_t>(want - 1);
+            continue;
+        }
+        {
             ++s.allocations;
             if (size > s.largest)
                 s.largest = size;
@@ -194,11 +218,16 @@ void free(void* ptr) {
         std::free(ptr);
         return;
     }
-    if (blockOf(ptr) < 0)
+    int block = blockOf(ptr);
+    if (block < 0)
         return;
     auto* h = static_cast<unsigned char*>(ptr) - kHeaderSize;
     Header hd = readHeader(h);
     if (hd.guard != kGuard) {
+        // The next search walks the block from its start again, and meets
+        // the damage too.
+        s.start[block] = 0;
+        s.room[block] = UINT32_MAX;
         g_fatal("Memory Corruption !!! (Free) \r\n");
         return;
     }
@@ -206,6 +235,10 @@ void free(void* ptr) {
         return;
     std::memset(h, 0, kHeaderSize + hd.size);
     writeHeader(h, hd.size, 0);
+    auto offset = static_cast<uint32_t>(h - (s.blocks[block] + kLead));
+    if (offset < s.start[block])
+        s.start[block] = offset;
+    s.room[block] = UINT32_MAX;
     ++s.frees;
 }
 

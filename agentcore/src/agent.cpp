@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <initializer_list>
+#include <new>
 
 #include "agentcore/agent.h"
 #include "clock.h"
@@ -65,6 +66,35 @@ bool isRequest(int16_t type) {
            type == static_cast<int16_t>(TAG_SET_REQUEST);
 }
 
+// The tag of the PDU behind a message's version and community, read from
+// the bytes when the community itself was too long to decode; 0 when the
+// header does not lead to one.
+int16_t pduTagBehindCommunity(const uint8_t* p, const uint8_t* end) {
+    auto header = [&](uint8_t want, size_t& length) {
+        if (end - p < 2 || *p != want)
+            return false;
+        ++p;
+        uint8_t first = *p++;
+        length = first;
+        if (first & 0x80) {
+            int n = first & 0x7F;
+            if (n == 0 || n > 2 || end - p < n)
+                return false;
+            length = 0;
+            while (n--)
+                length = (length << 8) | *p++;
+        }
+        return true;
+    };
+    size_t length = 0;
+    if (!header(0x30, length) || !header(0x02, length) || static_cast<size_t>(end - p) < length)
+        return 0;
+    p += length;
+    if (!header(0x04, length) || static_cast<size_t>(end - p) <= length)
+        return 0;
+    return p[length];
+}
+
 }  // namespace
 
 uint32_t SNMP_COUNTER(int arc) {
@@ -97,7 +127,11 @@ SNMPAGENT_T::SNMPAGENT_T(CFSOCKET* requests, CFSOCKET* trapsIn, CFSOCKET* trapsO
     INITIALIZE(requests, trapsIn, trapsOut);
 }
 
-SNMPAGENT_T::~SNMPAGENT_T() { LocalFree(workArea_); }
+SNMPAGENT_T::~SNMPAGENT_T() {
+    LocalFree(workArea_);
+    delete received_;
+    delete answer_;
+}
 
 int16_t SNMPAGENT_T::INITIALIZE(CFSOCKET* requests, CFSOCKET* trapsIn, CFSOCKET* trapsOut) {
     requests_ = trapsIn_ = trapsOut_ = nullptr;
@@ -106,6 +140,12 @@ int16_t SNMPAGENT_T::INITIALIZE(CFSOCKET* requests, CFSOCKET* trapsIn, CFSOCKET*
     if (!workArea_)
         workArea_ = static_cast<uint8_t*>(LocalAlloc(ZERO_FILL, kMessageSize));
     if (!workArea_)
+        return rc::NO_TRANSPORT;
+    if (!received_)
+        received_ = new (std::nothrow) ASN1BUFFER(kMessageSize);
+    if (!answer_)
+        answer_ = new (std::nothrow) ASN1BUFFER(kMessageSize);
+    if (!received_ || !answer_ || received_->ERROR_DETECTED() || answer_->ERROR_DETECTED())
         return rc::NO_TRANSPORT;
     requests_ = requests;
     trapsIn_ = trapsIn;
@@ -144,7 +184,17 @@ int16_t SNMPAGENT_T::decodeRequest(ASN1BUFFER& buffer, ASN1SNMP_MESSAGE& message
     // A datagram longer than the buffer is dropped without more counting.
     if (buffer.ERROR_DETECTED())
         return rc::DISCARDED;
+    const uint8_t* start = buffer.CURRENT();
     int16_t r = message.DECODE(buffer);
+    // Only a request the agent would answer makes an unknown community an
+    // authentication failure worth a trap: answers and traps, whose sender
+    // may be an agent sending traps itself, are counted and dropped.
+    auto strangeCommunity = [this](int16_t type) {
+        raise(IN_BAD_COMMUNITY_NAMES);
+        if (isRequest(type))
+            authenticationFailure();
+        return rc::DISCARDED;
+    };
     if (r < 0 || buffer.ERROR_DETECTED()) {
         // Too big to decode: answered with tooBig, but only to a well-formed
         // header from a sender that knows a community.
@@ -156,8 +206,7 @@ int16_t SNMPAGENT_T::decodeRequest(ASN1BUFFER& buffer, ASN1SNMP_MESSAGE& message
             if (static_cast<int32_t>(version) != 0) {
                 raise(IN_BAD_VERSIONS);
             } else if (VALIDATE_MESSAGE_COMMUNITY(message) < 0) {
-                raise(IN_BAD_COMMUNITY_NAMES);
-                authenticationFailure();
+                return strangeCommunity(type);
             } else if (isRequest(type)) {
                 return TOO_BIG_HANDLER(buffer, auth.peerAddress, auth.peerPort);
             } else {
@@ -165,12 +214,8 @@ int16_t SNMPAGENT_T::decodeRequest(ASN1BUFFER& buffer, ASN1SNMP_MESSAGE& message
             }
             return rc::DISCARDED;
         }
-        if (r == rc::TOO_BIG && !message.PDU()) {
-            // A community too long to be one of ours.
-            raise(IN_BAD_COMMUNITY_NAMES);
-            authenticationFailure();
-            return rc::DISCARDED;
-        }
+        if (r == rc::TOO_BIG && !message.PDU())  // a community too long to be one of ours
+            return strangeCommunity(pduTagBehindCommunity(start, buffer.END()));
         raise(IN_ASN_PARSE_ERRS);
         return rc::DISCARDED;
     }
@@ -180,17 +225,14 @@ int16_t SNMPAGENT_T::decodeRequest(ASN1BUFFER& buffer, ASN1SNMP_MESSAGE& message
         raise(IN_BAD_VERSIONS);
         return rc::DISCARDED;
     }
+    message.GET_PDU_TYPE(pduType);
     int16_t access = VALIDATE_MESSAGE_COMMUNITY(message);
-    if (access < 0) {
-        raise(IN_BAD_COMMUNITY_NAMES);
-        authenticationFailure();
-        return rc::DISCARDED;
-    }
+    if (access < 0)
+        return strangeCommunity(pduType);
     auth.access = access;
     CFINTEGER status;
     if (message.GET_PDU_ERROR_STATUS(status) == 1)
         countErrorStatus(status, IN_TOO_BIGS);
-    message.GET_PDU_TYPE(pduType);
     countPduType(pduType, true);
     return 1;
 }
@@ -216,6 +258,11 @@ int16_t SNMPAGENT_T::SEND_MESSAGE(const ASN1SNMP_MESSAGE& message, const CFIPADD
     if (!requests_)
         return rc::NO_TRANSPORT;
     ASN1BUFFER buffer(kMessageSize);
+    return sendIn(buffer, message, to, port);
+}
+
+int16_t SNMPAGENT_T::sendIn(ASN1BUFFER& buffer, const ASN1SNMP_MESSAGE& message, const CFIPADDRESS& to,
+                            uint16_t port) {
     buffer.SET_PTR_TO_END();
     int16_t r = message.ENCODE(buffer);
     if (buffer.ERROR_DETECTED())
@@ -254,7 +301,8 @@ int16_t SNMPAGENT_T::TOO_BIG_HANDLER(ASN1BUFFER& request, const CFIPADDRESS& pee
 // One request: receive, check, resolve and answer. 0 when nothing had
 // arrived, 1 when a datagram was taken (answered or not).
 int16_t SNMPAGENT_T::serveRequest() {
-    ASN1BUFFER buffer(kMessageSize);
+    ASN1BUFFER& buffer = *received_;
+    buffer.RESET();
     ASN1SNMP_MESSAGE message;
     AUTHINFO received;
     int16_t type = 0;
@@ -290,7 +338,8 @@ int16_t SNMPAGENT_T::serveRequest() {
     response->SET_ERROR(request->ERROR_STATUS(), request->ERROR_INDEX());
     response->BINDINGS().SWAP(request->BINDINGS());
     message.SET_PDU(response);
-    r = SEND_MESSAGE(message, received.peerAddress, received.peerPort);
+    answer_->RESET();
+    r = sendIn(*answer_, message, received.peerAddress, received.peerPort);
     if (r == rc::DISCARDED)
         TOO_BIG_HANDLER(buffer, received.peerAddress, received.peerPort);
     return 1;

@@ -23,6 +23,15 @@ ASN1BUFFER& ASN1BUFFER::operator=(const ASN1BUFFER& other) {
 
 ASN1BUFFER::~ASN1BUFFER() { LocalFree(saved_); }
 
+void ASN1BUFFER::RESET() {
+    RESET_LENGTH();
+    RESET_PTR();
+    RESET_ERROR();
+    pduMark_ = errorMark_ = nullptr;
+    count_ = 0;
+    stringLimit_ = AGENT_STRING_LIMIT;
+}
+
 int16_t ASN1BUFFER::DECODE_TYPE_LENGTH(uint16_t& tag, uint16_t& length) {
     uint8_t t = 0, b = 0;
     GET(t);

@@ -77,11 +77,12 @@ int16_t ASN1SNMP_MESSAGE::ENCODE_RESPONSE(ASN1BUFFER& b) const {
     return ENCODE(b);
 }
 
-int16_t ASN1SNMP_MESSAGE::DECODE_FROM(const void* bytes, uint16_t n) {
+int16_t ASN1SNMP_MESSAGE::DECODE_FROM(const void* bytes, uint16_t n, uint16_t stringLimit) {
     ASN1BUFFER b(n);
     if (b.ERROR_DETECTED())
         return rc::NO_MEMORY;
     b.FILL(bytes, n);
+    b.SET_STRING_LIMIT(stringLimit);
     int16_t r = DECODE(b);
     if (r >= 0 && b.ERROR_DETECTED())
         return rc::BAD_TAG_LENGTH;
@@ -188,12 +189,45 @@ const uint8_t* item(const uint8_t* p, const uint8_t* end, uint8_t& tag, size_t& 
     return static_cast<size_t>(end - p) >= length ? p : nullptr;
 }
 
-bool valueTag(uint8_t tag) {
-    return tag == 0x02 || tag == 0x04 || tag == 0x05 || tag == 0x06 || (tag >= 0x40 && tag <= 0x44);
+// An identifier's content by the decoder's rules, but of any number of arcs.
+bool wellFormedOid(const uint8_t* p, const uint8_t* end) {
+    bool first = true;
+    while (p < end) {
+        if (*p == 0x80)
+            return false;
+        uint64_t arc = 0;
+        bool ended = false;
+        while (p < end && !ended) {
+            uint8_t x = *p++;
+            arc = (arc << 7) | (x & 0x7F);
+            if (arc > 0xFFFFFFFFull + (first ? 80ull : 0ull))
+                return false;
+            ended = !(x & 0x80);
+        }
+        if (!ended)
+            return false;
+        first = false;
+    }
+    return true;
 }
 
-// A binding list whose items nest exactly, whatever their sizes: the only
-// kind of list a tooBig answer may carry back.
+// A value's content by the decoders' rules, without their limits: a string
+// of any length, an identifier of any number of arcs.
+bool wellFormedValue(uint8_t tag, const uint8_t* p, size_t n) {
+    switch (tag) {
+    case 0x02: return n >= 1 && n <= 4;                       // INTEGER
+    case 0x04: case 0x44: return true;                        // OCTET STRING, Opaque
+    case 0x05: return n == 0;                                 // NULL
+    case 0x06: return wellFormedOid(p, p + n);                // OBJECT IDENTIFIER
+    case 0x40: return n == 4;                                 // IpAddress
+    case 0x41: case 0x42: case 0x43: return n >= 1 && n <= 5 && (n < 5 || p[0] == 0);
+    default: return false;
+    }
+}
+
+// A binding list every item of which would decode were it not for the
+// decoder's limits (the number of bindings, a string's length, a name's
+// arcs): the only kind of list a tooBig answer may carry back.
 bool wellFormedList(const uint8_t* p, const uint8_t* end) {
     while (p < end) {
         uint8_t tag = 0;
@@ -203,10 +237,10 @@ bool wellFormedList(const uint8_t* p, const uint8_t* end) {
             return false;
         const uint8_t* bindingEnd = binding + length;
         const uint8_t* name = item(binding, bindingEnd, tag, length);
-        if (!name || tag != 0x06)
+        if (!name || tag != 0x06 || !wellFormedOid(name, name + length))
             return false;
         const uint8_t* value = item(name + length, bindingEnd, tag, length);
-        if (!value || !valueTag(tag) || value + length != bindingEnd)
+        if (!value || value + length != bindingEnd || !wellFormedValue(tag, value, length))
             return false;
         p = bindingEnd;
     }
@@ -223,10 +257,11 @@ int16_t BUILD_TOO_BIG_RESPONSE(const ASN1BUFFER& request, ASN1BUFFER& out) {
     uint16_t tag = 0, length = 0;
     ASN1INTEGER version, requestId, status, index;
     ASN1STRING community;
-    if (in.DECODE_TYPE_LENGTH(tag, length) != 1 || tag != TAG_SEQUENCE || version.DECODE(in) != 1 ||
-        community.DECODE(in) != 1)
+    // The message and its PDU both end where the datagram does.
+    if (in.DECODE_TYPE_LENGTH(tag, length) != 1 || tag != TAG_SEQUENCE || in.CURRENT() + length != in.END() ||
+        version.DECODE(in) != 1 || community.DECODE(in) != 1)
         return rc::DISCARDED;
-    if (in.DECODE_TYPE_LENGTH(tag, length) != 1 ||
+    if (in.DECODE_TYPE_LENGTH(tag, length) != 1 || in.CURRENT() + length != in.END() ||
         (tag != TAG_GET_REQUEST && tag != TAG_GETNEXT_REQUEST && tag != TAG_SET_REQUEST))
         return rc::DISCARDED;
     if (requestId.DECODE(in) != 1 || status.DECODE(in) != 1 || index.DECODE(in) != 1)

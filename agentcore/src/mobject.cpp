@@ -58,18 +58,26 @@ void SETTRANSACTION::clear() {
 
 bool SETTRANSACTION::COMMIT() {
     active_ = false;
-    NVRAM::BATCH_BEGIN();
+    if (pendingCount_ == 0) {
+        clear();
+        return true;
+    }
+    // A store whose file cannot be read takes no change.
+    if (PERSISTENT_OBJECTS().STORE_READY() != 1 || !NVRAM::BATCH_BEGIN()) {
+        ROLLBACK();
+        return false;
+    }
+    // The first save that fails ends the commit: nothing of it is kept.
     bool ok = true;
-    for (int i = 0; i < pendingCount_; ++i) {
+    for (int i = 0; i < pendingCount_ && ok; ++i) {
         Pending& p = pending_[i];
         int16_t r = p.remove ? PERSISTENT_OBJECTS().REMOVE(p.name, p.kind)
                              : PERSISTENT_OBJECTS().SAVE(p.name, p.value, p.kind);
-        ok = ok && r >= 0;
+        ok = r >= 0;
     }
-    ok = NVRAM::BATCH_END() && ok;
-    if (!ok) {
+    if (!NVRAM::BATCH_END(ok)) {
         // The store keeps what it had, and so do the objects.
-        PERSISTENT_OBJECTS().PRUNE();
+        PERSISTENT_OBJECTS().RELOAD();
         ROLLBACK();
         return false;
     }

@@ -2,6 +2,7 @@
 // and value, in one file of the host's store directory. The file is always
 // rewritten whole through a temporary file and a rename, so that a crash
 // leaves either the old or the new file, never a broken one.
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +30,13 @@ Record* g_records = nullptr;
 uint32_t g_count = 0;
 bool g_batch = false;
 bool g_dirty = false;
+// The records as they were when the batch began.
+Record* g_before = nullptr;
+uint32_t g_beforeCount = 0;
+// The file is there but could not be read: it is never written over, and
+// changes are refused until it can be read.
+bool g_refused = false;
+CFSTRING g_problem;
 
 uint32_t fnv(uint32_t h, const uint8_t* p, size_t n) {
     for (size_t i = 0; i < n; ++i)
@@ -68,6 +76,39 @@ void drop(Record* victim) {
         }
 }
 
+void freeList(Record* list) {
+    while (list) {
+        Record* next = list->next;
+        LocalFree(list->value);
+        LocalFree(list);
+        list = next;
+    }
+}
+
+// A copy of the records; false when there was no room for it.
+bool copyList(const Record* from, Record*& out) {
+    out = nullptr;
+    Record** tail = &out;
+    for (; from; from = from->next) {
+        auto* r = static_cast<Record*>(LocalAlloc(ZERO_FILL, sizeof(Record)));
+        uint8_t* value = static_cast<uint8_t*>(LocalAlloc(ZERO_FILL, from->valueLength ? from->valueLength : 1));
+        if (!r || !value) {
+            LocalFree(r);
+            LocalFree(value);
+            freeList(out);
+            out = nullptr;
+            return false;
+        }
+        *r = *from;
+        r->value = value;
+        r->next = nullptr;
+        std::memcpy(value, from->value, from->valueLength);
+        *tail = r;
+        tail = &r->next;
+    }
+    return true;
+}
+
 bool writeAll(int fd, const void* bytes, size_t n, uint32_t& sum) {
     sum = fnv(sum, static_cast<const uint8_t*>(bytes), n);
     const uint8_t* p = static_cast<const uint8_t*>(bytes);
@@ -86,6 +127,8 @@ bool writeFile() {
     CFSTRING path = NVRAM::STORE_PATH();
     if (path.LENGTH() == 0)
         return true;
+    if (g_refused)
+        return false;
     CFSTRING temp = path || CFSTRING(".tmp");
     int fd = ::open(temp.TEXT(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -118,14 +161,6 @@ bool writeFile() {
         ::close(dir);
     }
     return true;
-}
-
-bool flush() {
-    if (g_batch) {
-        g_dirty = true;
-        return true;
-    }
-    return writeFile();
 }
 
 // Reads a whole store file into memory; false when it is not a sound one.
@@ -181,56 +216,116 @@ void NVRAM::FORGET_STORE() {
         drop(g_records);
 }
 
+namespace {
+
+int16_t refuse(const CFSTRING& why) {
+    NVRAM::FORGET_STORE();
+    g_refused = true;
+    g_problem = why;
+    return rc::STORE_REFUSED;
+}
+
+}  // namespace
+
 int16_t NVRAM::LOAD_STORE() {
     FORGET_STORE();
+    g_refused = false;
+    g_problem = CFSTRING();
     CFSTRING path = STORE_PATH();
     if (path.LENGTH() == 0)
         return 1;
-    int fd = ::open(path.TEXT(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 1;  // nothing stored yet
+    // Not blocking: a FIFO in the file's place is refused, not waited on.
+    int fd = ::open(path.TEXT(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return 1;  // nothing stored yet
+        return refuse(CFSTRING(std::strerror(errno)));
+    }
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && st.st_size < (16 << 20);
+    if (::fstat(fd, &st) != 0) {
+        CFSTRING why(std::strerror(errno));
+        ::close(fd);
+        return refuse(why);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse(CFSTRING("it is not a regular file"));
+    }
+    bool ok = st.st_size < (16 << 20);
     size_t size = ok ? static_cast<size_t>(st.st_size) : 0;
     uint8_t* data = ok ? static_cast<uint8_t*>(LocalAlloc(ZERO_FILL, size ? size : 1)) : nullptr;
     size_t got = 0;
+    int readError = 0;
     while (data && got < size) {
         ssize_t n = ::read(fd, data + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            readError = errno;
         if (n <= 0)
             break;
         got += static_cast<size_t>(n);
     }
     ::close(fd);
+    if (ok && !data)
+        return refuse(CFSTRING("no room to read it"));
+    if (readError != 0) {
+        LocalFree(data);
+        return refuse(CFSTRING(std::strerror(readError)));
+    }
     ok = data && got == size && parse(data, size);
     LocalFree(data);
     if (ok)
         return 1;
     // A damaged file is put aside, never overwritten, and the store starts
-    // empty.
+    // empty; one that cannot be put aside stays where it is, refused.
     FORGET_STORE();
     CFSTRING aside = path || CFSTRING(".bad");
-    ::rename(path.TEXT(), aside.TEXT());
+    if (::rename(path.TEXT(), aside.TEXT()) != 0) {
+        CFSTRING why = CFSTRING("it is damaged and could not be put aside: ") || CFSTRING(std::strerror(errno));
+        return refuse(why);
+    }
+    g_problem = CFSTRING("it was damaged");
     return rc::STORE_FAILURE;
 }
 
-void NVRAM::BATCH_BEGIN() {
-    g_batch = true;
-    g_dirty = false;
+int16_t NVRAM::USABLE() {
+    if (!g_refused || g_batch)
+        return g_refused ? rc::STORE_REFUSED : 1;
+    int16_t r = LOAD_STORE();
+    return r == rc::STORE_REFUSED ? r : 2;
 }
 
-bool NVRAM::BATCH_END() {
-    g_batch = false;
-    if (!g_dirty)
-        return true;
+CFSTRING NVRAM::PROBLEM() { return g_problem; }
+
+bool NVRAM::BATCH_BEGIN() {
+    freeList(g_before);
+    g_before = nullptr;
+    if (!copyList(g_records, g_before))
+        return false;
+    g_beforeCount = g_count;
+    g_batch = true;
     g_dirty = false;
-    if (writeFile())
-        return true;
-    // What is in memory is not what is on disk: take the file's word again.
-    CFSTRING path = STORE_PATH();
-    FORGET_STORE();
-    if (path.LENGTH() > 0)
-        LOAD_STORE();
-    return false;
+    return true;
+}
+
+bool NVRAM::BATCH_END(bool keep) {
+    if (!g_batch)
+        return false;
+    g_batch = false;
+    bool ok = keep && (!g_dirty || writeFile());
+    g_dirty = false;
+    if (ok) {
+        freeList(g_before);
+    } else {
+        // Nothing of the batch reached the file: the records are again
+        // what they were when it began, which is what the file holds.
+        freeList(g_records);
+        g_records = g_before;
+        g_count = g_beforeCount;
+    }
+    g_before = nullptr;
+    return ok;
 }
 
 bool NVRAM::EXISTS() const { return find(key_, keyLength_) != nullptr; }
@@ -277,35 +372,28 @@ uint32_t NVRAM::GET(void* buffer, uint32_t* size) {
 uint32_t NVRAM::SET(const void* bytes, uint32_t length) {
     if (length > 0xFFFF || keyLength_ == 0)
         return 1;
-    Record* r = find(key_, keyLength_);
-    bool made = false;
-    if (!r) {
-        r = append(key_, keyLength_);
-        made = true;
+    // Alone, a change is a batch of its own: kept whole or not at all.
+    if (!g_batch) {
+        if (!BATCH_BEGIN())
+            return 1;
+        bool set = SET(bytes, length) == 0;
+        return BATCH_END(set) ? 0 : 1;
     }
-    if (!r)
-        return 1;
     auto* value = static_cast<uint8_t*>(LocalAlloc(ZERO_FILL, length ? length : 1));
-    if (!value) {
-        if (made)
-            drop(r);
+    if (!value)
+        return 1;
+    Record* r = find(key_, keyLength_);
+    if (!r)
+        r = append(key_, keyLength_);
+    if (!r) {
+        LocalFree(value);
         return 1;
     }
     std::memcpy(value, bytes, length);
-    uint8_t* old = r->value;
-    uint16_t oldLength = r->valueLength;
+    LocalFree(r->value);
     r->value = value;
     r->valueLength = static_cast<uint16_t>(length);
-    if (!flush()) {
-        // Not on disk: the record keeps its old value, as the file does.
-        r->value = old;
-        r->valueLength = oldLength;
-        LocalFree(value);
-        if (made)
-            drop(r);
-        return 1;
-    }
-    LocalFree(old);
+    g_dirty = true;
     return 0;
 }
 
@@ -313,8 +401,15 @@ uint32_t NVRAM::ERASE() {
     Record* r = find(key_, keyLength_);
     if (!r)
         return 0;
+    if (!g_batch) {
+        if (!BATCH_BEGIN())
+            return 1;
+        bool erased = ERASE() == 0;
+        return BATCH_END(erased) ? 0 : 1;
+    }
     drop(r);
-    return flush() ? 0 : 1;
+    g_dirty = true;
+    return 0;
 }
 
 }  // namespace agentcore

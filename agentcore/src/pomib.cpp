@@ -37,20 +37,6 @@ void POMIB::UNLOAD() {
     current_ = nullptr;
 }
 
-void POMIB::PRUNE() {
-    for (int16_t k = 0; k < entries_;) {
-        auto* e = reinterpret_cast<ENTRY*>(ROW_AT(k));
-        if (e->record && e->record->EXISTS()) {
-            ++k;
-            continue;
-        }
-        ENTRY key = *e;
-        delete e->record;
-        DEL(&key);
-    }
-    current_ = nullptr;
-}
-
 int16_t POMIB::COMPARE(const void* a, const void* b) const {
     auto* x = static_cast<const ENTRY*>(a);
     auto* y = static_cast<const ENTRY*>(b);
@@ -203,6 +189,15 @@ int16_t POMIB::QUERY_NVRAM(NVRAM* record, CFTV& value) {
 int16_t POMIB::INITIALIZE() {
     MASSREG(CFOID(kTableName), 1);
     int16_t loaded = NVRAM::LOAD_STORE();
+    int16_t r = enumerate();
+    if (r < 0)
+        return r;
+    return loaded == 1 ? 1 : loaded;
+}
+
+// Makes an entry for each record of the store.
+int16_t POMIB::enumerate() {
+    UNLOAD();
     uint32_t recordNumber = 0;
     for (;;) {
         uint8_t key[64] = {};
@@ -227,12 +222,21 @@ int16_t POMIB::INITIALIZE() {
             return rc::NO_ROOM;
         }
     }
-    return loaded == 1 ? 1 : loaded;
+    return 1;
+}
+
+int16_t POMIB::STORE_READY() {
+    int16_t r = NVRAM::USABLE();
+    if (r == 2)
+        r = enumerate();
+    return r < 0 ? rc::STORE_FAILURE : 1;
 }
 
 int16_t POMIB::SAVE(const CFOID& name, const CFTV& value, uint8_t kind) {
     if (kind == 0)
         return rc::NO_ROOM;
+    if (STORE_READY() != 1)
+        return rc::STORE_FAILURE;
     uint8_t stored[kMaxStored + 8];
     int16_t length = 0;
     int16_t r = TV_TO_BUF(value, stored, length);
@@ -323,6 +327,8 @@ int16_t POMIB::RESTORE(const CFOID& name, MO_TABLE* table, uint8_t kind) {
 }
 
 int16_t POMIB::REMOVE(const CFOID& name, uint8_t kind) {
+    if (STORE_READY() != 1)
+        return rc::STORE_FAILURE;
     ENTRY probe = makeEntry(kind, name, nullptr);
     int16_t k = firstAtOrAfter(*this, probe);
     while (k < entries_) {

@@ -17,9 +17,6 @@ constexpr uint16_t TAG_GAUGE = 0x42;
 constexpr uint16_t TAG_TIMETICKS = 0x43;
 constexpr uint16_t TAG_OPAQUE = 0x44;
 
-// Strings of this many bytes or more are too big to handle.
-constexpr uint16_t kMaxString = 1000;
-
 int16_t header(ASN1BUFFER& b, uint16_t want, uint16_t& length) {
     uint16_t tag = 0;
     int16_t r = b.DECODE_TYPE_LENGTH(tag, length);
@@ -67,7 +64,8 @@ int16_t readString(ASN1BUFFER& b, uint16_t want, CFSTRING& s) {
     int16_t r = header(b, want, n);
     if (r != 1)
         return r;
-    if (n >= kMaxString) {
+    // The buffer's user says how long a string may be.
+    if (n >= b.STRING_LIMIT()) {
         s.CLEAR();
         return rc::TOO_BIG;
     }

@@ -24,12 +24,18 @@ void writeLittle32(uint8_t* p, uint32_t v) {
         p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-// Traps go to single hosts: not to "this host", broadcast or multicast.
+// Traps go to single hosts: not to "this network" (0.0.0.0/8), to a
+// broadcast (limited, or directed: the host part of its class network all
+// ones) or to multicast.
 bool soundDestination(const CFIPADDRESS& a) {
     if (SETTINGS().allowBroadcastTraps)
         return true;
     int16_t cls = a.GET_ADDRESS_CLASS();
-    return !a.IS_THIS_HOST() && !a.IS_LIMITED_BROADCAST() && cls >= 1 && cls <= 3;
+    if (cls < 1 || cls > 3 || a.IS_LIMITED_BROADCAST())
+        return false;
+    uint32_t host = ~a.GET_NATURAL_MASK();
+    bool thisNetwork = (static_cast<uint32_t>(a) >> 24) == 0;
+    return !thisNetwork && a.GET_HOST_ID() != host;
 }
 
 }  // namespace

@@ -317,6 +317,12 @@ TEST_F(AgentTest, TrapTableColumnsAreChecked) {
         {cell(3, 2), CFTV(CFIPADDRESS("255.255.255.255")), SNMP_BADVALUE},
         {cell(3, 2), CFTV(CFIPADDRESS("224.0.0.9")), SNMP_BADVALUE},
         {cell(3, 2), CFTV(CFIPADDRESS("0.0.0.0")), SNMP_BADVALUE},
+        {cell(3, 2), CFTV(CFIPADDRESS("0.1.2.3")), SNMP_BADVALUE},
+        {cell(3, 2), CFTV(CFIPADDRESS("10.255.255.255")), SNMP_BADVALUE},
+        {cell(3, 2), CFTV(CFIPADDRESS("172.16.255.255")), SNMP_BADVALUE},
+        {cell(3, 2), CFTV(CFIPADDRESS("192.168.1.255")), SNMP_BADVALUE},
+        {cell(3, 2), CFTV(CFIPADDRESS("10.255.255.254")), SNMP_NOERROR},
+        {cell(3, 2), CFTV(CFIPADDRESS("10.0.255.255")), SNMP_NOERROR},
         {cell(3, 2), CFTV(CFIPADDRESS("192.168.1.9")), SNMP_NOERROR},
     };
     for (auto& c : cases) {
@@ -371,4 +377,82 @@ TEST_F(AgentTest, TwoAgentsDoNotBounceDatagramsForever) {
     EXPECT_EQ(exchanged, 2u);  // the two answers, and nothing comes back
     EXPECT_TRUE(requests.inbox.empty());
     EXPECT_TRUE(otherRequests.inbox.empty());
+}
+
+namespace {
+Bytes tlv(uint8_t tag, const Bytes& content) {
+    Bytes out{tag};
+    size_t n = content.size();
+    if (n >= 256)
+        out.insert(out.end(), {0x82, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
+    else if (n >= 128)
+        out.insert(out.end(), {0x81, static_cast<uint8_t>(n)});
+    else
+        out.push_back(static_cast<uint8_t>(n));
+    out.insert(out.end(), content.begin(), content.end());
+    return out;
+}
+Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+// A set request of the given bindings, request-id 45.
+Bytes setOf(const std::vector<Bytes>& bindings) {
+    Bytes list;
+    for (const Bytes& b : bindings)
+        list = list + b;
+    Bytes pdu = hex("02012d 020100 020100") + tlv(0x30, list);
+    return tlv(0x30, hex("020100") + tlv(0x04, Bytes{'p', 'r', 'i', 'v', 'a', 't', 'e'}) + tlv(0xA3, pdu));
+}
+Bytes binding(const Bytes& name, const Bytes& value) { return tlv(0x30, tlv(0x06, name) + value); }
+}  // namespace
+
+// A request over one of the decoder's limits gets its tooBig answer, which
+// carries its bindings back, only when those bindings are well-formed BER
+// past the limit too; else it is dropped as malformed.
+TEST_F(AgentTest, TooBigAnswersOnlyAWellFormedRemainder) {
+    const Bytes name = hex("2b06010401 83fb67 09 cf 00");  // 1.3.6.1.4.1.64999.9.207.0
+    const Bytes big = binding(name, tlv(0x04, Bytes(1000, 'a')));
+    Bytes deepName = hex("2b");
+    for (int i = 0; i < 127; ++i)
+        deepName.push_back(0x01);  // 129 arcs
+    const Bytes deep = binding(deepName, hex("0500"));
+    std::vector<Bytes> many(121, binding(hex("2b06"), hex("0500")));
+    auto withMany = [&](const Bytes& last) {
+        std::vector<Bytes> list = many;
+        list.push_back(last);
+        return list;
+    };
+    struct Case { const char* what; Bytes datagram; bool answered; } cases[] = {
+        {"long string, then a sound binding", setOf({big, binding(name, hex("020107"))}), true},
+        {"121 bindings", setOf(many), true},
+        {"a name of 129 arcs", setOf({deep, binding(name, hex("0500"))}), true},
+        {"long string, then an integer of 5 bytes", setOf({big, binding(name, hex("02050100000000"))}), false},
+        {"long string, then NULL with content", setOf({big, binding(name, hex("050100"))}), false},
+        {"long string, then an address of 3 bytes", setOf({big, binding(name, hex("4003010203"))}), false},
+        {"long string, then a counter of 6 bytes", setOf({big, binding(name, hex("4106000000000001"))}), false},
+        {"long string, then an unknown value type", setOf({big, binding(name, hex("470100"))}), false},
+        {"long string, then a name cut inside an arc", setOf({big, binding(hex("2b0683"), hex("0500"))}), false},
+        {"long string, then a name padded with 0x80", setOf({big, binding(hex("2b068001"), hex("0500"))}), false},
+        {"long string, then a value longer than its binding",
+         setOf({big, tlv(0x30, tlv(0x06, name) + hex("020401")), binding(name, hex("0500"))}), false},
+        {"121 bindings, then a malformed one", setOf(withMany(binding(name, hex("0200")))), false},
+        {"a name of 129 arcs, then a malformed one", setOf({deep, binding(name, hex("40020102"))}), false},
+        {"a name of 129 arcs cut inside an arc", setOf({binding(deepName + hex("81"), hex("0500"))}), false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_LE(c.datagram.size(), 2048u) << c.what;
+        uint32_t parse = counter(6), tooBigs = counter(20);
+        ask(c.datagram);
+        if (!c.answered) {
+            EXPECT_TRUE(requests.sent.empty()) << c.what;
+            EXPECT_EQ(counter(6), parse + 1) << c.what;
+            continue;
+        }
+        ASSERT_EQ(requests.sent.size(), 1u) << c.what;
+        const Bytes& answer = requests.sent[0].bytes;
+        Bytes fields = hex("02012d 020101 020100");
+        EXPECT_NE(std::search(answer.begin(), answer.end(), fields.begin(), fields.end()), answer.end()) << c.what;
+        EXPECT_EQ(counter(20), tooBigs + 1) << c.what;
+    }
 }

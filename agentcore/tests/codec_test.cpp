@@ -198,6 +198,17 @@ TEST(SmiCodecTest, StringLimits) {
         EXPECT_EQ(s.DECODE(b), n == 999 ? 1 : rc::TOO_BIG);
         EXPECT_EQ(s.LENGTH(), n == 999 ? 999 : 0);
     }
+    // A manager takes the limit from the datagram: strings of any size it
+    // can hold, while the agent keeps its own bound.
+    for (int n : {1000, 20000}) {
+        Bytes bytes = {0x04, 0x82, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
+        bytes.resize(bytes.size() + static_cast<size_t>(n), 'a');
+        ASN1BUFFER b = filled(bytes);
+        b.SET_STRING_LIMIT(0xFFFF);
+        ASN1STRING s;
+        EXPECT_EQ(s.DECODE(b), 1) << n;
+        EXPECT_EQ(s.LENGTH(), n);
+    }
     CFOID tooLong;
     Bytes bytes = {0x06, 0x81, 0x82, 0x2b};
     bytes.resize(4 + 129, 0x01);  // 1.3 and 129 more arcs
@@ -244,6 +255,24 @@ TEST(MessageTest, DecodingChecksEveryConstructedLength) {
     Bytes a5 = hex(cases[1].bytes);
     m.DECODE_FROM(a5.data(), static_cast<uint16_t>(a5.size()));
     EXPECT_EQ(m.PDU(), nullptr);
+}
+
+TEST(MessageTest, AManagerDecodesLongStringsThatAnAgentRefuses) {
+    ASN1SNMP_MESSAGE m;
+    m.CREATE_GET_REQUEST(CFSTRING("c"), CFINTEGER(1));
+    m.SET_PDU(new ASN1SNMP_GETRESPONSE_PDU(CFINTEGER(1)));
+    std::string text(1500, 'x');
+    m.ADD_VARBIND(CFOID("1.3.6.1.2.1.1.1.0"), CFTV(CFSTRING(text.c_str())));
+    Bytes bytes = agentcore::testing::encode(m);
+    ASN1SNMP_MESSAGE agentSide, managerSide;
+    EXPECT_EQ(agentSide.DECODE_FROM(bytes.data(), static_cast<uint16_t>(bytes.size())), rc::TOO_BIG);
+    EXPECT_EQ(managerSide.DECODE_FROM(bytes.data(), static_cast<uint16_t>(bytes.size()), 0xFFFF),
+              TAG_GET_RESPONSE);
+    CFOID name;
+    CFTV value;
+    managerSide.RESET_LIST_TO_BEGIN();
+    ASSERT_EQ(managerSide.GET_NEXT_VARBIND(name, value), 1);
+    EXPECT_EQ(static_cast<const CFSTRING*>(value.VALUE())->LENGTH(), 1500);
 }
 
 TEST(MessageTest, ManyBindingsAndTheListLimit) {

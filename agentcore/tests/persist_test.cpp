@@ -8,6 +8,9 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <vector>
 #include <string>
 
 #include "agentcore/agent.h"
@@ -29,7 +32,8 @@ struct PersistTest : ::testing::Test {
         CONFIGURE(AGENTCORE_SETTINGS());
     }
     // What a new process does: read the store, restore the trap rows.
-    void restart() {
+    void restart() { ASSERT_GE(restartWith(), 1); }
+    int16_t restartWith() {
         PERSISTENT_OBJECTS().UNLOAD();
         NVRAM::FORGET_STORE();
         AGENTCORE_SETTINGS s;
@@ -37,12 +41,45 @@ struct PersistTest : ::testing::Test {
         s.writeCommunity = "private";
         CONFIGURE(s);
         TRAP_TABLE().NUKE();
-        ASSERT_GE(MORESOURCE::MAIN_INITIALIZE(), 1);
-        ASSERT_EQ(MORESOURCE::INITIALIZE(), 1);
+        int16_t loaded = MORESOURCE::MAIN_INITIALIZE();
+        EXPECT_EQ(MORESOURCE::INITIALIZE(), 1);
+        return loaded;
+    }
+    std::string store() const { return dir + "/agentcore.nvram"; }
+    // The error-status of a set of one integer.
+    int32_t set(const char* name, int32_t value) {
+        FakeSocket requests;
+        SNMPAGENT agent(&requests, nullptr, nullptr);
+        requests.deliver(request(TAG_SET_REQUEST, "private", 5, {name}, {CFTV(CFINTEGER(value))}));
+        agent.HANDLE_ONCE(0);
+        return requests.sent.size() == 1 ? decode(requests.sent[0].bytes).status : -1;
+    }
+    // The saved value of a name, or -1.
+    int32_t saved(const std::string& name) {
+        MIB_T mib;
+        CFTV value;
+        if (mib.GET(CFOID(("1.3.6.1.4.1.64999.44.1.1.1." + name).c_str()), value) != 1)
+            return -1;
+        return static_cast<int32_t>(CFINTEGER(value));
     }
     testkit::TempDir tmp_{"agentcore-store"};
     std::string dir;
 };
+
+// An integer whose sets are kept in the persistent object table.
+class KeptInteger : public MO_INTEGER {
+public:
+    KeptInteger(const char* name, int32_t initial) : MO_INTEGER(CFOID(name), MO_READWRITE, CFINTEGER(initial)) {}
+    int16_t MO_SET(const CFTV& value) override {
+        MO_INTEGER::MO_SET(value);
+        return 2;
+    }
+};
+
+std::string bytesOf(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
 
 }  // namespace
 
@@ -197,4 +234,136 @@ TEST(RestoredRowTest, OnlySoundRowsAreTakenBack) {
     row[36] = 0;
     std::memset(row + 4, 'x', 32);
     EXPECT_FALSE(SNMPTRAPTABLE::VALID_ROW(bytes(42), 3, 8));
+}
+
+// A store file that is there but cannot be read is neither taken as empty
+// nor written over: persistent sets are refused until it can be read, and
+// then nothing it held is lost.
+TEST_F(PersistTest, UnreadableStoreIsKeptAndRefusesSetsUntilRead) {
+    KeptInteger first("1.3.6.1.4.1.64999.9.311", 0);
+    KeptInteger second("1.3.6.1.4.1.64999.9.312", 0);
+    ASSERT_EQ(set("1.3.6.1.4.1.64999.9.311.0", 7), SNMP_NOERROR);
+    const std::string sound = bytesOf(store());
+    ASSERT_FALSE(sound.empty());
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        mode_t type;
+    };
+    std::vector<Case> cases = {
+        {"a link that loops", [&] { ASSERT_EQ(symlink(store().c_str(), store().c_str()), 0); }, S_IFLNK},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(store().c_str(), 0600), 0); }, S_IFIFO},
+        {"a folder", [&] { ASSERT_EQ(mkdir(store().c_str(), 0700), 0); }, S_IFDIR},
+    };
+    if (geteuid() != 0)
+        cases.push_back({"a file without read permission",
+                         [&] {
+                             std::ofstream(store(), std::ios::binary) << sound;
+                             ASSERT_EQ(chmod(store().c_str(), 0), 0);
+                         },
+                         S_IFREG});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(unlink(store().c_str()), 0);
+        c.spoil();
+        EXPECT_EQ(restartWith(), rc::STORE_REFUSED);
+        EXPECT_NE(std::string(NVRAM::PROBLEM().TEXT()), "");
+        EXPECT_EQ(set("1.3.6.1.4.1.64999.9.312.0", 8), SNMP_GENERR);
+        EXPECT_EQ(static_cast<int32_t>(second), 0);
+        struct stat st {};
+        ASSERT_EQ(lstat(store().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+        EXPECT_NE(lstat((store() + ".bad").c_str(), &st), 0);
+
+        // Readable again: the next set finds the records and keeps them.
+        if (c.type == S_IFDIR)
+            ASSERT_EQ(rmdir(store().c_str()), 0);
+        else
+            ASSERT_EQ(unlink(store().c_str()), 0);
+        std::ofstream(store(), std::ios::binary) << sound;
+        EXPECT_EQ(set("1.3.6.1.4.1.64999.9.312.0", 8), SNMP_NOERROR);
+        EXPECT_EQ(saved("1.3.6.1.4.1.64999.9.311.0"), 7);
+        restart();
+        EXPECT_EQ(saved("1.3.6.1.4.1.64999.9.311.0"), 7);
+        EXPECT_EQ(saved("1.3.6.1.4.1.64999.9.312.0"), 8);
+        std::ofstream(store(), std::ios::binary | std::ios::trunc) << sound;
+        restart();
+        second.MO_SET(CFTV(CFINTEGER(0)));
+    }
+}
+
+// A set refused as a whole leaves the objects, the saved values and the
+// file as they were, whichever of its bindings the store refused.
+TEST_F(PersistTest, RefusedSetReachesNeitherTheStoreNorTheFile) {
+    KeptInteger plain("1.3.6.1.4.1.64999.9.321", 0);
+    // A name too long for a key record: its save is refused.
+    std::string deep = "1.3.6.1.4.1.64999.9.322";
+    for (int i = 0; i < 14; ++i)
+        deep += ".100000";
+    KeptInteger unkeepable(deep.c_str(), 0);
+    ASSERT_EQ(set("1.3.6.1.4.1.64999.9.321.0", 7), SNMP_NOERROR);
+    const std::string before = bytesOf(store());
+
+    FakeSocket requests;
+    SNMPAGENT agent(&requests, nullptr, nullptr);
+    requests.deliver(request(TAG_SET_REQUEST, "private", 6, {"1.3.6.1.4.1.64999.9.321.0", deep + ".0"},
+                             {CFTV(CFINTEGER(70)), CFTV(CFINTEGER(71))}));
+    agent.HANDLE_ONCE(0);
+    ASSERT_EQ(requests.sent.size(), 1u);
+    EXPECT_EQ(decode(requests.sent[0].bytes).status, SNMP_GENERR);
+    EXPECT_EQ(static_cast<int32_t>(plain), 7);
+    EXPECT_EQ(static_cast<int32_t>(unkeepable), 0);
+    EXPECT_EQ(saved("1.3.6.1.4.1.64999.9.321.0"), 7);
+    EXPECT_EQ(bytesOf(store()), before);
+    restart();
+    EXPECT_EQ(saved("1.3.6.1.4.1.64999.9.321.0"), 7);
+}
+
+// A change the file could not take costs no other record its place there.
+TEST_F(PersistTest, FailedWriteDropsNoOtherRecord) {
+    POMIB& po = PERSISTENT_OBJECTS();
+    ASSERT_EQ(po.SAVE(CFOID("1.3.6.1.4.1.64999.9.331.0"), CFTV(CFINTEGER(1)), 1), 1);
+    ASSERT_EQ(po.SAVE(CFOID("1.3.6.1.4.1.64999.9.332.0"), CFTV(CFINTEGER(2)), 1), 1);
+    // The temporary file cannot be made: no write reaches the file.
+    ASSERT_EQ(mkdir((store() + ".tmp").c_str(), 0700), 0);
+    EXPECT_EQ(po.REMOVE(CFOID("1.3.6.1.4.1.64999.9.332.0"), 1), rc::STORE_FAILURE);
+    EXPECT_EQ(po.SAVE(CFOID("1.3.6.1.4.1.64999.9.331.0"), CFTV(CFINTEGER(10)), 1), rc::STORE_FAILURE);
+    EXPECT_EQ(po.SAVE(CFOID("1.3.6.1.4.1.64999.9.333.0"), CFTV(CFINTEGER(3)), 1), rc::STORE_FAILURE);
+    EXPECT_EQ(saved("1.3.6.1.4.1.64999.9.331.0"), 1);
+    EXPECT_EQ(saved("1.3.6.1.4.1.64999.9.332.0"), 2);
+    EXPECT_EQ(saved("1.3.6.1.4.1.64999.9.333.0"), -1);
+    ASSERT_EQ(rmdir((store() + ".tmp").c_str()), 0);
+    ASSERT_EQ(po.SAVE(CFOID("1.3.6.1.4.1.64999.9.334.0"), CFTV(CFINTEGER(4)), 1), 1);
+    restart();
+    EXPECT_EQ(saved("1.3.6.1.4.1.64999.9.331.0"), 1);
+    EXPECT_EQ(saved("1.3.6.1.4.1.64999.9.332.0"), 2);
+    EXPECT_EQ(saved("1.3.6.1.4.1.64999.9.333.0"), -1);
+    EXPECT_EQ(saved("1.3.6.1.4.1.64999.9.334.0"), 4);
+}
+
+// A damaged file is said to be put aside only when it was: one that cannot
+// be renamed stays where it is, refused like an unreadable one.
+TEST_F(PersistTest, DamagedStoreThatCannotBePutAsideIsRefused) {
+    KeptInteger kept("1.3.6.1.4.1.64999.9.341", 0);
+    ASSERT_EQ(set("1.3.6.1.4.1.64999.9.341.0", 5), SNMP_NOERROR);
+    {
+        std::fstream f(store(), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(14);
+        f.put('\x7f');
+    }
+    const std::string damaged = bytesOf(store());
+    // The name it would be put aside under is a folder that is not empty.
+    ASSERT_EQ(mkdir((store() + ".bad").c_str(), 0700), 0);
+    std::ofstream(store() + ".bad/kept") << "x";
+    EXPECT_EQ(restartWith(), rc::STORE_REFUSED);
+    EXPECT_NE(std::string(NVRAM::PROBLEM().TEXT()).find("could not be put aside"), std::string::npos);
+    EXPECT_EQ(set("1.3.6.1.4.1.64999.9.341.0", 6), SNMP_GENERR);
+    EXPECT_EQ(bytesOf(store()), damaged);
+
+    // Once the name is free, the next reading puts it aside.
+    ASSERT_EQ(unlink((store() + ".bad/kept").c_str()), 0);
+    ASSERT_EQ(rmdir((store() + ".bad").c_str()), 0);
+    EXPECT_EQ(restartWith(), rc::STORE_FAILURE);
+    EXPECT_EQ(bytesOf(store() + ".bad"), damaged);
+    EXPECT_EQ(set("1.3.6.1.4.1.64999.9.341.0", 6), SNMP_NOERROR);
 }

@@ -95,3 +95,81 @@ TEST(UdpSocketTest, AgentAnswersOverLoopback) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(agent.HANDLE_ONCE(0), 0);
 }
+
+namespace {
+// An agent whose traps all go to one other agent.
+class PointedAgent : public SNMPAGENT {
+public:
+    PointedAgent(CFSOCKET* requests, CFSOCKET* trapsOut, uint32_t peer)
+        : SNMPAGENT(requests, nullptr, trapsOut), peer_(peer) {}
+    CFIPADDRESS MAP_TRAP_DESTINATION(const CFIPADDRESS&) override { return CFIPADDRESS(peer_); }
+
+private:
+    uint32_t peer_;
+};
+}  // namespace
+
+// Two agents send their traps to each other's request port, with a
+// community neither knows: a trap or an answer from a stranger raises no
+// authentication trap, so one datagram cannot start a storm; only a request
+// does, once.
+TEST(UdpSocketTest, AgentsPointedAtEachOtherStartNoTrapStorm) {
+    const uint32_t kFirst = 0x7F000001u, kSecond = 0x7F000002u;
+    UDPSOCKET firstRequests(0, CFIPADDRESS(kFirst));
+    ASSERT_EQ(firstRequests.IS_VALID(), 1);
+    const uint16_t port = firstRequests.LOCAL_PORT();
+    UDPSOCKET secondRequests(port, CFIPADDRESS(kSecond));
+    ASSERT_EQ(secondRequests.IS_VALID(), 1);
+    UDPSOCKET firstTraps(0, CFIPADDRESS(kFirst)), secondTraps(0, CFIPADDRESS(kSecond)), client(0, kLoopback);
+    AGENTCORE_SETTINGS s;
+    s.readCommunity = "public";
+    s.writeCommunity = "private";
+    s.trapPort = port;  // the request port of both
+    CONFIGURE(s);
+    ASSERT_EQ(MORESOURCE::INITIALIZE(), 1);
+    MIB_T mib;
+    const std::string row = "1.3.6.1.4.1.64999.1.52.2.1.";
+    ASSERT_GE(mib.SET(CFOID((row + "1.1").c_str()), CFTV(CFSTRING("elsewhere"))), 0);
+    ASSERT_GE(mib.SET(CFOID((row + "3.1").c_str()), CFTV(CFIPADDRESS(kSecond))), 0);
+    ASSERT_GE(mib.SET(CFOID((row + "2.1").c_str()), CFTV(CFINTEGER(1))), 0);
+    ASSERT_EQ(mib.SET(CFOID("1.3.6.1.2.1.11.30.0"), CFTV(CFINTEGER(1))), 1);
+    PointedAgent first(&firstRequests, &firstTraps, kSecond), second(&secondRequests, &secondTraps, kFirst);
+
+    auto send = [&](const Bytes& d, uint32_t to) {
+        CFBUFFER out(static_cast<uint16_t>(d.size()));
+        out.COPYIN(d.data(), static_cast<uint16_t>(d.size()));
+        ASSERT_EQ(client.SOCKET_SEND(CFIPADDRESS(to), port, out), 1);
+    };
+    // A bounded number of passes of both agents; the traps they sent.
+    auto run = [&]() {
+        uint32_t before = SNMP_COUNTER(29);
+        for (int round = 0; round < 100; ++round) {
+            first.HANDLE_ONCE(2);
+            second.HANDLE_ONCE(2);
+        }
+        return SNMP_COUNTER(29) - before;
+    };
+    ASN1SNMP_MESSAGE trap;
+    trap.CREATE_TRAP(CFSTRING("stranger"), CFINTEGER(6), CFINTEGER(1));
+    ASN1SNMP_MESSAGE response;
+    response.SET_PDU(new ASN1SNMP_GETRESPONSE_PDU(CFINTEGER(3)));
+    response.SET_COMMUNITY(CFSTRING("stranger"));
+    ASN1SNMP_MESSAGE longTrap;
+    longTrap.CREATE_TRAP(CFSTRING(std::string(1200, 'x').c_str()), CFINTEGER(6), CFINTEGER(1));
+    uint32_t strangers = SNMP_COUNTER(4);
+    send(encode(trap), kFirst);
+    send(encode(response), kSecond);
+    send(encode(longTrap), kFirst);
+    EXPECT_EQ(run(), 0u);
+    EXPECT_EQ(SNMP_COUNTER(4), strangers + 3);
+
+    // A get from a stranger: one trap, which the other agent drops.
+    strangers = SNMP_COUNTER(4);
+    send(request(TAG_GET_REQUEST, "guess", 1, {"1.3.6.1.2.1.11.1.0"}), kFirst);
+    EXPECT_EQ(run(), 1u);
+    EXPECT_EQ(SNMP_COUNTER(4), strangers + 2);
+
+    mib.SET(CFOID("1.3.6.1.2.1.11.30.0"), CFTV(CFINTEGER(2)));
+    mib.SET(CFOID((row + "2.1").c_str()), CFTV(CFINTEGER(0)));
+    CONFIGURE(AGENTCORE_SETTINGS());
+}

@@ -85,4 +85,23 @@ TEST_F(LoopmonLoad, RegistersTheElevenClassesWithTheirWindowBytes) {
     FreeLibrary(library);
 }
 
+// The classes are registered in their order, and the first that cannot be
+// registered refuses the library without a box: here the sixth, whose
+// name another module holds already.
+TEST_F(LoopmonLoad, AClassThatCannotBeRegisteredRefusesTheLoadWithoutABox) {
+    WNDCLASS taken{};
+    taken.style = CS_GLOBALCLASS;
+    taken.lpfnWndProc = DefWindowProc;
+    taken.hInstance = GetModuleHandle(nullptr);
+    taken.lpszClassName = "Loopmon_DeviceInfo";
+    ASSERT_TRUE(RegisterClass(&taken));
+    HINSTANCE library = LoadLibrary("LOOPMON.DLL");
+    EXPECT_LT(static_cast<unsigned>(library), 32u);
+    EXPECT_TRUE(wintest::boxes().empty());
+    WNDCLASS wc{};
+    EXPECT_FALSE(GetClassInfo(0, "Loopmon_trfrsize", &wc));
+    EXPECT_FALSE(GetClassInfo(0, "Loopmon TRConfig", &wc));
+    UnregisterClass("Loopmon_DeviceInfo", GetModuleHandle(nullptr));
+}
+
 }  // namespace

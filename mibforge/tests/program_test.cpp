@@ -276,6 +276,20 @@ TEST_F(ProgramTest, AScriptedSessionCompilesBrowsesCutsAndPagesTheFiles) {
     EXPECT_GE(historyPages, 2) << his.size() << " bytes of history";
     EXPECT_TRUE(forwardDisabledAtEnd);
     EXPECT_EQ(app().exitCode, 0);
+
+    // The second Add Mib offers the last MIB by its name in its folder, so
+    // that the dialog's list shows it.
+    std::vector<const mibforge::OpenRequest*> adds;
+    for (const auto& r : requests_)
+        if (r.title == "Open MIB for Compiling")
+            adds.push_back(&r);
+    ASSERT_GE(adds.size(), 2u);
+    const mibforge::OpenRequest& second = *adds[1];
+    ASSERT_GE(second.filters.size(), 2u);
+    EXPECT_EQ(second.filters[0], "Last MIB");
+    EXPECT_EQ(second.filters[1], "RFC1213-MIB.txt");
+    EXPECT_EQ(second.file, "RFC1213-MIB.txt");
+    EXPECT_EQ(second.directory, fs::path(sharedMib("RFC1213-MIB.txt")).parent_path().string());
 }
 
 TEST_F(ProgramTest, LowDiskSpaceOrCancelLeavesTheDatabaseAsItWasAndCloseIsRefusedDuringACut) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <unordered_set>
 
 namespace oidbook {
 namespace {
@@ -126,14 +127,6 @@ int emptyDatabase(VistaTask* task) {
     }
 }
 
-bool fileExists(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    std::fclose(f);
-    return true;
-}
-
 // Runs fn with the task to read from: the most recent open one, or the
 // chosen or default database opened shared for this lookup only.
 template <typename Fn>
@@ -144,7 +137,7 @@ bool withDatabase(Fn fn) {
     if (path.empty() || !isDictionary(path))
         return false;
     VistaTask task;
-    if (vista::open(databaseFileOf(path).c_str(), vista::OpenMode::Shared, &task) != 0)
+    if (vista::open(databaseFileOf(path).c_str(), vista::OpenMode::ReadOnly, &task) != 0)
         return false;
     bool ok = fn(&task);
     vista::close(&task);
@@ -165,13 +158,17 @@ bool readCurrent(VistaTask* task, Node& out) {
     DB_ADDR self = 0;
     if (d_crget(&self, task, 0) == 0 && d_setor(vista::DESCRIPTIONS, task, 0) == 0) {
         char seg[vista::kDescriptionSize];
-        for (int s = d_findfm(vista::DESCRIPTIONS, task, 0); s == 0; s = d_findnm(vista::DESCRIPTIONS, task, 0)) {
-            if (d_recread(seg, task, 0) != 0)
-                break;
+        int readStatus = 0;
+        int s = forEachMember(task, vista::DESCRIPTIONS, [&] {
+            if ((readStatus = d_recread(seg, task, 0)) != 0)
+                return false;
             seg[vista::kDescriptionSize - 1] = 0;
             out.description += seg;
-        }
+            return true;
+        });
         d_crset(&self, task, 0);
+        if (s != 0 || readStatus != 0)
+            return false;
     }
     return true;
 }
@@ -316,11 +313,10 @@ int open(const std::string& dictionaryPath, vista::OpenMode mode, bool initialis
     if (!isDictionary(dictionaryPath))
         return vista::S_IOERR;
     std::string data = databaseFileOf(dictionaryPath);
-    bool existed = fileExists(data);
-    int s = vista::open(data.c_str(), mode, task);
+    int s = vista::open(data.c_str(), mode, task, initialise);
     if (s)
         return s;
-    if (initialise || !existed) {
+    if (initialise) {
         s = d_trbegin("INITIALISE", task, 0);
         if (!s && initialise)
             s = emptyDatabase(task);
@@ -337,6 +333,23 @@ int open(const std::string& dictionaryPath, vista::OpenMode mode, bool initialis
     }
     openTasks().push_back(task);
     return 0;
+}
+
+int forEachMember(VistaTask* task, int set, const std::function<bool()>& fn) {
+    std::unordered_set<DB_ADDR> seen;
+    int s = d_findfm(set, task, 0);
+    for (; s == 0; s = d_findnm(set, task, 0)) {
+        DB_ADDR member = 0;
+        if ((s = d_crget(&member, task, 0)) != 0)
+            return s;
+        if (!seen.insert(member).second) {
+            vista::noteError("a member of a set comes round again");
+            return vista::S_IOERR;
+        }
+        if (!fn())
+            return 0;
+    }
+    return s == vista::S_EOS ? 0 : s;
 }
 
 void close(VistaTask* task) {
@@ -375,9 +388,10 @@ bool children(const std::vector<uint32_t>& parent, std::vector<Node>& out) {
         info.pack(buf);
         if (d_keyfind(vista::OID_CODE, buf, t, 0) != 0 || d_setor(vista::SIBLINGS, t, 0) != 0)
             return false;
-        for (int s = d_findfm(vista::SIBLINGS, t, 0); s == 0; s = d_findnm(vista::SIBLINGS, t, 0)) {
+        bool read = true;
+        int s = forEachMember(t, vista::SIBLINGS, [&] {
             if (d_recread(buf, t, 0) != 0)
-                return false;
+                return read = false;
             MibInfo member;
             member.unpack(buf);
             Node node;
@@ -387,7 +401,10 @@ bool children(const std::vector<uint32_t>& parent, std::vector<Node>& out) {
             node.flags = member.flags;
             if (!node.oid.empty())
                 out.push_back(std::move(node));
-        }
+            return true;
+        });
+        if (s != 0 || !read)
+            return false;
         std::sort(out.begin(), out.end(), [](const Node& a, const Node& b) { return a.oid.back() < b.oid.back(); });
         return true;
     });
@@ -435,7 +452,7 @@ bool oidToName(const std::vector<uint32_t>& oid, std::string& name, std::string&
 
 int OIDBOOKOPENDB(const char* directory, const char* file, const char* program, const char* mode, int initialise,
                   VistaTask* task) {
-    (void)program; // recorded by the original for diagnostics only
+    (void)program; // the caller's name; no lookup or message of ours uses it
     if (!file || !task)
         return vista::S_INVALID;
     std::string path = file;
@@ -445,8 +462,11 @@ int OIDBOOKOPENDB(const char* directory, const char* file, const char* program, 
             path += '/';
         path += file;
     }
-    vista::OpenMode m = (mode && (mode[0] == 'x' || mode[0] == 'X')) ? vista::OpenMode::Exclusive
-                                                                     : vista::OpenMode::Shared;
+    vista::OpenMode m = vista::OpenMode::Shared;
+    if (mode && (mode[0] == 'x' || mode[0] == 'X'))
+        m = vista::OpenMode::Exclusive;
+    else if (mode && (mode[0] == 'r' || mode[0] == 'R'))
+        m = vista::OpenMode::ReadOnly;
     return oidbook::open(path, m, initialise != 0, task);
 }
 

@@ -12,6 +12,7 @@
 #include <vista.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,10 +80,19 @@ std::string databaseFileOf(const std::string& dictionaryPath);
 bool isDictionary(const std::string& path);
 
 // Opens the database of the dictionary at dictionaryPath. initialise
-// empties it; a database that is new or emptied gets its root "internet"
-// (1.3.6.1) and the SMI nodes directory, mgmt, experimental, private and
-// enterprises. Answers a VISTA status, 0 on success.
+// makes the database or empties it; a database that is new or emptied
+// gets its root "internet" (1.3.6.1) and the SMI nodes directory, mgmt,
+// experimental, private and enterprises. Without initialise a missing or
+// empty database file answers vista::S_NOFILE and is left as it is.
+// Answers a VISTA status, 0 on success.
 int open(const std::string& dictionaryPath, vista::OpenMode mode, bool initialise, VistaTask* task);
+
+// Walks the members of the set owned by the current record, calling
+// fn() with each made current (fn answers false to stop). A walk that
+// meets a member a second time stops with vista::S_IOERR: only a damaged
+// file does that, and it would never end otherwise. Answers
+// S_OKAY at the end of the set, or the status that ended the walk.
+int forEachMember(VistaTask* task, int set, const std::function<bool()>& fn);
 void close(VistaTask* task);
 
 // As the MIB tree window's message 1136: the database read when no task
@@ -105,6 +115,7 @@ bool oidToName(const std::vector<uint32_t>& oid, std::string& name, std::string&
 } // namespace oidbook
 
 // The entry points as the MIB utility and RMON call them.
+// mode: "x" exclusive, "r" read-only, anything else shared.
 int OIDBOOKOPENDB(const char* directory, const char* file, const char* program, const char* mode, int initialise,
                   VistaTask* task);
 void OIDBOOKCLOSEDB(VistaTask* task);

@@ -32,7 +32,10 @@ constexpr int S_TRNOTACT = -4;  // d_trend/d_trabort outside one
 constexpr int S_DBCLOSED = -5;  // not open, or database number not 0
 constexpr int S_INVALID = -6;   // unknown record type, key or set
 constexpr int S_LOCKED = -7;    // another open holds the database
-constexpr int S_IOERR = -8;     // I/O failure or damaged file
+constexpr int S_IOERR = -8;     // I/O failure or damaged file (a read or write that failed)
+constexpr int S_NOFILE = -9;    // the database file is missing or empty
+constexpr int S_READONLY = -10; // the file or its folder cannot be written
+constexpr int S_NOTDB = -11;    // the file is not such a database
 constexpr int S_ISMEMBER = -14; // already connected to that set
 
 // Schema numbers of the MIB database.
@@ -56,12 +59,38 @@ enum class OpenMode {
     Shared,    // readers and one writer at a time; never waits for a lock
     Exclusive, // refuses other processes until closed; readers of this
                // process may keep working beside it
+    ReadOnly,  // as Shared, but never writes: works on a file or folder
+               // that cannot be written; every write answers S_READONLY
 };
 
-// Opens (creating when missing) the database file at path into task.
-// Returns S_OKAY, S_LOCKED when another process holds a conflicting lock,
-// or S_IOERR when the file cannot be opened or is not such a database.
-int open(const char* path, OpenMode mode, VistaTask* task);
+// Opens the database file at path into task. Only with create is a
+// missing or empty file made into a new database; without it such a file
+// answers S_NOFILE and is left as it is. Returns S_OKAY, S_LOCKED when
+// another process holds a conflicting lock, S_READONLY when a writing
+// mode meets a file or folder that cannot be written, S_NOTDB for a file
+// that is not such a database, or S_IOERR when it cannot be read.
+int open(const char* path, OpenMode mode, VistaTask* task, bool create = false);
+
+// Makes every commit so far durable: commits are not synced one by one,
+// so a run of transactions (a compile) ends with this; close() does it
+// too. S_OKAY or S_IOERR.
+int sync(VistaTask* task);
+
+// The text of the last failure of any task of this process (SQLite's own
+// words for a failed read or write, or why an open failed).
+const char* lastErrorText();
+// Replaces that text, for a failure a caller found in what it read.
+void noteError(const char* text);
+
+// A short word for a status, as the tools report it: "missing", "busy",
+// "read-only", "damaged", "not a database" ...
+const char* statusText(int status);
+
+// The member of the SIBLINGS set owned by parent whose last arc is the
+// closest below (left) or above arc, through the index of last arcs.
+// S_OKAY with *found and the record made current, S_NOTFOUND when there
+// is none.
+int neighbour(DB_ADDR parent, uint32_t arc, bool left, uint32_t* found, VistaTask* task);
 // Aborts an open transaction, releases the lock and empties the task.
 void close(VistaTask* task);
 bool isOpen(const VistaTask* task);

@@ -196,8 +196,18 @@ int main(int argc, char** argv) {
     settings.agentAddress = agentAddress ? address(agentAddress, "--agent-address") : bind;
     CONFIGURE(settings);
 
-    if (MORESOURCE::MAIN_INITIALIZE() < 0)
-        std::fprintf(stderr, "agentd: the store could not be read; it was put aside and starts empty\n");
+    int16_t loaded = MORESOURCE::MAIN_INITIALIZE();
+    CFSTRING path = NVRAM::STORE_PATH();
+    if (loaded == rc::STORE_FAILURE)
+        std::fprintf(stderr, "agentd: the store %s was damaged; it was put aside as %s.bad and starts empty\n",
+                     path.TEXT(), path.TEXT());
+    else if (loaded == rc::STORE_REFUSED)
+        std::fprintf(stderr,
+                     "agentd: the store %s cannot be read (%s); it is left as it is, and persistent sets are "
+                     "refused until it can be read\n",
+                     path.TEXT(), NVRAM::PROBLEM().TEXT());
+    else if (loaded < 0)
+        std::fprintf(stderr, "agentd: the persistent values could not be read (error %d)\n", loaded);
     if (MORESOURCE::INITIALIZE() < 0) {
         std::fprintf(stderr, "agentd: no room for the snmp group\n");
         return 1;

@@ -65,6 +65,9 @@ const Named kKinds[] = {
     {"rmon-probe", SCOPE_MIB2 | SCOPE_CHASSIS | SCOPE_PROBE | SCOPE_COLLECTOR},
     {"bridge", SCOPE_MIB2 | SCOPE_CHASSIS | SCOPE_DEVICE | SCOPE_BRIDGE},
     {"token-ring-hub", SCOPE_MIB2 | SCOPE_CHASSIS | SCOPE_DEVICE | SCOPE_PROBE | SCOPE_IEEE8025},
+    // The token ring management module: no RMON probe; its ring, station
+    // and alarm objects are the family its scenario declares.
+    {"token-ring-module", SCOPE_MIB2 | SCOPE_CHASSIS | SCOPE_DEVICE | SCOPE_IEEE8025},
 };
 
 // What a state list item reads: "name:initial" or "name:initial:lo-hi".
@@ -211,7 +214,7 @@ bool Device::loadFamilyItem(const ScenarioItem& item, ItemReader& r) {
             known = known || kind == n.name;
         if (!known && familiesText_.empty())
             return r.fail("kind " + kind + " is none the simulator knows (chassis-hub, rmon-probe, bridge, "
-                          "token-ring-hub): give its families=");
+                          "token-ring-hub, token-ring-module): give its families=");
         return true;
     }
     // family name= devicestate= boardstate= portstate= counters=

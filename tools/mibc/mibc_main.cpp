@@ -1,13 +1,16 @@
 // mibc: a command-line driver of the MIB compiler for builds and tests.
 //
-//   mibc create DICTIONARY.DBD
+//   mibc create [--replace] DICTIONARY.DBD
 //   mibc compile [options] DICTIONARY.DBD FILE...
 //   mibc dump DICTIONARY.DBD
 //
 // compile options: --warnings=prompt|log|cancel (default log),
 // --question=ok|cancel (default ok), --time=YYYY-MM-DDTHH:MM:SS (the time
 // in the history banner), --echo (every message to stderr).
-// compile exits 1 when any file was rejected.
+// Exit status: 0 done; 1 a file rejected, a record not added (each named
+// with its reason on standard error), a database that cannot be opened,
+// read or written (with its path and the reason), or create meeting an
+// existing database without --replace; 2 usage.
 #include <session.h>
 
 #include <clock.h>
@@ -20,7 +23,7 @@
 namespace {
 
 int usage() {
-    std::fputs("usage: mibc create DICTIONARY.DBD\n"
+    std::fputs("usage: mibc create [--replace] DICTIONARY.DBD\n"
                "       mibc compile [--warnings=prompt|log|cancel] [--question=ok|cancel]\n"
                "                    [--time=YYYY-MM-DDTHH:MM:SS] [--echo] DICTIONARY.DBD FILE...\n"
                "       mibc dump DICTIONARY.DBD\n",
@@ -46,7 +49,10 @@ int main(int argc, char** argv) {
     std::string command = argv[1];
     std::string error;
     if (command == "create") {
-        if (!mibforge::createDatabase(argv[2], &error)) {
+        bool replace = std::strcmp(argv[2], "--replace") == 0;
+        if (replace && argc < 4)
+            return usage();
+        if (!mibforge::createDatabase(argv[replace ? 3 : 2], &error, replace)) {
             std::fprintf(stderr, "mibc: %s\n", error.c_str());
             return 1;
         }
@@ -93,9 +99,12 @@ int main(int argc, char** argv) {
     mibforge::HeadlessPanel panel(options);
     std::vector<mibforge::CompileOutcome> outcomes;
     bool ok = mibforge::compileFiles(dictionary, files, &panel, now, &outcomes, &error);
-    for (const auto& o : outcomes)
+    for (const auto& o : outcomes) {
         std::fprintf(stderr, "mibc: %s: %s, %u of %u records added\n", o.file.c_str(),
                      o.accepted ? "accepted" : "rejected", o.added, o.stored);
+        for (const auto& r : o.refused)
+            std::fprintf(stderr, "mibc: %s: not added: %s\n", o.file.c_str(), r.c_str());
+    }
     if (!error.empty())
         std::fprintf(stderr, "mibc: %s\n", error.c_str());
     return ok ? 0 : 1;

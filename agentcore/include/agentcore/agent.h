@@ -130,12 +130,16 @@ private:
     int16_t decodeRequest(ASN1BUFFER& buffer, ASN1SNMP_MESSAGE& message, AUTHINFO& auth,
                           int16_t& pduType);
     int16_t serveRequest();
+    int16_t sendIn(ASN1BUFFER& buffer, const ASN1SNMP_MESSAGE& message, const CFIPADDRESS& to, uint16_t port);
     int16_t serveTrap();
     int16_t sendTrapTo(const ASN1SNMP_MESSAGE& message, const CFIPADDRESS& to, bool map);
     int16_t sendTraps(const ASN1SNMP_MESSAGE& message, const CFSTRING* community);
     void authenticationFailure();
 
     uint8_t* workArea_ = nullptr;
+    // The request being served and its answer: made once, used for each.
+    ASN1BUFFER* received_ = nullptr;
+    ASN1BUFFER* answer_ = nullptr;
     CFSOCKET* requests_ = nullptr;
     CFSOCKET* trapsIn_ = nullptr;
     CFSOCKET* trapsOut_ = nullptr;
@@ -204,14 +208,25 @@ public:
     // Takes the record out of the store (the object stays to be deleted).
     uint32_t ERASE();
 
-    // Store access for start-up and tests.
+    // Store access for start-up and tests. LOAD_STORE answers 1 when the
+    // file was read (or there is none yet), -4052 when it was damaged and
+    // put aside (the store starts empty), -4062 when it is there but cannot
+    // be read (or is no regular file): it is left as it is and the store
+    // takes no change until it can be read.
     static int16_t LOAD_STORE();
+    // 1 when the store takes changes; a refused file is tried again: 2 when
+    // it could now be read (the records are the file's), -4062 when not.
+    static int16_t USABLE();
+    // Why the file was refused or put aside at the last reading.
+    static CFSTRING PROBLEM();
     static void FORGET_STORE();
-    // Changes between these two reach the file in one write; END answers
-    // whether they did. After a failed END the store holds the file's
-    // content again.
-    static void BATCH_BEGIN();
-    static bool BATCH_END();
+    // Changes between these two reach the file in one write, and only when
+    // END is told to keep them; END answers whether they did. After a
+    // refused or failed batch the records are what they were at BEGIN.
+    // BEGIN answers false (no batch begun) when there is no room to keep
+    // the records as they were.
+    static bool BATCH_BEGIN();
+    static bool BATCH_END(bool keep);
     // Whether the store holds this record.
     bool EXISTS() const;
     static CFSTRING STORE_PATH();
@@ -234,8 +249,12 @@ public:
     int16_t MO_GET(CFTV& value) override;
     // Empties the table (the records stay in the store).
     void UNLOAD();
-    // Drops the entries whose record the store no longer holds.
-    void PRUNE();
+    // Makes the entries again from the store's records (after a change of
+    // the store was refused).
+    int16_t RELOAD() { return enumerate(); }
+    // 1 when the store takes changes (the entries are made again from it
+    // when a refused file could be read at last), else -4052.
+    int16_t STORE_READY();
 
     struct ENTRY {
         uint8_t kind;
@@ -254,6 +273,7 @@ protected:
 
 private:
     static ENTRY makeEntry(uint8_t kind, const CFOID& name, NVRAM* record);
+    int16_t enumerate();
     int16_t QUERY_NVRAM(NVRAM* record, CFTV& value);
     ENTRY* current() const { return reinterpret_cast<ENTRY*>(current_); }
     CFOID scratch_;

@@ -76,6 +76,9 @@ int16_t operator<=(const CFBUFFER& a, const CFBUFFER& b);
 class ASN1BUFFER : public CFBUFFER {
 public:
     static constexpr int16_t MAX_OPEN = 8;
+    // Strings of this many bytes or more do not decode from a buffer unless
+    // its user sets another limit: the agent's own bound on what it takes.
+    static constexpr uint16_t AGENT_STRING_LIMIT = 1000;
 
     explicit ASN1BUFFER(uint16_t size);
     ASN1BUFFER(const ASN1BUFFER& other);
@@ -94,6 +97,13 @@ public:
     void SET_PDU_TYPE(uint16_t tag);
     void SET_PDU_ERROR(uint16_t value);
     const uint8_t* PDU_MARK() const { return pduMark_; }
+    // The length from which an OCTET STRING or Opaque is too big to decode.
+    uint16_t STRING_LIMIT() const { return stringLimit_; }
+    void SET_STRING_LIMIT(uint16_t limit) { stringLimit_ = limit; }
+
+    // Back to the state of a new buffer of its size (its bytes as they are),
+    // so that one buffer serves one datagram after another.
+    void RESET();
 
     // Fills the buffer with one datagram: the window becomes its bytes and
     // the current position its first byte. -4017 when it does not fit.
@@ -108,6 +118,7 @@ private:
     uint8_t** saved_ = nullptr;
     int16_t capacity_ = 0;
     int16_t count_ = 0;
+    uint16_t stringLimit_ = AGENT_STRING_LIMIT;
 };
 
 }  // namespace agentcore

@@ -1,5 +1,5 @@
 // The framework's result codes: 1 (or another positive value) is success,
-// a negative code from -4000 to -4061 a failure.
+// a negative code from -4000 to -4062 a failure.
 #pragma once
 
 #include <cstdint>
@@ -54,5 +54,7 @@ constexpr int16_t TYPE_NOT_HELD = -4058;
 constexpr int16_t TRANSPORT_FAILURE = -4059;
 constexpr int16_t NOTHING_RECEIVED = -4060;
 constexpr int16_t DATAGRAM_TOO_LONG = -4061;
+// The store file is there but cannot be read: it is left as it is.
+constexpr int16_t STORE_REFUSED = -4062;
 
 }  // namespace agentcore::rc

@@ -289,7 +289,11 @@ public:
     int16_t ENCODE_RESPONSE(ASN1BUFFER& buffer) const;
     // Whole-datagram helpers for managers and hosts: decode the bytes of one
     // datagram, or encode into a caller's area (the length goes to `used`).
-    int16_t DECODE_FROM(const void* bytes, uint16_t n);
+    // Strings of stringLimit bytes or more do not decode: an agent keeps its
+    // own bound; a manager passes the datagram's size and takes any string
+    // the datagram can hold.
+    int16_t DECODE_FROM(const void* bytes, uint16_t n,
+                        uint16_t stringLimit = ASN1BUFFER::AGENT_STRING_LIMIT);
     int16_t ENCODE_TO(void* area, uint16_t size, uint16_t& used) const;
 
     int16_t CREATE_GET_REQUEST(const CFSTRING& community, const CFINTEGER& id);

@@ -8,6 +8,7 @@
 #include <pollkit.h>
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // Reply messages; wParam is always the template number.
@@ -54,3 +55,8 @@ uint16_t DORICREGISTERWINDOW(HWND hwnd);
 uint16_t DORICUNREGISTERWINDOW(HWND hwnd);
 
 } // extern "C"
+
+namespace doric {
+// How many templates of a module are kept parsed (for tests).
+size_t cachedTemplates(HINSTANCE module);
+} // namespace doric

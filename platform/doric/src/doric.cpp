@@ -13,7 +13,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -56,6 +58,59 @@ bool loadTemplate(HINSTANCE module, const char* name, RequestTemplate& out) {
     return ok;
 }
 
+// Templates parsed at their first use, by module and number; a module's go
+// when it is freed (its usage count is 0 at the next request).
+using TemplateCache = std::map<HINSTANCE, std::map<uint16_t, std::shared_ptr<const RequestTemplate>>>;
+
+TemplateCache& templateCache() {
+    static TemplateCache cache;
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        hubsnmp::onReset([] { templateCache().clear(); });
+    }
+    return cache;
+}
+
+std::shared_ptr<const RequestTemplate> findTemplate(HINSTANCE module, const char* name) {
+    TemplateCache& cache = templateCache();
+    for (auto it = cache.begin(); it != cache.end();)
+        it = GetModuleUsage(it->first) > 0 ? std::next(it) : cache.erase(it);
+    bool numbered = IS_INTRESOURCE(name);
+    uint16_t number = numbered ? LOWORD(reinterpret_cast<uintptr_t>(name)) : 0;
+    if (numbered) {
+        auto m = cache.find(module);
+        if (m != cache.end()) {
+            auto t = m->second.find(number);
+            if (t != m->second.end())
+                return t->second;
+        }
+    }
+    auto t = std::make_shared<RequestTemplate>();
+    if (!loadTemplate(module, name, *t))
+        return nullptr;
+    if (numbered && GetModuleUsage(module) > 0)
+        cache[module][number] = t;
+    return t;
+}
+
+// Whether the answer's bindings are the ones asked: a get's name the
+// objects asked, in order; a get-next's each beyond the one asked.
+bool answersFit(Op op, const std::vector<hubsnmp::Binding>& asked, const std::vector<hubsnmp::Binding>& got) {
+    if (op == Op::Set)
+        return true;
+    if (asked.size() != got.size())
+        return false;
+    for (size_t j = 0; j < got.size(); ++j) {
+        if (op == Op::Get && got[j].oid != asked[j].oid)
+            return false;
+        if (op == Op::GetNext && !std::lexicographical_compare(asked[j].oid.begin(), asked[j].oid.end(),
+                                                               got[j].oid.begin(), got[j].oid.end()))
+            return false;
+    }
+    return true;
+}
+
 void reply(HWND hwnd, UINT msg, WPARAM number, int32_t code, std::vector<uint8_t> block = {}) {
     hubsnmp::deliver(hwnd, msg, number, static_cast<LPARAM>(static_cast<LONG>(code)), std::move(block), nullptr);
 }
@@ -70,11 +125,12 @@ uint16_t request(Op op, HINSTANCE module, HWND notify, const AgentAddress* addre
         return 1;
     WPARAM number = IS_INTRESOURCE(templateName) ? LOWORD(reinterpret_cast<uintptr_t>(templateName)) : 0;
     UINT failure = op == Op::Set ? DORICM_SETFAIL : DORICM_RECVFAIL;
-    RequestTemplate t;
-    if (!loadTemplate(module, templateName, t)) {
+    std::shared_ptr<const RequestTemplate> tmpl = findTemplate(module, templateName);
+    if (!tmpl) {
         reply(notify, failure, number, DORIC_BAD_TEMPLATE);
         return 0;
     }
+    const RequestTemplate& t = *tmpl;
     // Everything is copied now: the caller may reuse its buffers at once.
     hubsnmp::Request q;
     q.ipv4 = ipv4;
@@ -99,13 +155,13 @@ uint16_t request(Op op, HINSTANCE module, HWND notify, const AgentAddress* addre
         offset += doric::valueWidth(t.entries[j]);
         q.bindings.push_back(std::move(b));
     }
-    auto tmpl = std::make_shared<RequestTemplate>(std::move(t));
+    auto asked = std::make_shared<const std::vector<hubsnmp::Binding>>(q.bindings);
     hubsnmp::submit(
         [q](hubsnmp::Request& out) {
             out = q;
             return true;
         },
-        [op, notify, number, tmpl, sent](const hubsnmp::Outcome& o) {
+        [op, notify, number, tmpl, sent, asked](const hubsnmp::Outcome& o) {
             UINT failMsg = op == Op::Set ? DORICM_SETFAIL : DORICM_RECVFAIL;
             if (o.status == -2 || o.status == -4) {
                 reply(notify, DORICM_NORESPONSE, number, 0);
@@ -122,6 +178,11 @@ uint16_t request(Op op, HINSTANCE module, HWND notify, const AgentAddress* addre
                 else if (op == Op::GetNext && code == 2)
                     code = DORIC_END_OF_VIEW;
                 reply(notify, failMsg, number, code);
+                return;
+            }
+            if (!answersFit(op, *asked, o.bindings)) {
+                hubsnmp::trace("template %u: the reply names other objects than asked", static_cast<unsigned>(number));
+                reply(notify, DORICM_RECVFAIL, number, DORIC_REPLY_MISFIT);
                 return;
             }
             std::vector<uint8_t> block;
@@ -236,3 +297,10 @@ uint16_t DORICUNREGISTERWINDOW(HWND hwnd) {
 }
 
 } // extern "C"
+
+namespace doric {
+size_t cachedTemplates(HINSTANCE module) {
+    auto it = templateCache().find(module);
+    return it == templateCache().end() ? 0 : it->second.size();
+}
+} // namespace doric

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (restSize <= 6)
         return 0;
     agentcore::ASN1SNMP_MESSAGE m;
-    if (restSize - 6 > 0xFFFF || m.DECODE_FROM(rest + 6, static_cast<uint16_t>(restSize - 6)) < 0)
+    // As the engines decode answers: any string the datagram holds.
+    if (restSize - 6 > 0xFFFF || m.DECODE_FROM(rest + 6, static_cast<uint16_t>(restSize - 6), 0xFFFF) < 0)
         return 0;
     std::vector<hubsnmp::Binding> bindings;
     m.RESET_LIST_TO_BEGIN();

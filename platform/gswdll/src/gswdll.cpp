@@ -2,8 +2,10 @@
 // window, each showing its last complete picture.
 #include "gswdll.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -111,10 +113,26 @@ COLORREF paletteColour(WORD code) {
     return kPalette[code & 15];
 }
 
+// An axis number as a person writes it: plain digits, never an exponent
+// ("1000000", not "1e+06"); a fraction to six significant digits, its
+// trailing zeros dropped.
 std::string number(double value) {
-    char text[32];
-    snprintf(text, sizeof text, "%g", value);
-    return text;
+    char text[64];
+    if (!std::isfinite(value)) return "";
+    if (value == std::floor(value) && std::fabs(value) < 1e18) {
+        snprintf(text, sizeof text, "%.0f", value);
+    } else {
+        int magnitude = value == 0 ? 0 : static_cast<int>(std::floor(std::log10(std::fabs(value))));
+        int decimals = std::clamp(5 - magnitude, 0, 15);
+        snprintf(text, sizeof text, "%.*f", decimals, value);
+        std::string t = text;
+        if (t.find('.') != std::string::npos) {
+            while (t.back() == '0') t.pop_back();
+            if (t.back() == '.') t.pop_back();
+        }
+        return t == "-0" ? "0" : t;
+    }
+    return strcmp(text, "-0") == 0 ? "0" : text;
 }
 
 void addNumbers(double x, double y, double dx, double dy, double height, double start,

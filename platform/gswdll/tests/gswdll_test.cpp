@@ -167,4 +167,31 @@ TEST_F(GswTest, TwoHistoryWindowsEachKeepTheirGraphAndTheServerIsCounted) {
         << "no measured window left to draw in";
 }
 
+// The axes print plain numbers: no exponent however large, fractions as
+// written.
+TEST_F(GswTest, AxisNumbersArePlainDigits) {
+    HWND w = historyWindow();
+    openGraph(w);
+    const struct {
+        double maximum;
+        std::vector<std::string> yNumbers;
+    } cases[] = {
+        {5e9, {"0", "1000000000", "2000000000", "3000000000", "4000000000", "5000000000"}},
+        {5e6, {"0", "1000000", "2000000", "3000000", "4000000", "5000000"}},
+        {12.5, {"0", "2.5", "5", "7.5", "10", "12.5"}},
+        {0.005, {"0", "0.001", "0.002", "0.003", "0.004", "0.005"}},
+    };
+    for (const auto& c : cases) {
+        draw(samples(3, 1.0), c.maximum, 1.0);
+        gswdll::ShownGraph g;
+        ASSERT_TRUE(gswdll::shownGraph(w, g));
+        // The title, three sample numbers, then the axis numbers.
+        ASSERT_EQ(g.labels.size(), 1u + 3u + 6u) << c.maximum;
+        EXPECT_EQ(std::vector<std::string>(g.labels.begin() + 4, g.labels.end()), c.yNumbers) << c.maximum;
+        EXPECT_EQ(g.labels[1], "1");
+    }
+    GSWCLOSEGRAPH(0);
+    GSWCLOSESERVER();
+}
+
 }  // namespace

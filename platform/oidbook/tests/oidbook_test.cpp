@@ -75,7 +75,7 @@ TEST(OidbookText, ConvertsTheWayTheDatabaseDoes) {
 
 TEST_F(OidbookTest, NewDatabaseGetsTheSmiNodesLinked) {
     VistaTask task;
-    ASSERT_EQ(OIDBOOKOPENDB(dir_.c_str(), "MYMIBS.DBD", "MibForge", "s", 0, &task), 0);
+    ASSERT_EQ(OIDBOOKOPENDB(dir_.c_str(), "MYMIBS.DBD", "MibForge", "s", 1, &task), 0);
     EXPECT_TRUE(fs::exists(dir_ + "/MYMIBS.d01"));
 
     oidbook::Node internet, mgmt, enterprises;
@@ -146,7 +146,7 @@ TEST_F(OidbookTest, ClosedDatabaseIsReadThroughTheChosenPath) {
 
 TEST_F(OidbookTest, ExclusiveOpenWorksBesideAReaderAndInitialiseEmpties) {
     VistaTask reader, writer;
-    ASSERT_EQ(oidbook::open(dict_, vista::OpenMode::Shared, false, &reader), 0);
+    ASSERT_EQ(oidbook::open(dict_, vista::OpenMode::Shared, true, &reader), 0);
     ASSERT_EQ(OIDBOOKOPENDB(dir_.c_str(), "MYMIBS.DBD", "MibForge", "x", 0, &writer), 0);
     oidbook::MibInfo extra;
     extra.setName("mib-2");
@@ -169,6 +169,31 @@ TEST_F(OidbookTest, ExclusiveOpenWorksBesideAReaderAndInitialiseEmpties) {
     VistaTask bad;
     EXPECT_NE(OIDBOOKOPENDB(dir_.c_str(), "BAD.DBD", "MibForge", "s", 0, &bad), 0);
     EXPECT_NE(OIDBOOKOPENDB(dir_.c_str(), "MISSING.DBD", "MibForge", "s", 0, &bad), 0);
+}
+
+// A lost data file is never taken for an empty database: only an open
+// that initialises makes one.
+TEST_F(OidbookTest, MissingOrEmptyDataFileIsRefusedNotMadeAnew) {
+    std::string data = dir_ + "/MYMIBS.d01";
+    for (bool empty : {false, true}) {
+        fs::remove(data);
+        if (empty)
+            std::ofstream(data).flush();
+        for (const char* mode : {"s", "x"}) {
+            VistaTask task;
+            EXPECT_EQ(OIDBOOKOPENDB(dir_.c_str(), "MYMIBS.DBD", "MibForge", mode, 0, &task), vista::S_NOFILE)
+                << (empty ? "empty" : "missing") << " file, mode " << mode;
+            EXPECT_FALSE(vista::isOpen(&task));
+            EXPECT_EQ(fs::exists(data), empty);
+            if (empty)
+                EXPECT_EQ(fs::file_size(data), 0u);
+        }
+        VistaTask made;
+        ASSERT_EQ(OIDBOOKOPENDB(dir_.c_str(), "MYMIBS.DBD", "MibForge", "s", 1, &made), 0);
+        oidbook::Node node;
+        EXPECT_TRUE(oidbook::findByName("internet", node));
+        OIDBOOKCLOSEDB(&made);
+    }
 }
 
 } // namespace

@@ -73,8 +73,10 @@ struct Request {
 };
 
 // status: 0 answered without error, 1..5 the agent's error-status,
-// -2 no answer after the retries, -3 an answer that cannot be used,
-// -4 the request could not be sent.
+// -2 no answer after the retries, -3 an answer to the request that cannot
+// be decoded (or an error-status no agent sends), at once and without
+// retries, -4 the request could not be sent. Whether the bindings that
+// came fit the request is the engine's to check.
 struct Outcome {
     int32_t status = 0;
     int32_t errorIndex = 0;
@@ -121,8 +123,12 @@ struct Counters {
     uint64_t timeouts = 0;    // operations that failed for want of an answer
     uint64_t delivered = 0;   // messages handed to windows
     uint64_t discarded = 0;   // messages whose window or request had gone
+    uint64_t undecodable = 0; // answers to a request in flight whose body did not decode
+    uint64_t walkLimits = 0;  // walks stopped at the WalkLimit setting
 };
 const Counters& counters();
+// A walk was stopped at the WalkLimit setting (counted in walkLimits).
+void countWalkLimit();
 // With false, the message loop's idle pump does not wait for answers in
 // flight (tests of time-outs move the manual clock instead).
 void setWaitForAnswers(bool wait);

@@ -289,13 +289,32 @@ void onPollDone(CommClass cls, uint16_t id, uint64_t generation, bool walk, cons
         if (!a.composite && !first)
             first = &a;
     if (walk && first) {
+        // Every other binding lies beyond the identifier asked for it.
+        for (size_t k = 1; k < o.bindings.size(); ++k)
+            if (!greater(o.bindings[k].oid, asked[k].oid)) {
+                hubsnmp::trace("request %u: answer %zu of a walk step does not lie beyond the one asked", id, k + 1);
+                fail(POLLKIT_BAD_REPLY);
+                return;
+            }
         const auto& got = o.bindings[0].oid;
-        if (!isUnder(first->object.oid, got) || !greater(got, asked[0].oid)) {
+        bool under = isUnder(first->object.oid, got);
+        bool beyond = greater(got, asked[0].oid);
+        if (!under && !beyond) {
+            // Neither the next row nor past the column: not an answer to
+            // the step (an empty or wrong identifier).
+            hubsnmp::trace("request %u: the walk's first answer names an object before the one asked", id);
+            fail(POLLKIT_BAD_REPLY);
+            return;
+        }
+        if (!under || !beyond) {
+            // Past its column: the table's end; a row already seen: the
+            // agent loops, and the walk ends as at the table's end.
             fail(POLLKIT_WALK_END);
             return;
         }
         if (++r.walkRows > hubsnmp::settings().walkLimit) {
             hubsnmp::trace("request %u: the walk stops after %u rows", id, hubsnmp::settings().walkLimit);
+            hubsnmp::countWalkLimit();
             fail(POLLKIT_WALK_END);
             return;
         }
@@ -309,7 +328,7 @@ void onPollDone(CommClass cls, uint16_t id, uint64_t generation, bool walk, cons
         if (a.composite)
             continue;
         const Binding& b = o.bindings[objects++];
-        if (walk && a.definedCount > 0 && b.oid != concat(a.object.oid, row))
+        if (walk && (a.definedCount > 0 || &a == first) && b.oid != concat(a.object.oid, row))
             continue; // a sparse column: no value in this row
         if (!walk && b.oid != asked[objects - 1].oid) {
             hubsnmp::trace("request %u: an answer names another object", id);
@@ -400,6 +419,8 @@ void startPoll(CommClass cls, Req& r, bool next) {
             Cls* owner = findClass(cls);
             if (!live || !owner)
                 return false;
+            q.ipv4 = owner->ipv4; // what this delivers joins the agent's batch
+            bool firstObject = true;
             for (const auto& a : live->attrs) {
                 if (a.composite)
                     continue;
@@ -410,11 +431,15 @@ void startPoll(CommClass cls, Req& r, bool next) {
                     return false;
                 }
                 Binding b;
+                // The first object of a walk steps from the cursor even
+                // when it was defined without an instance (its first step
+                // asks the bare column).
                 if (next)
-                    b.oid = a.definedCount > 0 ? concat(a.object.oid, live->cursor) : a.object.oid;
+                    b.oid = a.definedCount > 0 || firstObject ? concat(a.object.oid, live->cursor) : a.object.oid;
                 else
                     b.oid = a.instance.empty() ? concat(a.object.oid, {0}) : concat(a.object.oid, a.instance);
                 asked->push_back(std::move(b));
+                firstObject = false;
             }
             if (asked->empty()) {
                 // Only composites: evaluated over nothing, delivered as a poll.
@@ -422,7 +447,6 @@ void startPoll(CommClass cls, Req& r, bool next) {
                 onPollDone(cls, id, generation, false, {}, Outcome{});
                 return false;
             }
-            q.ipv4 = owner->ipv4;
             q.kind = next ? hubsnmp::PduKind::GetNext : hubsnmp::PduKind::Get;
             q.community = hubsnmp::effectiveCommunity(live->ownCommunitySet ? live->ownCommunity : classCommunity);
             q.bindings = *asked;

@@ -21,6 +21,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <random>
 
 namespace hubsnmp {
 namespace {
@@ -37,13 +38,13 @@ constexpr size_t kEncodeArea = 4096;
 constexpr uint16_t kDefaultPort = 161;
 
 struct Delivery;
-struct Batch;
+struct Ticket;
 
 struct Operation {
     uint64_t id = 0;
-    std::shared_ptr<Batch> batch; // the flush it went out with
-    size_t slot = 0;
-    bool settled = false;         // its part of the batch is done
+    // Its place in the batch it went out with; the place is done when the
+    // last holder (the operation, its halves, their join) lets it go.
+    std::shared_ptr<Ticket> ticket;
     Prepare prepare;
     Complete complete;
     Request request;
@@ -75,13 +76,39 @@ struct Delivery {
     std::function<void(uint8_t*)> fixup;
 };
 
-// The operations of one flush: their messages are held until every one of
-// them has finished, then posted in the order the operations were issued,
-// so that a window sees the answers of one turn together.
+// The operations of one flush to one agent: their messages are held until
+// every one of them has finished, then posted in the order the operations
+// were issued, so that a window sees the answers of one turn together.
+// Operations to different agents never wait for each other.
 struct Batch {
     size_t open = 0;
     std::vector<std::deque<Delivery>> slots;
 };
+
+void releaseBatch(Batch& batch);
+bool coreGone = false; // the process is ending: nothing more is posted
+
+struct Ticket {
+    Ticket(std::shared_ptr<Batch> b, size_t s) : batch(std::move(b)), slot(s) { ++batch->open; }
+    Ticket(const Ticket&) = delete;
+    Ticket& operator=(const Ticket&) = delete;
+    ~Ticket() {
+        if (--batch->open == 0 && !coreGone)
+            releaseBatch(*batch);
+    }
+    std::deque<Delivery>& messages() { return batch->slots[slot]; }
+    std::shared_ptr<Batch> batch;
+    size_t slot;
+};
+
+// Request-ids start at a random value in each process: with the sender's
+// address they are the only guard against a forged answer from off the path.
+int32_t firstRequestId() {
+    uint32_t r = 0;
+    std::random_device device;
+    r = device();
+    return static_cast<int32_t>(r & 0x7FFFFFFF);
+}
 
 struct Core {
     bool settingsRead = false;
@@ -91,11 +118,13 @@ struct Core {
     bool waitForAnswers = true;
     HWND window = 0;
     bool flushPosted = false;
+    bool deliverPosted = false;
     uint64_t nextOperation = 1;
     uint64_t nextCall = 1;
-    int32_t nextRequestId = 0;
+    int32_t nextRequestId = firstRequestId();
     std::vector<std::shared_ptr<Operation>> pending; // issued, not yet flushed
     std::map<AgentKey, AgentQueue> agents;
+    std::map<uint32_t, uint16_t> ports; // the port setting of each address, as read
     std::map<int32_t, AgentKey> inFlightById;
     std::multimap<uint32_t, uint64_t> callsByDue;       // due tick -> call id (ordered by wrap-free offset)
     std::map<uint64_t, std::pair<uint32_t, std::function<void()>>> calls;
@@ -105,6 +134,7 @@ struct Core {
     std::deque<Delivery>* capture = nullptr; // where deliver() puts messages while an operation completes
     std::vector<std::function<void()>> resetHooks;
     Counters counters;
+    ~Core() { coreGone = true; }
 };
 
 Core& core() {
@@ -112,35 +142,40 @@ Core& core() {
     return c;
 }
 
+// Messages waiting for delivery are handed over by one posted message for
+// all that are queued when it is posted (see deliverQueued).
+void postDelivery() {
+    Core& c = core();
+    if (!c.deliverPosted && c.window)
+        c.deliverPosted = PostMessage(c.window, kDeliverMessage, 0, 0) != 0;
+}
+
 void releaseBatch(Batch& batch) {
     Core& c = core();
     for (auto& slot : batch.slots)
-        for (auto& d : slot) {
+        for (auto& d : slot)
             c.deliveries.push_back(std::move(d));
-            if (c.window)
-                PostMessage(c.window, kDeliverMessage, 0, 0);
-        }
     batch.slots.clear();
+    postDelivery();
 }
 
-void settle(Operation& op) {
-    if (!op.batch || op.settled)
-        return;
-    op.settled = true;
-    auto batch = op.batch;
-    if (--batch->open == 0)
-        releaseBatch(*batch);
-}
+// The operation's part of its batch is done (once the halves it was split
+// into are done too).
+void settle(Operation& op) { op.ticket.reset(); }
 
-// Runs fn with the messages it delivers kept in the operation's place of
-// its batch.
+// Runs fn with the messages it delivers kept in the given place of a batch.
 template <typename Fn>
-void capturing(Operation& op, Fn fn) {
+void capturingInto(std::deque<Delivery>* place, Fn fn) {
     Core& c = core();
     std::deque<Delivery>* saved = c.capture;
-    c.capture = op.batch && op.slot < op.batch->slots.size() ? &op.batch->slots[op.slot] : nullptr;
+    c.capture = place;
     fn();
     c.capture = saved;
+}
+
+template <typename Fn>
+void capturing(Operation& op, Fn fn) {
+    capturingInto(op.ticket ? &op.ticket->messages() : nullptr, fn);
 }
 
 // The operation's completion, once, then its part of the batch is done.
@@ -199,6 +234,7 @@ void readSettings() {
     s.trace = !t.empty() && t != "0";
     c.settings = s;
     c.settingsRead = true;
+    c.ports.clear();
 }
 
 LRESULT CALLBACK engineProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -216,6 +252,7 @@ bool ensureWindow() {
     }
     c.window = CreateWindow(kEngineClass, "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
     c.flushPosted = false;
+    c.deliverPosted = false;
     c.timerSet = false;
     return c.window != 0;
 }
@@ -307,25 +344,26 @@ void split(const AgentKey& key, const std::shared_ptr<Operation>& op) {
         bool failed = false;
         Outcome failure;
         size_t firstHalf = 0;
+        size_t total = 0;
     };
     auto join = std::make_shared<Join>();
-    // The operation's own completion, and then its part of the batch.
-    join->complete = [op, complete = std::move(op->complete)](const Outcome& o) {
+    // The operation's own completion, into its place of the batch; the
+    // place is held by the halves and the join, so that however they end
+    // (answered, failed, cancelled, thrown away) the batch is settled.
+    join->complete = [ticket = op->ticket, complete = std::move(op->complete)](const Outcome& o) {
         if (complete)
-            capturing(*op, [&] { complete(o); });
-        settle(*op);
+            capturingInto(ticket ? &ticket->messages() : nullptr, [&] { complete(o); });
     };
     op->complete = nullptr;
     auto& bindings = op->request.bindings;
     join->firstHalf = bindings.size() / 2;
+    join->total = bindings.size();
     trace("an answer too big: asking for %zu and %zu bindings", join->firstHalf, bindings.size() - join->firstHalf);
     std::shared_ptr<Operation> halves[2];
     for (int h = 0; h < 2; ++h) {
         auto part = std::make_shared<Operation>();
         part->id = op->id; // cancelled with the operation it came from
-        part->batch = op->batch;
-        part->slot = op->slot;
-        part->settled = true; // the operation itself stands for it in the batch
+        part->ticket = op->ticket;
         part->request = op->request;
         auto first = bindings.begin() + static_cast<long>(join->firstHalf);
         part->request.bindings = h == 0 ? std::vector<Binding>(bindings.begin(), first)
@@ -335,8 +373,14 @@ void split(const AgentKey& key, const std::shared_ptr<Operation>& op) {
                 if (!join->failed) {
                     join->failed = true;
                     join->failure = o;
-                    if (h == 1 && o.errorIndex > 0)
-                        join->failure.errorIndex += static_cast<int32_t>(join->firstHalf);
+                    // The second half's index counts from the middle; an
+                    // index the half did not have names no binding (0).
+                    size_t count = h == 0 ? join->firstHalf : join->total - join->firstHalf;
+                    if (o.errorIndex > 0 && static_cast<uint32_t>(o.errorIndex) <= count)
+                        join->failure.errorIndex =
+                            static_cast<int32_t>(static_cast<size_t>(o.errorIndex) + (h == 1 ? join->firstHalf : 0));
+                    else
+                        join->failure.errorIndex = 0;
                 }
             } else {
                 join->parts[h] = o.bindings;
@@ -354,15 +398,17 @@ void split(const AgentKey& key, const std::shared_ptr<Operation>& op) {
         };
         halves[h] = part;
     }
+    settle(*op); // its halves hold its place now
     auto& waiting = core().agents[key].waiting;
     waiting.push_front(halves[1]);
     waiting.push_front(halves[0]);
 }
 
-void traceBindings(const char* what, const std::string& ip, uint16_t port, int32_t id,
-                   const std::vector<Binding>& bindings, int32_t status) {
+void traceBindings(const char* what, uint32_t ipv4, uint16_t port, int32_t id, const std::vector<Binding>& bindings,
+                   int32_t status) {
     if (!settings().trace)
         return;
+    std::string ip = ipText(ipv4);
     std::string names;
     for (const auto& b : bindings) {
         names += ' ';
@@ -392,9 +438,21 @@ bool encode(Operation& op) {
         if (r < 0)
             return false;
     }
-    op.datagram.assign(kEncodeArea, 0);
+    // An area of about the request's size (a poll's values are NULL), the
+    // largest one only when that is not enough.
+    size_t estimate = 64 + op.request.community.size();
+    for (const auto& b : op.request.bindings)
+        estimate += 16 + 5 * b.oid.size() + (op.request.kind == PduKind::Set ? 1024 : 0);
     uint16_t used = 0;
-    r = m.ENCODE_TO(op.datagram.data(), static_cast<uint16_t>(op.datagram.size()), used);
+    r = -1;
+    if (estimate < kEncodeArea) {
+        op.datagram.resize(estimate);
+        r = m.ENCODE_TO(op.datagram.data(), static_cast<uint16_t>(op.datagram.size()), used);
+    }
+    if (r < 0) {
+        op.datagram.assign(kEncodeArea, 0);
+        r = m.ENCODE_TO(op.datagram.data(), static_cast<uint16_t>(op.datagram.size()), used);
+    }
     if (r < 0 || used == 0) {
         trace("a request does not encode (%d)", r);
         return false;
@@ -472,7 +530,7 @@ void startNext(const AgentKey& key) {
         traceBindings(op->request.kind == PduKind::Get       ? "get"
                       : op->request.kind == PduKind::GetNext ? "get-next"
                                                              : "set",
-                      ipText(key.ipv4), key.port, op->requestId, op->request.bindings, 0);
+                      key.ipv4, key.port, op->requestId, op->request.bindings, 0);
         q.inFlight = op;
         c.inFlightById[op->requestId] = key;
         updateAwaiting();
@@ -485,27 +543,51 @@ void startNext(const AgentKey& key) {
 void flush() {
     Core& c = core();
     c.flushPosted = false;
-    std::vector<std::shared_ptr<Operation>> batch;
-    batch.swap(c.pending);
+    std::vector<std::shared_ptr<Operation>> issued;
+    issued.swap(c.pending);
+    // One batch per agent for this turn; each is held open by a place of
+    // its own until every operation of the turn has joined it.
+    std::map<AgentKey, std::shared_ptr<Batch>> batches;
+    std::vector<std::shared_ptr<Ticket>> holds;
     std::vector<AgentKey> touched;
-    auto together = std::make_shared<Batch>();
-    together->open = batch.size();
-    together->slots.resize(batch.size());
-    for (size_t i = 0; i < batch.size(); ++i) {
-        batch[i]->batch = together;
-        batch[i]->slot = i;
-    }
-    for (auto& op : batch) {
-        if (!op->prepare) {
-            settle(*op); // cancelled
-            continue;
+    auto batchFor = [&](const AgentKey& key) {
+        auto& b = batches[key];
+        if (!b) {
+            b = std::make_shared<Batch>();
+            b->slots.emplace_back();
+            holds.push_back(std::make_shared<Ticket>(b, 0));
         }
+        return b;
+    };
+    for (auto& op : issued) {
+        if (!op->prepare)
+            continue; // cancelled before it went out
         Prepare prepare = std::move(op->prepare);
         op->prepare = nullptr;
         bool go = false;
-        capturing(*op, [&] { go = prepare(op->request); });
-        if (!go || !op->complete) {
+        std::deque<Delivery> early; // what the preparation itself delivers
+        capturingInto(&early, [&] { go = prepare(op->request); });
+        bool sending = go && op->complete;
+        if (!sending)
             op->complete = nullptr;
+        if (op->request.ipv4 == 0) {
+            // No agent named: what it delivered goes at once, and a request
+            // to no address cannot be sent.
+            for (auto& d : early)
+                c.deliveries.push_back(std::move(d));
+            postDelivery();
+            if (sending) {
+                Outcome o;
+                o.status = -4;
+                runCompletion(op, o);
+            }
+            continue;
+        }
+        AgentKey key{op->request.ipv4, op->request.port ? op->request.port : agentPort(op->request.ipv4)};
+        auto batch = batchFor(key);
+        batch->slots.push_back(std::move(early));
+        op->ticket = std::make_shared<Ticket>(batch, batch->slots.size() - 1);
+        if (!sending) {
             settle(*op);
             continue;
         }
@@ -515,12 +597,12 @@ void flush() {
             runCompletion(op, o);
             continue;
         }
-        AgentKey key{op->request.ipv4, op->request.port ? op->request.port : agentPort(op->request.ipv4)};
         c.agents[key].waiting.push_back(op);
         touched.push_back(key);
     }
     for (const auto& key : touched)
         startNext(key);
+    holds.clear(); // a batch whose operations are all done goes now
 }
 
 bool valuesOf(ASN1SNMP_MESSAGE& m, std::vector<Binding>& out) {
@@ -538,23 +620,65 @@ bool valuesOf(ASN1SNMP_MESSAGE& m, std::vector<Binding>& out) {
     return true;
 }
 
+// The head of an answer, read on its own so that an answer whose body
+// cannot be decoded is still matched to its request: the message's
+// SEQUENCE, version, community, the PDU's tag and its request-id. The
+// outer lengths may run past the datagram (a truncated answer); the items
+// read must lie within it.
+bool readHead(const uint8_t* p, size_t n, uint8_t& pduTag, int32_t& requestId) {
+    const uint8_t* end = p + n;
+    auto item = [&](uint8_t& tag, size_t& length) {
+        if (end - p < 2)
+            return false;
+        tag = *p++;
+        uint8_t first = *p++;
+        if (first < 0x80) {
+            length = first;
+            return true;
+        }
+        int k = first & 0x7F;
+        if (k < 1 || k > 3 || end - p < k)
+            return false;
+        length = 0;
+        while (k--)
+            length = (length << 8) | *p++;
+        return true;
+    };
+    uint8_t tag = 0;
+    size_t length = 0;
+    if (!item(tag, length) || tag != 0x30)
+        return false;
+    if (!item(tag, length) || tag != 0x02 || length < 1 || length > 4 || static_cast<size_t>(end - p) < length)
+        return false;
+    p += length; // the version
+    if (!item(tag, length) || tag != 0x04 || static_cast<size_t>(end - p) < length)
+        return false;
+    p += length; // the community
+    if (!item(pduTag, length))
+        return false;
+    if (!item(tag, length) || tag != 0x02 || length < 1 || length > 4 || static_cast<size_t>(end - p) < length)
+        return false;
+    uint32_t v = (*p & 0x80) ? 0xFFFFFFFFu : 0u;
+    for (size_t i = 0; i < length; ++i)
+        v = (v << 8) | *p++;
+    requestId = static_cast<int32_t>(v);
+    return true;
+}
+
 void onDatagram(const uint8_t* bytes, size_t n, uint32_t ip, uint16_t port) {
     Core& c = core();
     ++c.counters.received;
-    ASN1SNMP_MESSAGE m;
-    int16_t type = 0;
-    CFINTEGER id;
-    if (n > 0xFFFF || m.DECODE_FROM(bytes, static_cast<uint16_t>(n)) < 0 || m.GET_PDU_TYPE(type) != 1 ||
-        type != TAG_GET_RESPONSE || m.GET_PDU_REQUEST_ID(id) != 1) {
+    uint8_t pduTag = 0;
+    int32_t id = 0;
+    if (n > kDatagramMax || !readHead(bytes, n, pduTag, id) || pduTag != TAG_GET_RESPONSE) {
         ++c.counters.dropped;
-        trace("dropped an undecodable datagram of %zu bytes from %s:%u", n, ipText(ip).c_str(), port);
+        trace("dropped a datagram of %zu bytes from %s:%u that is no answer", n, ipText(ip).c_str(), port);
         return;
     }
     auto it = c.inFlightById.find(id);
     if (it == c.inFlightById.end() || it->second.ipv4 != ip || it->second.port != port) {
         ++c.counters.dropped;
-        trace("dropped an answer id %d from %s:%u that matches no request in flight", static_cast<int32_t>(id),
-              ipText(ip).c_str(), port);
+        trace("dropped an answer id %d from %s:%u that matches no request in flight", id, ipText(ip).c_str(), port);
         return;
     }
     AgentKey key = it->second;
@@ -564,6 +688,15 @@ void onDatagram(const uint8_t* bytes, size_t n, uint32_t ip, uint16_t port) {
         return;
     }
     Outcome o;
+    ASN1SNMP_MESSAGE m;
+    // The answer to a request in flight: any string the datagram can hold.
+    if (m.DECODE_FROM(bytes, static_cast<uint16_t>(n), 0xFFFF) < 0) {
+        ++c.counters.undecodable;
+        trace("the answer id %d from %s:%u cannot be decoded", id, ipText(ip).c_str(), port);
+        o.status = -3;
+        finish(key, op, o);
+        return;
+    }
     CFINTEGER status, index;
     m.GET_PDU_ERROR_STATUS(status);
     m.GET_PDU_ERROR_INDEX(index);
@@ -571,8 +704,11 @@ void onDatagram(const uint8_t* bytes, size_t n, uint32_t ip, uint16_t port) {
     o.errorIndex = index;
     if (o.status < 0 || o.status > 5)
         o.status = -3;
+    // An error-index that names no binding of the request names none.
+    if (o.errorIndex < 0 || static_cast<size_t>(o.errorIndex) > op->request.bindings.size())
+        o.errorIndex = 0;
     valuesOf(m, o.bindings);
-    traceBindings("answer", ipText(ip), port, op->requestId, o.bindings, o.status);
+    traceBindings("answer", ip, port, op->requestId, o.bindings, o.status);
     finish(key, op, o);
 }
 
@@ -604,13 +740,25 @@ void deliverNext() {
     SendMessage(d.hwnd, d.msg, d.wParam, lParam);
 }
 
+// Delivers the messages that were queued when the delivery was posted, in
+// order; those queued meanwhile (by the windows' handlers) get a posted
+// delivery of their own, behind what the windows posted meanwhile.
+void deliverQueued() {
+    Core& c = core();
+    c.deliverPosted = false;
+    for (size_t n = c.deliveries.size(); n > 0 && !c.deliveries.empty(); --n)
+        deliverNext();
+    if (!c.deliveries.empty())
+        postDelivery();
+}
+
 LRESULT CALLBACK engineProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case kFlushMessage:
         flush();
         return 0;
     case kDeliverMessage:
-        deliverNext();
+        deliverQueued();
         return 0;
     case WM_TIMER:
         if (wParam == kTimerId) {
@@ -669,18 +817,18 @@ int listenUdp(uint16_t port, DatagramHandler handler, int* watch) {
         close(s);
         return -1;
     }
+    // One datagram each time the loop finds the socket readable: the loop
+    // polls again anyway, and a second read would mostly find nothing.
     int id = hubwin::watchFd(s, POLLIN, [handler](int fd, short) {
         static uint8_t buffer[kDatagramMax];
-        for (;;) {
-            sockaddr_in from = {};
-            socklen_t len = sizeof from;
-            ssize_t n = recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
-            if (n < 0)
-                return;
-            uint32_t ip = 0;
-            std::memcpy(&ip, &from.sin_addr, 4);
-            handler(buffer, static_cast<size_t>(n), ip, ntohs(from.sin_port));
-        }
+        sockaddr_in from = {};
+        socklen_t len = sizeof from;
+        ssize_t n = recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
+        if (n < 0)
+            return;
+        uint32_t ip = 0;
+        std::memcpy(&ip, &from.sin_addr, 4);
+        handler(buffer, static_cast<size_t>(n), ip, ntohs(from.sin_port));
     });
     if (watch)
         *watch = id;
@@ -704,7 +852,13 @@ std::string settingText(const std::string& key, const std::string& def) {
 }
 
 uint16_t agentPort(uint32_t ipv4) {
+    // Read once per address until the settings are read again.
+    auto& ports = core().ports;
+    auto it = ports.find(ipv4);
+    if (it != ports.end())
+        return it->second;
     long p = numberSetting(("Port." + ipText(ipv4)).c_str(), kDefaultPort, 1, 65535);
+    ports[ipv4] = static_cast<uint16_t>(p);
     return static_cast<uint16_t>(p);
 }
 
@@ -750,7 +904,7 @@ void cancel(uint64_t operation) {
             }
             auto op = *it;
             it = q.waiting.erase(it);
-            op->complete = nullptr;
+            op->complete = nullptr; // a split operation's join goes with its halves
             settle(*op);
         }
         if (q.inFlight && q.inFlight->id == operation) {
@@ -816,7 +970,7 @@ void deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM value, std::vector<uint8
         return;
     }
     c.deliveries.push_back(std::move(d));
-    PostMessage(c.window, kDeliverMessage, 0, 0);
+    postDelivery();
 }
 
 void deliver(HWND hwnd, UINT msg, WPARAM wParam, std::vector<uint8_t> block, std::function<bool()> wanted,
@@ -829,6 +983,8 @@ void deliver(HWND hwnd, UINT msg, WPARAM wParam, std::vector<uint8_t> block, std
 }
 
 const Counters& counters() { return core().counters; }
+
+void countWalkLimit() { ++core().counters.walkLimits; }
 
 void setWaitForAnswers(bool wait) {
     core().waitForAnswers = wait;
@@ -847,6 +1003,7 @@ void reset() {
     c.deliveries.clear();
     c.capture = nullptr;
     c.flushPosted = false;
+    c.deliverPosted = false;
     c.timerSet = false;
     c.settingsRead = false;
     c.waitForAnswers = true;

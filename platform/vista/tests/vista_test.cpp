@@ -44,7 +44,7 @@ protected:
     void SetUp() override {
         dir_ = tmp_.str();
         path_ = dir_ + "/DBMIB.d01";
-        ASSERT_EQ(vista::open(path_.c_str(), vista::OpenMode::Exclusive, &task_), vista::S_OKAY);
+        ASSERT_EQ(vista::open(path_.c_str(), vista::OpenMode::Exclusive, &task_, true), vista::S_OKAY);
     }
     void TearDown() override {
         vista::close(&task_);
@@ -290,8 +290,27 @@ TEST_F(VistaTest, ForeignFileIsRefused) {
     std::string other = dir_ + "/OLD.d01";
     std::ofstream(other) << "this is not a database of ours, just some bytes of text";
     VistaTask t;
-    EXPECT_EQ(vista::open(other.c_str(), vista::OpenMode::Shared, &t), vista::S_IOERR);
+    EXPECT_EQ(vista::open(other.c_str(), vista::OpenMode::Shared, &t), vista::S_NOTDB);
     EXPECT_FALSE(vista::isOpen(&t));
+}
+
+// A reader never writes: its writes are refused as read-only, and it
+// reads what is there.
+TEST_F(VistaTest, ReadOnlyOpenReadsAndRefusesWrites) {
+    DB_ADDR root = add(makeImage({1, 3, 6, 1}, "internet"));
+    vista::close(&task_);
+    VistaTask reader;
+    ASSERT_EQ(vista::open(path_.c_str(), vista::OpenMode::ReadOnly, &reader), vista::S_OKAY);
+    EXPECT_EQ(d_crset(&root, &reader, 0), vista::S_OKAY);
+    EXPECT_EQ(d_trbegin("ADD RECORD", &reader, 0), vista::S_READONLY);
+    EXPECT_EQ(d_fillnew(vista::MIB_INFO, makeImage({1, 3, 6, 2}, "x").data(), &reader, 0), vista::S_READONLY);
+    EXPECT_EQ(d_recwrite(makeImage({1, 3, 6, 1}, "y").data(), &reader, 0), vista::S_READONLY);
+    EXPECT_EQ(d_delete(&reader, 0), vista::S_READONLY);
+    vista::close(&reader);
+    std::string missing = dir_ + "/NONE.d01";
+    EXPECT_EQ(vista::open(missing.c_str(), vista::OpenMode::ReadOnly, &reader), vista::S_NOFILE);
+    EXPECT_FALSE(fs::exists(missing));
+    ASSERT_EQ(vista::open(path_.c_str(), vista::OpenMode::Exclusive, &task_), vista::S_OKAY);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "common.h"
+#include "hubwin.h"
 #include "widglib.h"
 
 namespace widglib {
@@ -60,6 +61,8 @@ void paintLabel(HWND hwnd, HDC dc, const RECT& r) {
         fill(dc, r, look.background);
     else if (style & WS_BORDER)
         fill(dc, r, RGB(255, 255, 255));
+    else
+        hubwin::paintParentBackground(hwnd, dc);  // the old text goes first
     drawText(hwnd, dc, r, alignOf(style), (style & kNoPrefix) != 0);
 }
 

@@ -389,4 +389,40 @@ TEST_F(WidgTest, LayoutTemplateBuildsTheRealControlsOfTheLibraries) {
     EXPECT_EQ(isNumber, 1);
 }
 
+// Dark pixels of a window's client area right of x (its old text's trace).
+int darkPixelsRightOf(HWND hwnd, int x) {
+    HDC dc = GetDC(hwnd);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    int dark = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int i = x; i < r.right; ++i) {
+            COLORREF c = GetPixel(dc, i, y);
+            if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 200) ++dark;
+        }
+    ReleaseDC(hwnd, dc);
+    return dark;
+}
+
+// A plain label lies on its parent's background: a shorter new text leaves
+// nothing of the old one, and the same text drawn again does not thicken.
+TEST_F(WidgTest, APlainLabelsNewTextReplacesItsOldText) {
+    HWND w = holder(200, 60);
+    HWND label = CreateWindow("helvtext", "Start at Index:", WS_CHILD | WS_VISIBLE, 10, 10, 150, 16, w, 0, 0,
+                              nullptr);
+    wintest::pumpUntilIdle();
+    ASSERT_GT(darkPixelsRightOf(label, 30), 0);
+    SetWindowText(label, "X");
+    wintest::pumpUntilIdle();
+    EXPECT_EQ(darkPixelsRightOf(label, 30), 0);
+    SetWindowText(label, "Start at Addr:");
+    wintest::pumpUntilIdle();
+    int once = darkPixelsRightOf(label, 0);
+    for (int i = 0; i < 3; ++i) {
+        InvalidateRect(label, nullptr, TRUE);
+        wintest::pumpUntilIdle();
+    }
+    EXPECT_EQ(darkPixelsRightOf(label, 0), once);
+}
+
 }  // namespace

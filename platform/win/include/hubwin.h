@@ -87,6 +87,22 @@ bool pumpDescriptors(int timeoutMs);
 }  // namespace hubwin
 
 namespace hubwin {
+// Draws the parent's background (its WM_ERASEBKGND, else its class brush)
+// under a child that has none of its own (a transparent label), so the
+// child's new text is not drawn over its old one. Only where the child's
+// DC (its paint DC) lets it draw.
+void paintParentBackground(HWND child, HDC childDc);
+}  // namespace hubwin
+
+namespace hubwin {
+// The text clipboard the edit fields cut, copy and paste through. Under
+// the presenter it is the display's CLIPBOARD selection, so text comes
+// from and goes to other X programs; otherwise it is kept in the process.
+void setClipboardText(const std::string& text);
+std::string clipboardText();
+}  // namespace hubwin
+
+namespace hubwin {
 // What GetWinFlags answers (a test switch: 0 is real mode).
 void setWinFlags(DWORD flags);
 }  // namespace hubwin

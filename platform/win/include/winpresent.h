@@ -5,6 +5,8 @@
 // runs headless.
 #pragma once
 
+#include <cstdint>
+
 namespace hubwin {
 
 // Starts showing windows on the display (DISPLAY when null); false when
@@ -13,6 +15,9 @@ namespace hubwin {
 bool startPresenter(const char* display = nullptr);
 void stopPresenter();
 bool presenterRunning();
+// The bytes of window images sent to the X server since the presenter
+// started (it sends only the parts drawn since the last time).
+uint64_t presenterBytesSent();
 
 // Message boxes drawn as windows and answered by the user, instead of
 // recorded; the presenter turns it on.

@@ -18,3 +18,9 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR f
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
 
 UINT GetWindowsDirectory(LPSTR buffer, UINT size);
+
+namespace hubwin {
+// How many times a profile file was read from the disk; reads of a file
+// unchanged since it was last read come from memory.
+long profileFileReads();
+}  // namespace hubwin

@@ -4,6 +4,8 @@
 // own source file); the core behaves sensibly without it.
 #pragma once
 
+#include <string>
+
 #include "winmsg.h"
 #include "wintypes.h"
 
@@ -43,5 +45,14 @@ struct Hooks {
 };
 
 Hooks& hooks();
+
+// The display's clipboard, when the presenter has one: `claim` makes the
+// process the owner of the text, `fetch` asks the owner (false when there
+// is none or it does not answer; the process's own text is used then).
+struct ClipboardLink {
+    void (*claim)(const std::string& text) = nullptr;
+    bool (*fetch)(std::string* text) = nullptr;
+};
+ClipboardLink& clipboardLink();
 
 }  // namespace hubwin::internal

@@ -1,6 +1,8 @@
 // What the windows and the message loop tell each other.
 #pragma once
 
+#include <functional>
+
 #include "wintypes.h"
 #include "winmsg.h"
 
@@ -31,6 +33,11 @@ LRESULT callProcedure(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 LRESULT defWindowProcCore(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 void clearQueue();
+
+// Tells the loop that a watch's owner may hold input it already read from
+// the descriptor (Xlib's event queue): while `pending` answers true the
+// watch's callback runs without waiting for the descriptor.
+void setFdPending(int id, std::function<bool()> pending);
 
 // True when the filter window is the message's window or one of its ancestors.
 bool matchesFilter(HWND filter, HWND hwnd);

@@ -14,6 +14,10 @@ void trackSystemMenu(HWND hwnd);
 void trackMenuBarByKey(HWND hwnd, char letter);
 // True when the window's system menu grays or disables the command.
 bool systemCommandGrayed(HWND hwnd, UINT command);
+// Whether the window's style and state allow the system command at all
+// (Minimize needs a minimize box, Maximize a maximize box, Size a sizing
+// frame; Restore a minimized or maximized window).
+bool systemCommandAllowed(HWND hwnd, UINT command);
 // Forgets the window's system menu (the window is gone).
 void forgetSystemMenu(HWND hwnd);
 // True while a pop-up menu (or a box) is shown interactively.

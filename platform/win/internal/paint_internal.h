@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "internal/gdi_internal.h"
 #include "internal/window.h"
@@ -35,6 +36,10 @@ struct PaintListener {
     void (*visibilityChanged)(HWND top, bool visible) = nullptr;
 };
 PaintListener& paintListener();
+
+// The parts of a top-level window's image drawn since they were last
+// taken (image coordinates); the presenter sends only those.
+std::vector<RECT> takeChangedRects(HWND top);
 
 // The font a window draws its text with: the one WM_SETFONT gave it, or
 // the system font.

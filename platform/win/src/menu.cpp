@@ -292,6 +292,38 @@ struct Tracking {
 
 Tracking* gTracking = nullptr;
 
+// The item whose text marks the letter with '&', or the item count.
+size_t mnemonicIndex(const MenuObject& m, char letter) {
+    char want = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    for (size_t i = 0; i < m.items.size(); ++i) {
+        size_t amp = m.items[i].text.find('&');
+        if (amp != std::string::npos && amp + 1 < m.items[i].text.size() &&
+            std::tolower(static_cast<unsigned char>(m.items[i].text[amp + 1])) == want)
+            return i;
+    }
+    return m.items.size();
+}
+
+// An item of the open pop-up taken (a click, Enter or its letter): a
+// command ends the tracking with it, a submenu opens beside its row.
+void takeItem(HWND hwnd, Tracking* t, const PopupGeometry& g, int index) {
+    MenuObject* m = menuOf(t->menu);
+    if (!m || index < 0 || index >= static_cast<int>(m->items.size())) return;
+    MenuItem& it = m->items[static_cast<size_t>(index)];
+    if (it.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)) return;
+    if (it.flags & MF_POPUP) {
+        POINT at{g.width, g.rows[static_cast<size_t>(index)].top};
+        ClientToScreen(hwnd, &at);
+        Tracking* outer = gTracking;
+        TrackPopupMenu(it.popup, 0, at.x, at.y, 0, GetWindow(hwnd, GW_OWNER), nullptr);
+        gTracking = outer;
+        t->done = true;
+    } else {
+        t->chosen = it.id;
+        t->done = true;
+    }
+}
+
 LRESULT CALLBACK popupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Tracking* t = gTracking;
     switch (msg) {
@@ -321,32 +353,28 @@ LRESULT CALLBACK popupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             InvalidateRect(hwnd, nullptr, FALSE);
         }
         if (msg == WM_LBUTTONDOWN && hit < 0) t->done = true;
-        if ((msg == WM_LBUTTONUP || msg == WM_RBUTTONUP) && hit >= 0) {
-            MenuItem& it = m->items[static_cast<size_t>(hit)];
-            if (it.flags & MF_POPUP) {
-                POINT at{g.width, g.rows[static_cast<size_t>(hit)].top};
-                ClientToScreen(hwnd, &at);
-                Tracking* outer = gTracking;
-                TrackPopupMenu(it.popup, 0, at.x, at.y, 0, GetWindow(hwnd, GW_OWNER), nullptr);
-                gTracking = outer;
-                t->done = true;
-            } else if (!(it.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR))) {
-                t->chosen = it.id;
-                t->done = true;
-            }
+        if ((msg == WM_LBUTTONUP || msg == WM_RBUTTONUP) && hit >= 0) takeItem(hwnd, t, g, hit);
+        return 0;
+    }
+    case WM_CHAR:
+    case WM_SYSCHAR: {
+        // The letter an item marks takes it, as a click on it would.
+        MenuObject* m = t ? menuOf(t->menu) : nullptr;
+        if (!m || wParam <= ' ') return 0;
+        size_t index = mnemonicIndex(*m, static_cast<char>(wParam));
+        if (index == m->items.size()) {
+            MessageBeep(0);
+            return 0;
         }
+        t->hot = static_cast<int>(index);
+        takeItem(hwnd, t, popupGeometry(*m), t->hot);
         return 0;
     }
     case WM_KEYDOWN:
         if (!t) return 0;
         if (wParam == VK_ESCAPE) t->done = true;
-        if (wParam == VK_RETURN && t->hot >= 0) {
-            MenuObject* m = menuOf(t->menu);
-            if (m && !(m->items[static_cast<size_t>(t->hot)].flags & (MF_GRAYED | MF_DISABLED | MF_POPUP))) {
-                t->chosen = m->items[static_cast<size_t>(t->hot)].id;
-                t->done = true;
-            }
-        }
+        if (wParam == VK_RETURN && t->hot >= 0)
+            if (MenuObject* m = menuOf(t->menu)) takeItem(hwnd, t, popupGeometry(*m), t->hot);
         if (wParam == VK_DOWN || wParam == VK_UP) {
             MenuObject* m = menuOf(t->menu);
             int n = m ? static_cast<int>(m->items.size()) : 0;
@@ -502,14 +530,7 @@ void trackMenuBarByKey(HWND hwnd, char letter) {
     if (!m || m->items.empty()) return;
     size_t index = 0;
     if (letter) {
-        char want = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-        index = m->items.size();
-        for (size_t i = 0; i < m->items.size() && index == m->items.size(); ++i) {
-            size_t amp = m->items[i].text.find('&');
-            if (amp != std::string::npos && amp + 1 < m->items[i].text.size() &&
-                std::tolower(static_cast<unsigned char>(m->items[i].text[amp + 1])) == want)
-                index = i;
-        }
+        index = mnemonicIndex(*m, letter);
         if (index == m->items.size()) {
             MessageBeep(0);
             return;
@@ -520,8 +541,25 @@ void trackMenuBarByKey(HWND hwnd, char letter) {
     trackMenuBarAt(hwnd, {rects[index].left + 1, rects[index].top + 1});
 }
 
+bool systemCommandAllowed(HWND hwnd, UINT command) {
+    DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+    bool iconic = IsIconic(hwnd) != FALSE, zoomed = IsZoomed(hwnd) != FALSE;
+    switch (command & 0xFFF0) {
+    case SC_MINIMIZE: return (style & WS_MINIMIZEBOX) && !iconic;
+    case SC_MAXIMIZE: return (style & WS_MAXIMIZEBOX) && !zoomed;
+    case SC_SIZE: return (style & WS_THICKFRAME) && !iconic && !zoomed;
+    case SC_MOVE: return !zoomed;
+    case SC_RESTORE: return iconic || zoomed;
+    default: return true;
+    }
+}
+
 void trackSystemMenu(HWND hwnd) {
     HMENU sys = GetSystemMenu(hwnd, FALSE);
+    // The items a window's style or state rules out are grayed.
+    for (UINT command : {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE})
+        if (GetMenuState(sys, command, MF_BYCOMMAND) != static_cast<UINT>(-1))
+            EnableMenuItem(sys, command, MF_BYCOMMAND | (systemCommandAllowed(hwnd, command) ? MF_ENABLED : MF_GRAYED));
     RECT wr;
     GetWindowRect(hwnd, &wr);
     SendMessage(hwnd, WM_INITMENUPOPUP, sys, MAKELPARAM(0, 1));

@@ -45,6 +45,9 @@ struct Watch {
     short events = 0;
     FdCallback callback;
     int awaiting = 0;
+    // Input its owner already read from the descriptor and holds (a
+    // display connection's event queue), which poll() cannot see.
+    std::function<bool()> pending;
 };
 
 struct LoopState {
@@ -82,18 +85,24 @@ bool pollWatches(int timeoutMs) {
     LoopState& s = loop();
     std::vector<pollfd> fds;
     std::vector<int> ids;
+    std::vector<bool> held;
+    bool anyHeld = false;
     for (const Watch& w : s.watches) {
         fds.push_back(pollfd{w.fd, w.events, 0});
         ids.push_back(w.id);
+        held.push_back(w.pending && w.pending());
+        anyHeld = anyHeld || held.back();
     }
     if (fds.empty()) {
         if (timeoutMs != 0) poll(nullptr, 0, timeoutMs);
         return false;
     }
-    int n = poll(fds.data(), fds.size(), timeoutMs);
-    if (n <= 0) return false;
+    // Input already held is handled now, not at the descriptor's next event.
+    int n = poll(fds.data(), fds.size(), anyHeld ? 0 : timeoutMs);
+    if (n <= 0 && !anyHeld) return false;
     bool any = false;
     for (size_t i = 0; i < fds.size(); ++i) {
+        if (held[i] && !fds[i].revents) fds[i].revents = POLLIN;
         if (!fds[i].revents) continue;
         // The callback may have removed this or other watches meanwhile.
         auto it = std::find_if(s.watches.begin(), s.watches.end(),
@@ -463,6 +472,17 @@ int watchFd(int fd, short events, FdCallback callback) {
     s.watches.push_back(std::move(w));
     return s.watches.back().id;
 }
+
+}  // namespace hubwin
+
+namespace hubwin::internal {
+void setFdPending(int id, std::function<bool()> pending) {
+    for (Watch& w : loop().watches)
+        if (w.id == id) w.pending = std::move(pending);
+}
+}  // namespace hubwin::internal
+
+namespace hubwin {
 
 bool unwatchFd(int id) {
     auto& ws = loop().watches;

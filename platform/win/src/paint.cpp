@@ -20,6 +20,7 @@ namespace {
 
 struct PaintState {
     std::unordered_map<HWND, std::shared_ptr<Surface>> surfaces;  // by top-level window
+    std::unordered_map<HWND, std::vector<RECT>> changed;          // since the presenter last took them
     std::unordered_set<HWND> frameDirty;
     PaintListener listener;
 };
@@ -66,16 +67,40 @@ void invalidateTree(HWND hwnd, const RECT& r, bool erase) {
     Window* w = findWindow(hwnd);
     if (!w || w->destroying) return;
     addUpdate(*w, r, erase);
+    // The window paints its whole update rectangle, which may have grown
+    // to take in earlier ones: every child under it is drawn again after.
+    RECT painted = w->updatePending ? w->update : r;
     std::vector<HWND> kids = w->children;
     for (HWND c : kids) {
         Window* cw = findWindow(c);
         if (!cw || !(cw->style & WS_VISIBLE)) continue;
         RECT cr = cw->rect, hit;
-        if (!IntersectRect(&hit, &cr, &r)) continue;
+        if (!IntersectRect(&hit, &cr, &painted)) continue;
         paint().frameDirty.insert(c);
         RECT in = insetsOf(*cw);
         OffsetRect(&hit, -cw->rect.left - in.left, -cw->rect.top - in.top);
         invalidateTree(c, hit, erase);
+    }
+}
+
+// Siblings draw over one another as they are stacked: the siblings above
+// a child whose rectangle (in the parent's client area) is drawn again
+// are drawn again after it where they overlap it.
+void invalidateSiblingsAbove(const Window& w, const RECT& inParent) {
+    if (!isChild(w)) return;
+    Window* p = findWindow(w.parent);
+    if (!p) return;
+    std::vector<HWND> siblings = p->children;  // top first
+    for (HWND h : siblings) {
+        if (h == w.hwnd) break;
+        Window* sw = findWindow(h);
+        if (!sw || !(sw->style & WS_VISIBLE)) continue;
+        RECT hit;
+        if (!IntersectRect(&hit, &sw->rect, &inParent)) continue;
+        paint().frameDirty.insert(h);
+        RECT in = insetsOf(*sw);
+        OffsetRect(&hit, -sw->rect.left - in.left, -sw->rect.top - in.top);
+        invalidateTree(h, hit, true);
     }
 }
 
@@ -84,6 +109,7 @@ void invalidateWhole(HWND hwnd, bool erase) {
     if (!w) return;
     paint().frameDirty.insert(hwnd);
     invalidateTree(hwnd, clientSize(*w), erase);
+    if (Window* again = findWindow(hwnd)) invalidateSiblingsAbove(*again, again->rect);
 }
 
 // The area a window covered in its parent, given in the parent's client
@@ -126,6 +152,7 @@ void onDestroyed(HWND hwnd) {
         w->menu = 0;
     }
     if (w && (w->style & WS_VISIBLE)) exposeInParent(*w, w->rect);
+    s.changed.erase(hwnd);
     if (s.surfaces.erase(hwnd) && s.listener.windowGone) s.listener.windowGone(hwnd);
 }
 
@@ -188,8 +215,28 @@ HDC makeWindowDc(HWND hwnd, bool whole, const RECT* updateClient) {
     return hdc;
 }
 
-void notifyChanged(HWND hwnd) {
-    if (paint().listener.imageChanged) paint().listener.imageChanged(topLevelOf(hwnd));
+// A few rectangles, merged into their bounds past the count, is all the
+// presenter needs to send.
+constexpr size_t kMaxChanged = 8;
+
+void addChanged(HWND top, RECT r) {
+    if (IsRectEmpty(&r)) return;
+    std::vector<RECT>& list = paint().changed[top];
+    for (RECT& have : list) {
+        RECT both;
+        if (IntersectRect(&both, &have, &r) || list.size() >= kMaxChanged) {
+            UnionRect(&have, &have, &r);
+            return;
+        }
+    }
+    list.push_back(r);
+}
+
+// `inSurface`: the part of the top-level's image the drawing could reach.
+void notifyChanged(HWND hwnd, const RECT& inSurface) {
+    HWND top = topLevelOf(hwnd);
+    addChanged(top, inSurface);
+    if (paint().listener.imageChanged) paint().listener.imageChanged(top);
 }
 
 // ---- Frames ------------------------------------------------------------
@@ -234,6 +281,14 @@ void captionBox(HDC dc, RECT r, int glyph) {
 
 PaintListener& paintListener() { return paint().listener; }
 
+std::vector<RECT> takeChangedRects(HWND top) {
+    auto it = paint().changed.find(top);
+    if (it == paint().changed.end()) return {};
+    std::vector<RECT> out = std::move(it->second);
+    paint().changed.erase(it);
+    return out;
+}
+
 HWND topLevelOf(HWND hwnd) {
     Window* w = findWindow(hwnd);
     while (w && isChild(*w)) {
@@ -257,6 +312,7 @@ std::shared_ptr<Surface> surfaceOf(HWND top) {
         setSourceColor(cr, GetSysColor(COLOR_WINDOW));
         cairo_paint(cr);
         cairo_destroy(cr);
+        paint().changed[top] = {RECT{0, 0, width, height}};
         invalidateWhole(top, true);
     }
     return slot;
@@ -317,7 +373,13 @@ void drawFrame(HWND hwnd) {
     int edge = in.left;
     if (edge > 1) {
         // A dialog or sizing frame: a black line, a grey band, a black line.
-        fillColor(dc, all, GetSysColor(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER));
+        // Only the band is filled: the client area and the children on it
+        // stay as they were drawn.
+        COLORREF band = GetSysColor(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
+        fillColor(dc, {0, 0, width, edge}, band);
+        fillColor(dc, {0, height - edge, width, height}, band);
+        fillColor(dc, {0, 0, edge, height}, band);
+        fillColor(dc, {width - edge, 0, width, height}, band);
         FrameRect(dc, &all, frame);
         RECT inner{edge - 1, edge - 1, width - edge + 1, height - edge + 1};
         FrameRect(dc, &inner, frame);
@@ -424,7 +486,14 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
 void EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
     if (!ps) return;
     if (Dc* dc = findDc(ps->hdc); dc && dc->hwnd == hwnd) destroyDc(ps->hdc);
-    notifyChanged(hwnd);
+    // A paint DC draws only inside its update area (and the frame, drawn
+    // by BeginPaint through a window DC, told of on its own).
+    RECT reach = ps->rcPaint;
+    RECT client = clientRectInSurface(hwnd);
+    OffsetRect(&reach, client.left, client.top);
+    RECT visible = visibleClientInSurface(hwnd);
+    IntersectRect(&reach, &reach, &visible);
+    notifyChanged(hwnd, reach);
 }
 
 HDC GetDC(HWND hwnd) {
@@ -446,7 +515,7 @@ int ReleaseDC(HWND hwnd, HDC hdc) {
     Dc* dc = findDc(hdc);
     if (!dc || !dc->cached) return 0;
     destroyDc(hdc);
-    if (hwnd) notifyChanged(hwnd);
+    if (hwnd) notifyChanged(hwnd, windowRectInSurface(hwnd));
     return 1;
 }
 
@@ -462,6 +531,12 @@ void InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase) {
         return;
     }
     invalidateTree(hwnd, *rect, erase != FALSE);
+    if (isChild(*w)) {
+        RECT inParent = *rect;
+        RECT in = insetsOf(*w);
+        OffsetRect(&inParent, w->rect.left + in.left, w->rect.top + in.top);
+        invalidateSiblingsAbove(*w, inParent);
+    }
 }
 
 void ValidateRect(HWND hwnd, LPCRECT rect) {
@@ -500,3 +575,31 @@ BOOL RedrawWindow(HWND hwnd, LPCRECT rect, HRGN, UINT flags) {
     }
     return TRUE;
 }
+
+namespace hubwin {
+
+void paintParentBackground(HWND child, HDC childDc) {
+    Window* w = findWindow(child);
+    if (!w || !isChild(*w) || !findWindow(w->parent)) return;
+    HWND parent = w->parent;
+    // Only where the child draws now (its update area), in the parent's
+    // client coordinates.
+    RECT r = w->rect;
+    RECT box;
+    if (childDc && GetClipBox(childDc, &box) != 0) {
+        RECT in = insetsOf(*w);
+        OffsetRect(&box, w->rect.left + in.left, w->rect.top + in.top);
+        if (!IntersectRect(&r, &r, &box)) return;
+    }
+    HDC dc = GetDC(parent);
+    if (!dc) return;
+    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+    if (!SendMessage(parent, WM_ERASEBKGND, dc, 0)) {
+        Window* p = findWindow(parent);
+        HBRUSH brush = p && p->cls && p->cls->background ? p->cls->background : (HBRUSH)(COLOR_WINDOW + 1);
+        FillRect(dc, &r, brush);
+    }
+    ReleaseDC(parent, dc);
+}
+
+}  // namespace hubwin

@@ -20,7 +20,6 @@ constexpr int kDoubleClickSlop = 4;
 
 struct InputState {
     std::array<uint8_t, 256> keys{};  // bit 0x80 down, bit 1 toggled
-    std::array<char, 256> typed{};    // the character the last press of a key gives
     POINT cursor{};
     HCURSOR cursorShape = 0;
     HWND lastClickWindow = 0;
@@ -63,7 +62,7 @@ HWND windowAt(POINT screen, LRESULT* hit) {
     *hit = HTNOWHERE;
     for (HWND top : topLevelWindows()) {
         Window* w = findWindow(top);
-        if (!w || !(w->style & WS_VISIBLE)) continue;
+        if (!w || !(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE)) continue;
         RECT r = w->rect;
         if (!PtInRect(&r, screen)) continue;
         HWND found = top;
@@ -106,10 +105,27 @@ LPARAM clientPoint(HWND hwnd, POINT screen) {
     return MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y));
 }
 
+// A key's character on a US layout, for input that brings no text of its
+// own (a test's key press); the presenter passes the X layout's.
 char defaultChar(int vk, bool shift) {
+    struct Punctuation {
+        int vk;
+        char plain, shifted;
+    };
+    static const Punctuation kPunctuation[] = {
+        {VK_OEM_1, ';', ':'},      {VK_OEM_PLUS, '=', '+'}, {VK_OEM_COMMA, ',', '<'},
+        {VK_OEM_MINUS, '-', '_'},  {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},
+        {VK_OEM_3, '`', '~'},      {VK_OEM_4, '[', '{'},    {VK_OEM_5, '\\', '|'},
+        {VK_OEM_6, ']', '}'},      {VK_OEM_7, '\'', '"'},  {VK_MULTIPLY, '*', '*'},
+        {VK_ADD, '+', '+'},        {VK_SUBTRACT, '-', '-'}, {VK_DECIMAL, '.', '.'},
+        {VK_DIVIDE, '/', '/'},
+    };
     bool caps = (input().keys[VK_CAPITAL] & 1) != 0;
     if (vk >= 'A' && vk <= 'Z') return static_cast<char>((shift != caps) ? vk : std::tolower(vk));
-    if (vk >= '0' && vk <= '9' && !shift) return static_cast<char>(vk);
+    if (vk >= '0' && vk <= '9') return shift ? ")!@#$%^&*("[vk - '0'] : static_cast<char>(vk);
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return static_cast<char>('0' + (vk - VK_NUMPAD0));
+    for (const Punctuation& p : kPunctuation)
+        if (p.vk == vk) return shift ? p.shifted : p.plain;
     switch (vk) {
     case VK_SPACE: return ' ';
     case VK_RETURN: return '\r';
@@ -120,11 +136,28 @@ char defaultChar(int vk, bool shift) {
     }
 }
 
+// A key message carries the character its press typed above the 32 bits
+// of key data a program reads (LPARAM is pointer-sized), so that presses
+// read in one batch, before any is translated, each keep their own.
+constexpr int kTypedShift = 32;
+LPARAM withTyped(LPARAM lParam, char c) {
+    if constexpr (sizeof(LPARAM) > 4)
+        return static_cast<LPARAM>(static_cast<uint64_t>(static_cast<uint32_t>(lParam)) |
+                                   (static_cast<uint64_t>(static_cast<unsigned char>(c)) << kTypedShift));
+    return lParam;
+}
+char typedChar(LPARAM lParam) {
+    if constexpr (sizeof(LPARAM) > 4)
+        return static_cast<char>((static_cast<uint64_t>(lParam) >> kTypedShift) & 0xFF);
+    return 0;
+}
+
 BOOL translate(const MSG* msg) {
     if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return FALSE;
-    int vk = msg->wParam & 0xFF;
-    char c = input().typed[static_cast<size_t>(vk)];
-    if (!c && !isDown(VK_CONTROL)) c = defaultChar(vk, isDown(VK_SHIFT));
+    char c = typedChar(msg->lParam);
+    // A key message a program posted itself types the key's own character.
+    if (!c && !(msg->lParam >> kTypedShift) && !isDown(VK_CONTROL))
+        c = defaultChar(msg->wParam & 0xFF, isDown(VK_SHIFT));
     if (!c) return FALSE;
     PostMessage(msg->hwnd, msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR,
                 static_cast<unsigned char>(c), msg->lParam);
@@ -224,19 +257,32 @@ bool defProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result)
         // The class cursor, unless a program holds one of its own.
         *result = FALSE;
         return true;
-    case WM_SYSKEYDOWN:
-        if (wParam == VK_F4 && !systemCommandGrayed(hwnd, SC_CLOSE))
-            PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-        if (wParam == VK_F10) trackMenuBarByKey(topLevelOf(hwnd), 0);
+    case WM_SYSKEYDOWN: {
+        // Alt+F4 closes the top-level window the key came in, not the
+        // control that has the focus.
+        HWND top = topLevelOf(hwnd);
+        if (wParam == VK_F4 && !systemCommandGrayed(top, SC_CLOSE))
+            PostMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (wParam == VK_F10) trackMenuBarByKey(top, 0);
         *result = 0;
         return true;
+    }
     case WM_SYSCHAR:
-        // Alt and the letter a menu bar item marks opens that item.
-        trackMenuBarByKey(topLevelOf(hwnd), static_cast<char>(wParam));
+        // Alt+Space opens the system menu; Alt and the letter a menu bar
+        // item marks opens that item.
+        if (wParam == ' ') {
+            HWND top = topLevelOf(hwnd);
+            if (GetWindowLong(top, GWL_STYLE) & WS_SYSMENU) trackSystemMenu(top);
+        } else {
+            trackMenuBarByKey(topLevelOf(hwnd), static_cast<char>(wParam));
+        }
         *result = 0;
         return true;
     case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE && systemCommandGrayed(hwnd, SC_CLOSE)) {
+        // Close when its item is grayed, and Minimize or Maximize on a
+        // window without that box (a fixed-size one), do nothing.
+        if (((wParam & 0xFFF0) == SC_CLOSE && systemCommandGrayed(hwnd, SC_CLOSE)) ||
+            (!(GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) && !systemCommandAllowed(hwnd, wParam))) {
             *result = 0;
             return true;
         }
@@ -320,8 +366,10 @@ void mouseButton(POINT screen, bool left, bool down) {
         return;
     }
     if (down && GetCapture() != target) {
+        // A click raises the window it falls in, active or not.
         HWND top = topLevelOf(target);
         if (GetActiveWindow() != top) SetActiveWindow(top);
+        else BringWindowToTop(top);
     }
     if (hit != HTCLIENT && GetCapture() != target) {
         if (left && down)
@@ -349,10 +397,12 @@ void mouseButton(POINT screen, bool left, bool down) {
 }
 
 void key(int vk, bool down, char text) {
-    InputState& s = input();
     vk &= 0xFF;
     setKey(vk, down);
-    if (down) s.typed[static_cast<size_t>(vk)] = text;
+    // The character is the one the key gives with the modifiers held as
+    // it goes down, even when the message is translated later.
+    char c = 0;
+    if (down) c = text || isDown(VK_CONTROL) ? text : defaultChar(vk, isDown(VK_SHIFT));
     HWND target = GetFocus();
     if (!target) target = GetActiveWindow();
     if (!target || !reachable(target)) return;
@@ -360,7 +410,7 @@ void key(int vk, bool down, char text) {
     bool sys = (alt && vk != VK_MENU) || vk == VK_F10;
     UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
     LPARAM lParam = 1 | (alt ? (1L << 29) : 0) | (down ? 0 : (3L << 30));
-    PostMessage(target, msg, static_cast<WPARAM>(vk), lParam);
+    PostMessage(target, msg, static_cast<WPARAM>(vk), withTyped(lParam, c));
 }
 
 }  // namespace hubwin

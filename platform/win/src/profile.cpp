@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,7 +36,7 @@ std::string profilePath(LPCSTR fileName) {
 
 std::string winIni() { return windowsDirectory() + "/WIN.INI"; }
 
-std::vector<std::string> readLines(const std::string& path) {
+std::vector<std::string> readFile(const std::string& path) {
     std::vector<std::string> lines;
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) return lines;
@@ -53,6 +56,49 @@ std::vector<std::string> readLines(const std::string& path) {
         lines.push_back(line);
     }
     fclose(f);
+    return lines;
+}
+
+// The lines of each profile read, kept while the file stays as it was
+// (same file, size and modification time): a window that asks WIN.INI at
+// every request does not read the file each time.
+struct Cached {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    std::vector<std::string> lines;
+};
+
+std::map<std::string, Cached>& cache() {
+    static auto* c = new std::map<std::string, Cached>;
+    return *c;
+}
+
+long g_fileReads = 0;
+
+std::vector<std::string> readLines(const std::string& path) {
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0) {
+        cache().erase(path);
+        return {};
+    }
+    auto it = cache().find(path);
+    if (it != cache().end() && it->second.device == st.st_dev && it->second.inode == st.st_ino &&
+        it->second.size == st.st_size && it->second.modified.tv_sec == st.st_mtim.tv_sec &&
+        it->second.modified.tv_nsec == st.st_mtim.tv_nsec)
+        return it->second.lines;
+    ++g_fileReads;
+    std::vector<std::string> lines = readFile(path);
+    // File times are coarse (a few milliseconds): a file changed within the
+    // last two seconds could change again without its time moving, so it
+    // is kept only once it has settled.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_sec - st.st_mtim.tv_sec >= 2)
+        cache()[path] = Cached{st.st_dev, st.st_ino, st.st_size, st.st_mtim, lines};
+    else
+        cache().erase(path);
     return lines;
 }
 
@@ -203,6 +249,7 @@ bool writeWhole(const std::string& path, const std::vector<std::string>& lines) 
     }
     ok = ok && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
+    cache().erase(path);
     if (ok && rename(name.data(), path.c_str()) == 0) return true;
     unlink(name.data());
     return false;
@@ -296,3 +343,7 @@ UINT GetWindowsDirectory(LPSTR buffer, UINT size) {
     memcpy(buffer, dir.c_str(), dir.size() + 1);
     return static_cast<UINT>(dir.size());
 }
+
+namespace hubwin {
+long profileFileReads() { return g_fileReads; }
+}  // namespace hubwin

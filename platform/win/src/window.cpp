@@ -128,6 +128,15 @@ void sendSizeAndMove(HWND hwnd) {
     SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(c.left, c.top));
 }
 
+// A window hidden or disabled with the focus in it loses the focus: the
+// control that had it hears WM_KILLFOCUS, and draws no focus mark after.
+void dropFocusWithin(HWND hwnd) {
+    HWND had = state().focus;
+    if (!had || !isSelfOrDescendant(hwnd, had)) return;
+    state().focus = 0;
+    if (findWindow(had)) SendMessage(had, WM_KILLFOCUS, 0, 0);
+}
+
 // Shows or hides a window with WM_SHOWWINDOW first, as the window system
 // does; answers false when the window went away meanwhile.
 bool setVisible(HWND hwnd, bool visible, LPARAM status) {
@@ -142,7 +151,9 @@ bool setVisible(HWND hwnd, bool visible, LPARAM status) {
         w->style |= WS_VISIBLE;
     } else {
         w->style &= ~WS_VISIBLE;
-        if (isSelfOrDescendant(hwnd, state().focus)) state().focus = 0;
+        dropFocusWithin(hwnd);
+        w = findWindow(hwnd);
+        if (!w) return false;
     }
     if (hooks().visibilityChanged) hooks().visibilityChanged(hwnd, visible);
     return findWindow(hwnd) != nullptr;
@@ -169,11 +180,32 @@ void placeWindow(HWND hwnd, RECT r, bool repaint) {
     }
 }
 
-// The window that takes activation when the active one goes away.
-void activateAnother(HWND leaving) {
+// True when `owner` owns the top-level window, directly or through others.
+bool ownedBy(HWND hwnd, HWND owner) {
+    for (Window* w = findWindow(hwnd); w && w->owner; w = findWindow(w->owner))
+        if (w->owner == owner) return true;
+    return false;
+}
+
+// A top-level window to the top of the z-order, with the windows it owns
+// still above it in their order.
+void raiseTopLevel(HWND hwnd) {
+    std::vector<HWND>& list = state().topLevel;
+    std::vector<HWND> group, rest;
+    for (HWND h : list) (h == hwnd || ownedBy(h, hwnd) ? group : rest).push_back(h);
+    if (std::find(group.begin(), group.end(), hwnd) == group.end()) return;
+    group.insert(group.end(), rest.begin(), rest.end());
+    list = std::move(group);
+}
+
+// The window that takes activation when the active one goes away: its
+// owner (given apart for a window whose record is already gone), else
+// the top one shown.
+void activateAnother(HWND leaving, HWND owner = 0) {
     Window* w = findWindow(leaving);
+    if (w) owner = w->owner;
     HWND next = 0;
-    if (w && w->owner && IsWindowVisible(w->owner) && IsWindowEnabled(w->owner)) next = w->owner;
+    if (owner && IsWindowVisible(owner) && IsWindowEnabled(owner)) next = owner;
     if (!next) {
         for (HWND h : state().topLevel) {
             if (h != leaving && IsWindowVisible(h) && IsWindowEnabled(h)) {
@@ -583,12 +615,13 @@ BOOL DestroyWindow(HWND hwnd) {
     if (isSelfOrDescendant(hwnd, s.capture)) s.capture = 0;
     if (isSelfOrDescendant(hwnd, s.focus)) s.focus = 0;
     bool wasActive = s.active == hwnd;
+    HWND owner = w->owner;
 
     // WM_DESTROY reaches the window first, then its children while the
     // window itself still exists; the records go afterwards, children first.
     sendDestroyTree(hwnd);
     freeTree(hwnd);
-    if (wasActive) activateAnother(hwnd);
+    if (wasActive) activateAnother(hwnd, owner);
     return TRUE;
 }
 
@@ -662,7 +695,10 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
         w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
         if (!child) ShowOwnedPopups(hwnd, FALSE);
         if (!setVisible(hwnd, true, 0)) return wasVisible;
+        // Drawn again, so the presenter shows it iconified.
+        if (!child) InvalidateRect(hwnd, nullptr, TRUE);
         SendMessage(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
+        if (!child && state().active == hwnd) activateAnother(hwnd);
         return wasVisible;
     }
     case SW_SHOWMAXIMIZED: {
@@ -689,6 +725,7 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
             if (!setVisible(hwnd, true, 0)) return wasVisible;
             placeWindow(hwnd, w->restoreRect, true);
             if (!findWindow(hwnd)) return wasVisible;
+            if (!child) InvalidateRect(hwnd, nullptr, TRUE);
             SIZE s = clientSize(*w);
             SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(s.cx, s.cy));
             if (wasMinimized && !child) ShowOwnedPopups(hwnd, TRUE);
@@ -722,7 +759,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
         w->style &= ~WS_DISABLED;
     } else {
         w->style |= WS_DISABLED;
-        if (isSelfOrDescendant(hwnd, state().focus)) state().focus = 0;
+        dropFocusWithin(hwnd);
         if (state().capture == hwnd) state().capture = 0;
     }
     SendMessage(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
@@ -749,7 +786,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         r.right = r.left + std::max(0, cx);
         r.bottom = r.top + std::max(0, cy);
     }
-    if (!(flags & SWP_NOZORDER)) {
+    if (!(flags & SWP_NOZORDER) && !isChildStyle(w->style) && insertAfter == HWND_TOP) {
+        raiseTopLevel(hwnd);
+    } else if (!(flags & SWP_NOZORDER)) {
         std::vector<HWND>& list = siblingsOf(*w);
         list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
         if (insertAfter == HWND_BOTTOM) {
@@ -1133,6 +1172,8 @@ HWND SetActiveWindow(HWND hwnd) {
     HWND old = findWindow(s.active) ? s.active : 0;
     hwnd = topLevelOf(hwnd);
     if (!hwnd || hwnd == old) return old;
+    // The active window comes to the top, with what it owns above it.
+    raiseTopLevel(hwnd);
     s.active = hwnd;
     if (old) SendMessage(old, WM_ACTIVATE, WA_INACTIVE, MAKELPARAM(hwnd, IsIconic(old)));
     if (findWindow(hwnd) && s.active == hwnd)

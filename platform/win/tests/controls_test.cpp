@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "hubwin.h"
 #include "windows.h"
 #include "wintest.h"
 
@@ -24,9 +26,14 @@ struct Scroll {
 };
 std::vector<Scroll> gScrolls;
 int gMeasured = 0;
+bool gHollowStatics = false;  // the parent answers statics the hollow brush
 
 LRESULT CALLBACK parentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
+    case WM_CTLCOLOR:
+        if (!gHollowStatics || HIWORD(lParam) != CTLCOLOR_STATIC) return DefWindowProc(hwnd, msg, wParam, lParam);
+        SetBkMode(wParam, TRANSPARENT);
+        return (LRESULT)GetStockObject(NULL_BRUSH);
     case WM_COMMAND:
         gCommands.push_back({wParam, LOWORD(lParam), HIWORD(lParam)});
         return 0;
@@ -57,6 +64,7 @@ protected:
         gCommands.clear();
         gScrolls.clear();
         gMeasured = 0;
+        gHollowStatics = false;
         parent = CreateWindow("ControlsParent", "parent", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, 0,
                               0, 0, nullptr);
     }
@@ -356,6 +364,119 @@ TEST_F(Controls, DropDownListComboChoosesLines) {
     EXPECT_FALSE(IsWindow(list));
     SendMessage(cb, CB_RESETCONTENT, 0, 0);
     EXPECT_EQ(SendMessage(cb, CB_GETCOUNT, 0, 0), 0);
+}
+
+// A static whose parent answers the hollow brush draws on the parent's
+// background: a shorter new text leaves nothing of the old one.
+TEST_F(Controls, TransparentStaticsNewTextReplacesItsOldText) {
+    gHollowStatics = true;
+    HWND label = make("static", SS_LEFT, 60, "Start at Index:", 150, 16);
+    auto darkRightOf = [&](int x) {
+        HDC dc = GetDC(label);
+        int dark = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int i = x; i < 150; ++i) {
+                COLORREF c = GetPixel(dc, i, y);
+                if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 200) ++dark;
+            }
+        ReleaseDC(label, dc);
+        return dark;
+    };
+    wintest::pumpUntilIdle();
+    ASSERT_GT(darkRightOf(30), 0);
+    SetWindowText(label, "X");
+    wintest::pumpUntilIdle();
+    EXPECT_EQ(darkRightOf(30), 0);
+}
+
+// Only the control that has the focus shows it: one disabled or hidden
+// while it had the focus loses it, and shows no focus mark when it comes
+// back while another control has the focus.
+TEST_F(Controls, OnlyTheFocusedControlShowsTheFocus) {
+    HWND a = make("button", BS_PUSHBUTTON, 70, "Alarms", 80, 24, 10, 10);
+    HWND b = make("button", BS_PUSHBUTTON, 71, "Events", 80, 24, 100, 10);
+    auto focusShown = [](HWND button) { return (SendMessage(button, BM_GETSTATE, 0, 0) & BST_FOCUS) != 0; };
+    SetFocus(a);
+    ASSERT_TRUE(focusShown(a));
+    EnableWindow(a, FALSE);
+    EXPECT_FALSE(focusShown(a));
+    EXPECT_EQ(GetFocus(), 0);
+    EnableWindow(a, TRUE);
+    SetFocus(a);
+    ShowWindow(a, SW_HIDE);
+    EXPECT_FALSE(focusShown(a));
+    ShowWindow(a, SW_SHOWNA);
+    SetFocus(b);
+    wintest::pumpUntilIdle();
+    EXPECT_FALSE(focusShown(a));
+    EXPECT_TRUE(focusShown(b));
+    // The pictures agree: a's face has no dotted frame, b's has.
+    auto darkInside = [](HWND button) {
+        HDC dc = GetDC(button);
+        int dark = 0;
+        for (int x = 6; x < 74; ++x)
+            for (int y = 4; y < 20; ++y) {
+                COLORREF c = GetPixel(dc, x, y);
+                if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 200) ++dark;
+            }
+        ReleaseDC(button, dc);
+        return dark;
+    };
+    SetWindowText(a, "Events");
+    wintest::pumpUntilIdle();
+    EXPECT_LT(darkInside(a), darkInside(b));
+}
+
+// Selection with Shift and the arrows or the mouse; copy, cut and paste by
+// Ctrl+C, Ctrl+X, Ctrl+V and by Ctrl+Insert, Shift+Delete, Shift+Insert.
+TEST_F(Controls, EditFieldsSelectCopyCutAndPaste) {
+    HWND e = make("edit", WS_BORDER | ES_AUTOHSCROLL, 80, "", 200, 24);
+    SetFocus(e);
+    type(e, "10.0.0.1");
+    auto chord = [&](int modifier, int vk) {
+        hubwin::key(modifier, true, 0);
+        SendMessage(e, WM_KEYDOWN, vk, 1);
+        hubwin::key(modifier, false, 0);
+    };
+    auto selection = [&] {
+        LRESULT r = SendMessage(e, EM_GETSEL, 0, 0);
+        return std::make_pair((int)LOWORD(r), (int)HIWORD(r));
+    };
+    chord(VK_SHIFT, VK_LEFT);
+    chord(VK_SHIFT, VK_LEFT);
+    EXPECT_EQ(selection(), std::make_pair(6, 8));
+    chord(VK_SHIFT, VK_HOME);
+    EXPECT_EQ(selection(), std::make_pair(0, 8));
+    hubwin::setClipboardText("");
+    chord(VK_CONTROL, 'C');
+    EXPECT_EQ(hubwin::clipboardText(), "10.0.0.1");
+    chord(VK_CONTROL, 'X');
+    EXPECT_EQ(text(e), "");
+    chord(VK_SHIFT, VK_INSERT);
+    chord(VK_CONTROL, 'V');
+    EXPECT_EQ(text(e), "10.0.0.110.0.0.1");
+    // The mouse selects from the press to where it is released.
+    SendMessage(e, EM_SETSEL, 0, MAKELPARAM(0, 0));
+    SendMessage(e, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 10));
+    SendMessage(e, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(195, 10));
+    SendMessage(e, WM_LBUTTONUP, 0, MAKELPARAM(195, 10));
+    EXPECT_EQ(selection(), std::make_pair(0, 16));
+    chord(VK_SHIFT, VK_DELETE);
+    EXPECT_EQ(text(e), "");
+    EXPECT_EQ(hubwin::clipboardText(), "10.0.0.110.0.0.1");
+    chord(VK_CONTROL, VK_INSERT);  // nothing selected: the clipboard stays
+    EXPECT_EQ(hubwin::clipboardText(), "10.0.0.110.0.0.1");
+    // A single-line field takes the first line of a paste.
+    hubwin::setClipboardText("public\r\nprivate");
+    SendMessage(e, WM_PASTE, 0, 0);
+    EXPECT_EQ(text(e), "public");
+    // A password field gives nothing away.
+    HWND secret = make("edit", WS_BORDER | ES_PASSWORD, 81, "", 200, 24, 10, 40);
+    SendMessage(secret, EM_SETPASSWORDCHAR, '*', 0);
+    type(secret, "hidden");
+    SendMessage(secret, EM_SETSEL, 0, MAKELPARAM(0, -1));
+    SendMessage(secret, WM_COPY, 0, 0);
+    EXPECT_EQ(hubwin::clipboardText(), "public\r\nprivate");
 }
 
 }  // namespace

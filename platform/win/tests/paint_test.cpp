@@ -3,6 +3,7 @@
 // painting, and pictures of windows with their children.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -196,6 +197,51 @@ TEST_F(Painting, DefaultPaintValidatesAndGetDcDrawsOnTheClientArea) {
     EXPECT_EQ(GetPixel(wdc, 0, 0), RGB(0, 0, 0));
     ReleaseDC(w, wdc);
     EXPECT_EQ(ReleaseDC(w, wdc), 0);
+}
+
+// Two areas uncovered apart make one update rectangle, which the parent
+// paints whole: a child lying between them is drawn again after it, and a
+// child shown again or a lower sibling drawn again leaves the siblings
+// above it on top.
+TEST_F(Painting, UncoveredAndReShownAreasAreDrawnWithTheChildrenOnTop) {
+    HWND parent = CreateWindow("PaintTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, 0, 0, 0, nullptr);
+    HWND between = CreateWindow("PaintTest", "", WS_CHILD | WS_VISIBLE, 100, 100, 50, 50, parent, (HMENU)1, 0,
+                                nullptr);
+    // `upper` lies above `lower` (created first, so first in the order).
+    HWND upper = CreateWindow("PaintTest", "", WS_CHILD | WS_VISIBLE, 210, 20, 40, 40, parent, (HMENU)2, 0,
+                              nullptr);
+    HWND lower = CreateWindow("PaintTest", "", WS_CHILD | WS_VISIBLE, 200, 10, 80, 80, parent, (HMENU)3, 0,
+                              nullptr);
+    wintest::pumpUntilIdle();
+    ASSERT_EQ(pixel(between, 25, 25), RGB(255, 0, 0));
+
+    RECT a{0, 0, 10, 10}, b{260, 260, 270, 270};
+    InvalidateRect(parent, &a, TRUE);
+    InvalidateRect(parent, &b, TRUE);
+    gPaints.clear();
+    wintest::pumpUntilIdle();
+    EXPECT_EQ(pixel(between, 25, 25), RGB(255, 0, 0)) << "the parent's painting left the child covered";
+    EXPECT_NE(std::find(messagesOf(between).begin(), messagesOf(between).end(), (UINT)WM_PAINT),
+              messagesOf(between).end());
+
+    // The lower sibling drawn again (alone, or shown again) paints over the
+    // upper one; the upper one is drawn again after it.
+    gPaints.clear();
+    InvalidateRect(lower, nullptr, TRUE);
+    wintest::pumpUntilIdle();
+    std::vector<HWND> order;
+    for (const PaintLog& p : gPaints)
+        if (p.msg == WM_PAINT) order.push_back(p.hwnd);
+    ASSERT_EQ(order, (std::vector<HWND>{lower, upper}));
+    // Inside `upper` at 15,15 its own border (2 pixels) is the erase colour,
+    // its middle red: what matters is that the lower one's red is not over
+    // the upper one's edge.
+    EXPECT_EQ(pixel(upper, 0, 0), GetSysColor(COLOR_BTNFACE));
+    ShowWindow(lower, SW_HIDE);
+    ShowWindow(lower, SW_SHOWNA);
+    wintest::pumpUntilIdle();
+    EXPECT_EQ(pixel(upper, 0, 0), GetSysColor(COLOR_BTNFACE));
+    DestroyWindow(parent);
 }
 
 }  // namespace

@@ -126,4 +126,29 @@ TEST_F(ProfileTest, AWriteReplacesTheFileWholeAndLeavesNoTemporaryBehind) {
     EXPECT_STREQ(device, "PS,pscript,LPT1:");
 }
 
+// A profile read again and again, unchanged, is read from the disk once;
+// a change to it (by another program too) is seen at the next read.
+TEST_F(ProfileTest, AnUnchangedProfileIsReadFromMemory) {
+    writeFile("WIN.INI", "[intl]\nsDate=/\n");
+    // Older than the coarse file times, as a settled WIN.INI is.
+    std::string path = dir_ + "/windows/WIN.INI";
+    (void)!system(("touch -d '-1 minute' '" + path + "'").c_str());
+    char buf[16];
+    GetProfileString("intl", "sDate", "", buf, sizeof buf);
+    long reads = hubwin::profileFileReads();
+    for (int i = 0; i < 50; ++i) {
+        GetProfileString("intl", "sDate", "", buf, sizeof buf);
+        ASSERT_STREQ(buf, "/");
+    }
+    EXPECT_EQ(hubwin::profileFileReads(), reads);
+    // Changed in place by another program: its size and time tell.
+    writeFile("WIN.INI", "[intl]\nsDate=.\nsTime=:\n");
+    GetProfileString("intl", "sDate", "", buf, sizeof buf);
+    EXPECT_STREQ(buf, ".");
+    // Our own write is seen at once.
+    WriteProfileString("intl", "sDate", "-");
+    GetProfileString("intl", "sDate", "", buf, sizeof buf);
+    EXPECT_STREQ(buf, "-");
+}
+
 }  // namespace

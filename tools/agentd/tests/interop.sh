@@ -161,5 +161,37 @@ expect "trap row restored" "$(walk $TT.1)" "$TT.1.2 = STRING: \"trapcomm\""
 expect "persistent integer restored" "$(get $P.1.0)" "= INTEGER: 77$"
 expect "saved row readable" "$(walk $PO)" "$PO.1.1.3.6.1.4.1.64999.1.52.2.1.1.2 = OPAQUE"
 
+# What agentd says of a store it cannot take, and that it leaves it as it is.
+stop_agent
+start_with_store() {  # start_with_store DIR: agentd's standard error goes to DIR.err
+    rm -f "$WORK/port"
+    "$AGENTD" --port 0 --port-file "$WORK/port" --store-dir "$1" --trap-port "$TRAP_PORT" 2>"$1.err" &
+    AGENT_PID=$!
+    for _ in $(seq 100); do [ -s "$WORK/port" ] && break; sleep 0.05; done
+    A=127.0.0.1:$(cat "$WORK/port")
+}
+S=$WORK/fifo
+mkdir -p "$S" && mkfifo "$S/agentcore.nvram"
+start_with_store "$S"
+expect "a FIFO in the store's place is not waited on" "$(get $IN)" "Counter32"
+expect "a persistent set is refused" "$(set_ $P.1.0 i 9)" "genError"
+stop_agent
+expect "agentd says why" "$(cat "$S.err")" "cannot be read \(it is not a regular file\)"
+[ -p "$S/agentcore.nvram" ] && echo "ok: the FIFO is left" || fail "the FIFO is left"
+
+S=$WORK/damaged
+mkdir -p "$S" && cp "$WORK/agentcore.nvram" "$S/"
+printf '\177' | dd of="$S/agentcore.nvram" bs=1 seek=14 conv=notrunc 2>/dev/null
+mkdir -p "$S/agentcore.nvram.bad/taken"
+start_with_store "$S"
+stop_agent
+expect "a damaged store that cannot be renamed" "$(cat "$S.err")" "could not be put aside"
+refuse "... is not said to be put aside" "$(cat "$S.err")" "put aside as"
+rm -rf "$S/agentcore.nvram.bad"
+start_with_store "$S"
+stop_agent
+expect "a damaged store is put aside" "$(cat "$S.err")" "was damaged; it was put aside as .*agentcore.nvram.bad"
+[ -f "$S/agentcore.nvram.bad" ] && echo "ok: the damaged file is kept" || fail "the damaged file is kept"
+
 echo "$FAILS failures"
 [ "$FAILS" -eq 0 ]

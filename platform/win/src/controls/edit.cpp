@@ -7,6 +7,8 @@
 
 #include "src/controls/control_common.h"
 #include "src/controls/scroll_model.h"
+#include "hubwin.h"
+#include "winpresent.h"
 
 namespace hubwin::controls {
 namespace {
@@ -25,7 +27,13 @@ struct EditState : internal::WindowExtension {
     int scrollX = 0;    // pixels
     int firstLine = 0;  // multiline
     char password = 0;
+    bool caretHidden = false;  // the off half of the caret's blink
 };
+
+// The caret blinks while a person sees the field (under the presenter);
+// pictures taken headless always show it.
+constexpr UINT kBlinkTimer = 0xEDC;
+constexpr UINT kBlinkMs = 530;
 
 bool multiline(HWND hwnd) { return (styleOf(hwnd) & ES_MULTILINE) != 0; }
 bool readOnly(HWND hwnd) { return (styleOf(hwnd) & ES_READONLY) != 0; }
@@ -244,7 +252,7 @@ void paint(HWND hwnd, EditState& s) {
             std::string part = run.substr(static_cast<size_t>(sa), static_cast<size_t>(sb - sa));
             TextOut(dc, xa, y, part.c_str(), static_cast<int>(part.size()));
         }
-        if (s.focused && a == b && s.selEnd >= begin && s.selEnd <= begin + len) {
+        if (s.focused && !s.caretHidden && a == b && s.selEnd >= begin && s.selEnd <= begin + len) {
             int xc = x + widthOf(hwnd, run.substr(0, static_cast<size_t>(s.selEnd - begin)));
             fillRect(dc, {xc, y, xc + 1, y + h}, GetSysColor(COLOR_WINDOWTEXT));
         }
@@ -256,16 +264,56 @@ void paint(HWND hwnd, EditState& s) {
     EndPaint(hwnd, &ps);
 }
 
+// The caret shows again at once whenever it moves or the text changes.
+void showCaretNow(HWND hwnd, EditState& s) {
+    s.caretHidden = false;
+    if (s.focused && hubwin::presenterRunning()) SetTimer(hwnd, kBlinkTimer, kBlinkMs, nullptr);
+}
+
 void moveCaret(HWND hwnd, EditState& s, int to, bool extend) {
     to = std::clamp(to, 0, static_cast<int>(s.text.size()));
+    showCaretNow(hwnd, s);
     s.selEnd = to;
     if (!extend) s.selStart = to;
     revealCaret(hwnd, s);
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
+std::string selectedText(const EditState& s) {
+    int a = std::min(s.selStart, s.selEnd), b = std::max(s.selStart, s.selEnd);
+    return s.text.substr(static_cast<size_t>(a), static_cast<size_t>(b - a));
+}
+
+// Copy, cut and paste through the clipboard. A password field gives
+// nothing away; a single-line field takes the first line of a paste.
+void copySelection(const EditState& s) {
+    if (s.password || s.selStart == s.selEnd) return;
+    hubwin::setClipboardText(selectedText(s));
+}
+
+void cutSelection(HWND hwnd, EditState& s) {
+    if (s.password || s.selStart == s.selEnd || readOnly(hwnd)) return;
+    copySelection(s);
+    replaceSelection(hwnd, s, "", true);
+}
+
+void paste(HWND hwnd, EditState& s) {
+    if (readOnly(hwnd) || !IsWindowEnabled(hwnd)) return;
+    std::string text = hubwin::clipboardText();
+    if (!multiline(hwnd)) text = text.substr(0, text.find_first_of("\r\n"));
+    if (text.empty()) return;
+    if (!replaceSelection(hwnd, s, text, true)) MessageBeep(0);
+}
+
 void keyDown(HWND hwnd, EditState& s, WPARAM key) {
     bool shift = GetKeyState(VK_SHIFT) < 0;
+    bool control = GetKeyState(VK_CONTROL) < 0;
+    if (control && key == 'C') return copySelection(s);
+    if (control && key == 'X') return cutSelection(hwnd, s);
+    if (control && key == 'V') return paste(hwnd, s);
+    if (key == VK_INSERT && control) return copySelection(s);
+    if (key == VK_INSERT && shift) return paste(hwnd, s);
+    if (key == VK_DELETE && shift) return cutSelection(hwnd, s);
     std::vector<int> starts = lineStarts(s);
     int line = lineOf(starts, s.selEnd);
     int begin = starts[static_cast<size_t>(line)];
@@ -393,11 +441,14 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return static_cast<LRESULT>(s->text.size());
     case WM_SETFOCUS:
         s->focused = true;
+        showCaretNow(hwnd, *s);
         InvalidateRect(hwnd, nullptr, TRUE);
         notifyParent(hwnd, EN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         s->focused = false;
+        s->caretHidden = false;
+        KillTimer(hwnd, kBlinkTimer);
         if (s->tracking) {
             s->tracking = false;
             ReleaseCapture();
@@ -443,6 +494,27 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_KEYDOWN:
         keyDown(hwnd, *s, wParam);
+        return 0;
+    case WM_TIMER:
+        if (wParam != kBlinkTimer) return 0;
+        if (!s->focused) {
+            KillTimer(hwnd, kBlinkTimer);
+            return 0;
+        }
+        s->caretHidden = !s->caretHidden;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case WM_COPY:
+        copySelection(*s);
+        return 0;
+    case WM_CUT:
+        cutSelection(hwnd, *s);
+        return 0;
+    case WM_PASTE:
+        paste(hwnd, *s);
+        return 0;
+    case WM_CLEAR:
+        if (!readOnly(hwnd)) replaceSelection(hwnd, *s, "", true);
         return 0;
     case WM_CHAR:
         typed(hwnd, *s, wParam);

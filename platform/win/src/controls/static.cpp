@@ -1,6 +1,7 @@
 // The "static" class: text (left, centred, right, simple), frames and
 // filled rectangles, and icons named by the control's text.
 #include "src/controls/control_common.h"
+#include "hubwin.h"
 #include "winres.h"
 
 namespace hubwin::controls {
@@ -61,7 +62,10 @@ void paint(HWND hwnd, StaticState& s) {
     }
     default: {
         HBRUSH bg = controlColors(hwnd, dc, CTLCOLOR_STATIC);
-        FillRect(dc, &r, bg);
+        // A parent that answers the hollow brush wants its own background
+        // under the text: drawn first, so the old text goes.
+        if (bg == GetStockObject(NULL_BRUSH)) hubwin::paintParentBackground(hwnd, dc);
+        else FillRect(dc, &r, bg);
         HGDIOBJ oldFont = selectControlFont(hwnd, dc);
         SetBkMode(dc, TRANSPARENT);
         if (!IsWindowEnabled(hwnd)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
