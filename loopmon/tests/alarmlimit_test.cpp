@@ -243,10 +243,7 @@ TEST_F(AlarmLimits, ASilentModuleShowsOneBoxPerOutage) {
 TEST_F(AlarmLimits, ACallerWithoutAReferenceGetsBothBoxesAndNoWindow) {
     EXPECT_EQ(open(unreferencedCaller()), HWND(0));
     EXPECT_EQ(wintest::findTopLevel("AlarmClass"), HWND(0));
-    char text[256];
-    QVLTRANSLATEERROR(QVL_OPENER_NO_REFERENCE, text, 255);
-    EXPECT_EQ(shownBoxes(),
-              (std::vector<std::string>{"Alarm Limits: Can't Create Window", std::string("Alarm Limits: ") + text}));
+    EXPECT_EQ(shownBoxes(), refusalBoxes("Alarm Limits"));
 }
 
 } // namespace

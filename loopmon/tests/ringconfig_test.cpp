@@ -213,10 +213,7 @@ TEST_F(RingConfig, ASilentModuleShowsOneBoxForItsFourReads) {
 TEST_F(RingConfig, ACallerWithoutAReferenceGetsBothBoxesAndNoWindow) {
     EXPECT_EQ(open(unreferencedCaller()), HWND(0));
     EXPECT_EQ(wintest::findTopLevel("Loopmon TRConfig"), HWND(0));
-    char text[256];
-    QVLTRANSLATEERROR(QVL_OPENER_NO_REFERENCE, text, 255);
-    EXPECT_EQ(shownBoxes(), (std::vector<std::string>{"Configuration: Can't Create Window",
-                                                      std::string("Configuration: ") + text}));
+    EXPECT_EQ(shownBoxes(), refusalBoxes("Configuration"));
     EXPECT_TRUE(received("GetRequest", kHost).empty()) << "no request was made";
 }
 

@@ -194,12 +194,7 @@ TEST_F(RingStats, ACallerWithoutAReferenceGetsBothBoxesAndNoWindow) {
     EXPECT_EQ(wintest::findTopLevel("RngStatClass"), HWND(0));
     for (HWND w : wintest::topLevelWindows())
         EXPECT_NE(GetWindow(w, GW_OWNER), host) << wintest::className(w);
-    const std::vector<std::string> boxes = shownBoxes();
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0], "Network Statistics: Can't Create Window");
-    char text[256];
-    QVLTRANSLATEERROR(QVL_OPENER_NO_REFERENCE, text, 255);
-    EXPECT_EQ(boxes[1], std::string("Network Statistics: ") + text);
+    EXPECT_EQ(shownBoxes(), refusalBoxes("Network Statistics"));
 }
 
 } // namespace

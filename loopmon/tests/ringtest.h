@@ -88,6 +88,14 @@ protected:
         return out;
     }
 
+    // The two boxes of a create function whose reference QVALINK refused
+    // (the caller holds none), both captioned with the window's caption.
+    static std::vector<std::string> refusalBoxes(const std::string& caption) {
+        char text[256];
+        QVLTRANSLATEERROR(QVL_OPENER_NO_REFERENCE, text, 255);
+        return {caption + ": Can't Create Window", caption + ": " + text};
+    }
+
     // Makes the hub silent and lets `polls` polls of a window fail.
     void silence(int polls) {
         ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
