@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kWidth = 420, kHeight = 286;
+constexpr int kWidth = 420, kHeight = 300;
 constexpr size_t kCommunitySize = 32;
 constexpr int kTextLimit = 255;  // a DisplayString
 
