@@ -205,7 +205,8 @@ bool makeChildren(HWND hwnd, HINSTANCE instance) {
     for (size_t field = 0; field < kFieldCount; ++field) {
         const Field& f = kFields[field];
         int height = f.id == PELTA_DESCR ? 36 : 22;
-        made = made && make("static", f.label, 0, 10, y + 3, 90, 16, 101 + static_cast<int>(field));
+        made = made && devwin::CreateLabel(hwnd, instance, 101 + static_cast<int>(field), f.label, 10, y + 3, 88,
+                                           WS_VISIBLE);
         if (f.editable)
             made = made && make("edit", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 100, y, 305, height, f.id);
         else

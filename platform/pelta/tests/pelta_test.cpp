@@ -293,6 +293,7 @@ TEST_F(PeltaTest, OwnedWindowEndsWithItsOwnerAndCloseEndsItsRequests) {
 }
 
 TEST_F(PeltaTest, Picture) {
+    ASSERT_TRUE(hub.advanceMs(95u * 1000u));  // a module up for a while
     HWND w = open();
     ASSERT_TRUE(w);
     const std::string path = hub.workDir() + "/pelta-sysgroup.png";
