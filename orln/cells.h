@@ -29,6 +29,13 @@ void ShowWindowIfValid(HWND window);
 // create window." (FAULTSHOWID, owned by `owner`) when it is no window.
 void ShowOrReportWindow(HWND owner, HWND window);
 
+// The redundancy windows' two timing fields at (x, y): "helvtext" labels
+// 1004 "Polling Interval" and 1005 "Test Time of Day", bordered
+// right-aligned value fields 1006 and 1007 beside them, and a "poptext"
+// pop button 1008 and 1009 beside each; 1 when all were made, 0 at the
+// first that could not be.
+int CreateCircuitTimingFields(HWND window, int x, int y);
+
 // ---- Board types -------------------------------------------------------------
 // 1 in the low word for 0x10000 and 0x10001 (a dual-port board, drawn with
 // six port places of which 2 and 5 are used), else 0.
