@@ -216,6 +216,12 @@ size_t AdminLinkProgram(WORD admin, WORD segment, WORD link, WORD* out) {
     return std::size(words);
 }
 
+WORD PortValueOf(double value) {
+    if (!(value > 0.0))
+        return 0;  // NaN too
+    return value >= 10000.0 ? WORD(10000) : WORD(value);
+}
+
 BYTE AdminStateCode(LONG admin) { return admin == 1 ? 2 : admin == 2 ? 1 : 0; }
 
 BYTE LinkStateCode(LONG link) { return link == 1 ? 4 : link == 2 ? 8 : 21; }

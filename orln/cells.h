@@ -117,6 +117,16 @@ constexpr PortId DecodePortId(DWORD id) {
     DWORD port = (id - slot * 2000) / 60;
     return {slot, port, id - slot * 2000 - port * 60};
 }
+// Port ids decode back only while base + 51 stays below the next slot's
+// base: ports beyond 32 would be drawn on the next board, so a board's
+// per-port requests stop at port 32 (the caller traces the rest).
+constexpr DWORD kMaxPortsPerBoard = 32;
+static_assert(PortBase(1, kMaxPortsPerBoard) + 51 < PortBase(2, 0));
+// A statistic or load value (hundredths of a percent, as a double) as the
+// 16-bit value of a port: NaN and anything below 0 give 0, anything above
+// 10000 gives 10000 (a quiet interval, counters that fall, errors above
+// packets), else truncated.
+WORD PortValueOf(double value);
 // Offsets of the status request's attributes.
 constexpr WORD kStatusOffset = 1, kAdminOffset = 2, kLinkOffset = 3, kAdminLinkOffset = 4;
 // The segment status shares the status request's own offset.

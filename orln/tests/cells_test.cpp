@@ -7,6 +7,7 @@
 #include <handylib.h>
 #include <widglib.h>
 
+#include <limits>
 #include <utility>
 
 #include "cells.h"
@@ -65,6 +66,21 @@ TEST(OrlnCells, PortIdsDecodeBackToSlotPortAndOffset) {
                 EXPECT_EQ(id.port, port);
                 EXPECT_EQ(id.offset, offset);
             }
+}
+
+TEST(OrlnCells, PortValuesStayInsideTheirRange) {
+    const struct {
+        double value;
+        WORD port;
+    } cases[] = {{0.0, 0},      {-3.5, 0},      {1234.9, 1234},  {10000.0, 10000},
+                 {65536.0, 10000}, {1e300, 10000}, {std::numeric_limits<double>::quiet_NaN(), 0},
+                 {std::numeric_limits<double>::infinity(), 10000}, {-std::numeric_limits<double>::infinity(), 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PortValueOf(c.value), c.port) << c.value;
+    // The last port whose ids decode back, at the largest offset.
+    PortId last = DecodePortId(PortBase(7, kMaxPortsPerBoard) + 51);
+    EXPECT_EQ(last.slot, 7u);
+    EXPECT_EQ(last.port, kMaxPortsPerBoard);
 }
 
 TEST(OrlnCells, DisplayModesGiveTheirTextsOffsetsAndObjects) {
