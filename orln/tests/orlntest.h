@@ -155,12 +155,24 @@ protected:
     }
 
     // The requests the hub received from the library (the test's own snmp
-    // tools use "public" and "private" and are left out), in order.
-    std::vector<Received> requests() const {
-        std::vector<Received> out;
-        for (Received& p : k4test::receivedPdus(hub.record()))
-            if (p.community != "public" && p.community != "private")
-                out.push_back(std::move(p));
+    // tools use "public" and "private" and are left out), in order: each
+    // with its type ("GetRequest", "SetRequest"), community, identifiers
+    // and bindings (identifier, value as the record writes it).
+    struct Pdu {
+        std::string type, community;
+        std::vector<std::string> oids;
+        std::vector<std::pair<std::string, std::string>> bindings;
+    };
+    std::vector<Pdu> requests() const {
+        std::vector<Pdu> out;
+        for (Received& r : k4test::receivedPdus(hub.record())) {
+            if (r.community == "public" || r.community == "private")
+                continue;
+            Pdu p{r.kind, r.community, {}, std::move(r.bindings)};
+            for (const auto& [oid, value] : p.bindings)
+                p.oids.push_back(oid);
+            out.push_back(std::move(p));
+        }
         return out;
     }
 

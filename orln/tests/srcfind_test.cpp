@@ -36,11 +36,12 @@ TEST_F(OrlnSourceSearch, AsksTheSearchedNetworkWithTheAddressAsTheInstance) {
     EXPECT_EQ(rec.messages[1].wParam, orln::kAttrSourcePort);
     EXPECT_EQ(enginetest::number(rec.messages[1]), 1u);
     EXPECT_EQ(rec.messages[2].msg, orln::kMsgSourceComplete);
-    const std::vector<Received> sent = requests();
+    const std::vector<Pdu> sent = requests();
     ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].type, "GetRequest");
     EXPECT_EQ(sent[0].community, kNetACommunity);
-    ASSERT_EQ(sent[0].bindings.size(), 2u);
-    EXPECT_EQ(sent[0].bindings[0].first, oidOf("rptrSrcAddrSrcTableEntryPortGroup", ".8.0.43.17.34.51"));
+    ASSERT_EQ(sent[0].oids.size(), 2u);
+    EXPECT_EQ(sent[0].oids[0], oidOf("rptrSrcAddrSrcTableEntryPortGroup", ".8.0.43.17.34.51"));
 
     // An address network B never saw: the request ends.
     rec.messages.clear();
