@@ -253,7 +253,7 @@ void onCreate(HWND hwnd, HINSTANCE instance) {
     SetWindowWord(hwnd, kWordPreviousMode, 0);
     SetWindowWord(hwnd, kWordChannelBlock, 0);
     SetWindowLong(hwnd, kLongCommClass, 0);
-    SetWindowWord(hwnd, kWordInstance, WORD(reinterpret_cast<uintptr_t>(instance)));
+    SetWindowWord(hwnd, kWordInstance, WORD(instance));
     SetWindowWord(hwnd, kWordDisplayMode, kModeAdminLink);
     if (DORICREGISTERWINDOW(hwnd))
         FAULTSHOWIDCAPTION(instance, 650, 500);

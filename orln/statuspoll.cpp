@@ -661,9 +661,10 @@ void StatusReply(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case kBusRowDone:
         if (slotInRange(rec.busIndex)) {
             const uint32_t bit = slotBit(rec.busIndex);
+            // Connections are 0 to 3; anything else puts the board on no bus.
             if (rec.busConnection == 3)
                 rec.standAloneMap |= bit;
-            if (rec.busConnection)
+            if (rec.busConnection >= 1 && rec.busConnection <= 3)
                 rec.busMap |= bit;
         }
         rec.busConnection = 0;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "cells.h"
-#include "dialog_steps.h"
+#include "handylib/tests/dialog_steps.h"
 #include "orlntest.h"
 
 namespace {
