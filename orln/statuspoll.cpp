@@ -252,7 +252,9 @@ void startPortRequests(HWND hwnd, StatusRecord& rec, uint32_t b, uint32_t p, uin
         attrs[count++] = {WORD(base + kPacketsOffset), "rptrPortPktStatsPackets", nullptr, 1, 1};
         attrs[count++] = {WORD(base + m->programOffset), nullptr, words, 1, 0};
     } else if (m && m->object) {
-        attrs[count++] = {WORD(base + m->objectOffset), m->object, nullptr, 1, 1};
+        // "Port Type": the topology state is a state, shown as it is, not
+        // as its change since the last poll.
+        attrs[count++] = {WORD(base + m->objectOffset), m->object, nullptr, 1, 0};
     }
     const PollRequestDef stat = {id, name, kContinuous, 0, kPortValue, kPortOther, kPortEnd, attrs, count};
     if (devwin::StartPollRequest(cls, hwnd, stat, 2, at, 0, community))
