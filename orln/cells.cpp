@@ -78,6 +78,27 @@ void ShowWindowIfValid(HWND window) { devwin::ShowWindowIfValid(window); }
 
 void ShowOrReportWindow(HWND owner, HWND window) { devwin::ShowOrReportWindow(owner, window, g_cellsInstance); }
 
+int CreateCircuitTimingFields(HWND window, int x, int y) {
+    const DWORD label = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    const struct {
+        int id;
+        const char* text;
+        int dx, dy, w, h;
+        DWORD style;
+    } fields[] = {{1004, "Polling Interval", 0, 1, 90, 14, label},
+                  {1005, "Test Time of Day", 0, 17, 90, 14, label},
+                  {1006, "", 90, 0, 67, 16, WS_CHILD | WS_BORDER | SS_RIGHT},
+                  {1007, "", 90, 17, 67, 16, WS_CHILD | WS_BORDER | SS_RIGHT}};
+    for (const auto& f : fields)
+        if (!CreateWindow("helvtext", f.text, f.style, x + f.dx, y + f.dy, f.w, f.h, window, HMENU(f.id),
+                          g_cellsInstance, nullptr))
+            return 0;
+    for (int k = 0; k < 2; ++k)
+        if (!WIDGCREATEPOPBUTTON(g_cellsInstance, window, "poptext", WORD(1008 + k), x + 157, y + 17 * k, 9, 16))
+            return 0;
+    return 1;
+}
+
 DWORD IsDualPortBoardType(DWORD type) { return HIWORD(type) == 1 && LOWORD(type) < 2 ? 1 : 0; }
 
 int IsAdminOnlyBoardType(DWORD type) { return type == 182 || (type >= 1 && type <= 12) ? 1 : 0; }
@@ -193,6 +214,12 @@ size_t AdminLinkProgram(WORD admin, WORD segment, WORD link, WORD* out) {
     static_assert(std::size(words) <= kMaxProgramWords);
     std::copy(std::begin(words), std::end(words), out);
     return std::size(words);
+}
+
+WORD PortValueOf(double value) {
+    if (!(value > 0.0))
+        return 0;  // NaN too
+    return value >= 10000.0 ? WORD(10000) : WORD(value);
 }
 
 BYTE AdminStateCode(LONG admin) { return admin == 1 ? 2 : admin == 2 ? 1 : 0; }

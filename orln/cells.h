@@ -29,6 +29,13 @@ void ShowWindowIfValid(HWND window);
 // create window." (FAULTSHOWID, owned by `owner`) when it is no window.
 void ShowOrReportWindow(HWND owner, HWND window);
 
+// The redundancy windows' two timing fields at (x, y): "helvtext" labels
+// 1004 "Polling Interval" and 1005 "Test Time of Day", bordered
+// right-aligned value fields 1006 and 1007 beside them, and a "poptext"
+// pop button 1008 and 1009 beside each; 1 when all were made, 0 at the
+// first that could not be.
+int CreateCircuitTimingFields(HWND window, int x, int y);
+
 // ---- Board types -------------------------------------------------------------
 // 1 in the low word for 0x10000 and 0x10001 (a dual-port board, drawn with
 // six port places of which 2 and 5 are used), else 0.
@@ -110,6 +117,16 @@ constexpr PortId DecodePortId(DWORD id) {
     DWORD port = (id - slot * 2000) / 60;
     return {slot, port, id - slot * 2000 - port * 60};
 }
+// Port ids decode back only while base + 51 stays below the next slot's
+// base: ports beyond 32 would be drawn on the next board, so a board's
+// per-port requests stop at port 32 (the caller traces the rest).
+constexpr DWORD kMaxPortsPerBoard = 32;
+static_assert(PortBase(1, kMaxPortsPerBoard) + 51 < PortBase(2, 0));
+// A statistic or load value (hundredths of a percent, as a double) as the
+// 16-bit value of a port: NaN and anything below 0 give 0, anything above
+// 10000 gives 10000 (a quiet interval, counters that fall, errors above
+// packets), else truncated.
+WORD PortValueOf(double value);
 // Offsets of the status request's attributes.
 constexpr WORD kStatusOffset = 1, kAdminOffset = 2, kLinkOffset = 3, kAdminLinkOffset = 4;
 // The segment status shares the status request's own offset.

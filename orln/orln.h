@@ -155,6 +155,20 @@ struct ModuleRecord {
     uint32_t panelMap;       // chassis map the board controls were last built from
 };
 
+// ---- The source address search ---------------------------------------------
+// Request 12 "OLSRCREQ" and its messages (complete / value / other / end);
+// its values: attribute 71 the board, 72 the port where the address was
+// seen.
+constexpr uint16_t kReqSourceAddress = 12;
+constexpr uint16_t kAttrSourceBoard = 71, kAttrSourcePort = 72;
+constexpr UINT kMsgSourceComplete = 3451, kMsgSourceValue = 3452, kMsgSourceOther = 3453, kMsgSourceEnd = 3454;
+// Parses `text` as six hexadecimal pairs joined by '-' (HANDYPARSEMAC);
+// 0, and nothing done, when it is no address, when `window` has no child
+// `bannerId` or when there is no comm class. Otherwise the six bytes are
+// the instance of request 12, started in `cls` with `community` (the
+// searched network's) for `window`; 1.
+int FindSourceAddress(HWND window, CommClass cls, LPCSTR text, LPCSTR community, int bannerId);
+
 // ---- The library's windows of later issues --------------------------------
 // Each answers its window, or 0 once it has shown why it could not be made
 // (until written, 0 and nothing shown). "IP" is the agent's IPv4 address as

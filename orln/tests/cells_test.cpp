@@ -4,6 +4,11 @@
 #include <torvread.h>
 
 #include <gtest/gtest.h>
+#include <handylib.h>
+#include <widglib.h>
+
+#include <limits>
+#include <utility>
 
 #include "cells.h"
 #include "wintest.h"
@@ -61,6 +66,21 @@ TEST(OrlnCells, PortIdsDecodeBackToSlotPortAndOffset) {
                 EXPECT_EQ(id.port, port);
                 EXPECT_EQ(id.offset, offset);
             }
+}
+
+TEST(OrlnCells, PortValuesStayInsideTheirRange) {
+    const struct {
+        double value;
+        WORD port;
+    } cases[] = {{0.0, 0},      {-3.5, 0},      {1234.9, 1234},  {10000.0, 10000},
+                 {65536.0, 10000}, {1e300, 10000}, {std::numeric_limits<double>::quiet_NaN(), 0},
+                 {std::numeric_limits<double>::infinity(), 10000}, {-std::numeric_limits<double>::infinity(), 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PortValueOf(c.value), c.port) << c.value;
+    // The last port whose ids decode back, at the largest offset.
+    PortId last = DecodePortId(PortBase(7, kMaxPortsPerBoard) + 51);
+    EXPECT_EQ(last.slot, 7u);
+    EXPECT_EQ(last.port, kMaxPortsPerBoard);
 }
 
 TEST(OrlnCells, DisplayModesGiveTheirTextsOffsetsAndObjects) {
@@ -177,6 +197,73 @@ TEST_F(OrlnBoardCells, ShowOrReportWindowReportsAHandleThatIsNoWindow) {
     ShowWindowIfValid(HWND(uintptr_t(0x7777)));
     EXPECT_EQ(wintest::boxes().size(), 1u) << "ShowWindowIfValid reports nothing";
     DestroyWindow(shown);
+}
+
+TEST_F(OrlnBoardCells, TypeAndChannelGoOntoTheBoard) {
+    // A dual-port type's low word is what the board is given.
+    SetBoardType(parent, 4, 65537);
+    SetBoardChannel(parent, 7, 5);
+    torv::ShownBoard shown;
+    ASSERT_TRUE(torv::shownBoard(GetDlgItem(parent, 4), shown));
+    EXPECT_EQ(shown.type, 1);
+    EXPECT_EQ(shown.typeText, std::string(HANDYBOARDTYPETEXT(1) ? HANDYBOARDTYPETEXT(1) : ""));
+    EXPECT_EQ(shown.busState, 7);
+    EXPECT_TRUE(shown.channel);
+}
+
+TEST_F(OrlnBoardCells, AFoundPortFlashesWithItsLabelUntilStopped) {
+    TORVSETPORTCOUNT(GetDlgItem(parent, 1), 12);
+    BOOL flashing = FALSE;
+    // A slot or port the agent should not have reported flashes nothing.
+    for (auto [slot, port] : {std::pair{BYTE(9), BYTE(1)}, {BYTE(0), BYTE(1)}, {BYTE(2), BYTE(0)}, {BYTE(3), BYTE(1)}})
+        FlashSourcePort(parent, slot, port, &flashing, 22);
+    EXPECT_FALSE(flashing);
+    EXPECT_FALSE(GetDlgItem(parent, 22));
+    EXPECT_NE(GetCapture(), parent);
+
+    FlashSourcePort(parent, 2, 3, &flashing, 22);
+    EXPECT_TRUE(flashing);
+    EXPECT_EQ(GetCapture(), parent);
+    HWND label = GetDlgItem(parent, 22);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(wintest::text(label), "Source Ports\r\nare Flashing.\r\nClick to stop.");
+    torv::ShownBoard shown;
+    ASSERT_TRUE(torv::shownBoard(GetDlgItem(parent, 1), shown));
+    ASSERT_GE(shown.ports.size(), 3u);
+    EXPECT_TRUE(shown.ports[2].flashing);
+    EXPECT_FALSE(shown.ports[1].flashing);
+
+    StopFlashingPorts(parent, &flashing, 22);
+    EXPECT_FALSE(flashing);
+    EXPECT_FALSE(GetDlgItem(parent, 22));
+    EXPECT_NE(GetCapture(), parent);
+    ASSERT_TRUE(torv::shownBoard(GetDlgItem(parent, 1), shown));
+    EXPECT_FALSE(shown.ports[2].flashing);
+}
+
+TEST_F(OrlnBoardCells, TheCircuitTimingFieldsAreMadeBesideEachOther) {
+    ASSERT_EQ(CreateCircuitTimingFields(parent, 20, 40), 1);
+    const struct {
+        int id;
+        const char* cls;
+        int x, y, w, h;
+    } fields[] = {{1004, "helvtext", 20, 41, 90, 14},  {1005, "helvtext", 20, 57, 90, 14},
+                  {1006, "helvtext", 110, 40, 67, 16}, {1007, "helvtext", 110, 57, 67, 16},
+                  {1008, "poptext", 177, 40, 9, 16},   {1009, "poptext", 177, 57, 9, 16}};
+    for (const auto& f : fields) {
+        HWND w = GetDlgItem(parent, f.id);
+        ASSERT_TRUE(w) << f.id;
+        EXPECT_EQ(wintest::className(w), f.cls) << f.id;
+        RECT r = {};
+        GetWindowRect(w, &r);
+        POINT at = {r.left, r.top};
+        ScreenToClient(parent, &at);
+        EXPECT_EQ(at.x, f.x) << f.id;
+        EXPECT_EQ(at.y, f.y) << f.id;
+        EXPECT_EQ(r.right - r.left, f.w) << f.id;
+        EXPECT_EQ(r.bottom - r.top, f.h) << f.id;
+    }
+    EXPECT_EQ(wintest::text(GetDlgItem(parent, 1005)), "Test Time of Day");
 }
 
 } // namespace

@@ -140,7 +140,7 @@ TEST_F(OrlnModule, ServesTheChassisWithTheDeviceCommunityOnly) {
     // The bus: networks A to C are connections 0 to 2, the boards off them 3.
     const struct {
         int slot, connect;
-    } bus[] = {{2, 0}, {4, 1}, {5, 2}, {6, 3}};
+    } bus[] = {{2, 0}, {4, 1}, {5, 2}, {6, 3}, {7, 0}};  // slot 7 is on no network, nor on the bus
     for (const auto& b : bus) {
         EXPECT_EQ(served(oidOf("hlmConnect", "." + std::to_string(b.slot)), 2), b.connect) << b.slot;
         EXPECT_EQ(served(oidOf("hlmCSMACDIndex", "." + std::to_string(b.slot)), 2), b.slot) << b.slot;

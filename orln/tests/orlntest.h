@@ -12,7 +12,6 @@
 #include <fixture.h>
 #include <hubmodule.h>
 #include <hubplatform.h>
-#include <mibnames.h>
 #include <qvalink.h>
 #include <winsnapshot.h>
 
@@ -21,11 +20,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "orln.h"
+#include "pdus.h"
 #include "testkit.h"
 #include "wintest.h"
 
@@ -71,17 +70,10 @@ constexpr ScenarioBoard kBoards[] = {
 };
 constexpr BYTE kChassisMap = 0x7F;  // slots 1 to 7
 
-// The dotted identifier of a MIB name (from the default database) and an
-// instance (".1.2"); empty when the name does not resolve.
-inline std::string oidOf(const std::string& name, const std::string& instance = {}) {
-    hubsnmp::MibObject o;
-    if (!hubsnmp::resolveName(name, o))
-        return {};
-    std::string out;
-    for (uint32_t arc : o.oid)
-        out += (out.empty() ? "" : ".") + std::to_string(arc);
-    return out + instance;
-}
+// MIB names as dotted identifiers, and what the hub received, as KVAR4's
+// tests read them.
+using k4test::oidOf;
+using k4test::Received;
 
 class OrlnTest : public ::testing::Test {
 protected:
@@ -163,33 +155,23 @@ protected:
     }
 
     // The requests the hub received from the library (the test's own snmp
-    // tools use "public" and "private" and are left out), each with its
-    // type ("GetRequest", "SetRequest"), community and identifiers.
+    // tools use "public" and "private" and are left out), in order: each
+    // with its type ("GetRequest", "SetRequest"), community, identifiers
+    // and bindings (identifier, value as the record writes it).
     struct Pdu {
         std::string type, community;
         std::vector<std::string> oids;
-        std::string line;
+        std::vector<std::pair<std::string, std::string>> bindings;
     };
     std::vector<Pdu> requests() const {
         std::vector<Pdu> out;
-        std::istringstream in(hub.record());
-        std::string line;
-        while (std::getline(in, line)) {
-            std::istringstream words(line);
-            std::string time, direction, peer, word;
-            Pdu p;
-            words >> time >> direction >> peer >> p.type;
-            if (direction != "received")
+        for (Received& r : k4test::receivedPdus(hub.record())) {
+            if (r.community == "public" || r.community == "private")
                 continue;
-            while (words >> word) {
-                if (word.rfind("community=\"", 0) == 0)
-                    p.community = word.substr(11, word.size() - 12);
-                else if (word.rfind("1.3.6.", 0) == 0)
-                    p.oids.push_back(word.substr(0, word.find('=')));
-            }
-            p.line = line;
-            if (p.community != "public" && p.community != "private")
-                out.push_back(p);
+            Pdu p{r.kind, r.community, {}, std::move(r.bindings)};
+            for (const auto& [oid, value] : p.bindings)
+                p.oids.push_back(oid);
+            out.push_back(std::move(p));
         }
         return out;
     }

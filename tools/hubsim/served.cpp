@@ -1487,7 +1487,8 @@ protected:
                 else if (src == "boardmap" || src == "slotmap")
                     num(s, c, i, slotMap(src == "boardmap"));
                 else if (src == "connect")
-                    num(s, c, i, static_cast<int64_t>(r.board->network) - 1);
+                    // A board on no network (5) is on no bus either: 0.
+                    num(s, c, i, r.board->network >= 1 && r.board->network <= 4 ? r.board->network - 1 : 0);
                 else if (src.rfind("counter.", 0) == 0)
                     num(s, c, i, static_cast<int64_t>(counter(r, src.substr(8)) & 0xFFFFFFFFu));
                 else if (src == "slot")
