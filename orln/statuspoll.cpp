@@ -106,8 +106,6 @@ const PollAttribute kBridgeStateAttrs[4][1] = {{ATTR(77, "dot1dStpPortState", 1,
                                                {ATTR(78, "dot1dStpPortState", 1, 0)},
                                                {ATTR(79, "dot1dStpPortState", 1, 0)},
                                                {ATTR(80, "dot1dStpPortState", 1, 0)}};
-const PollAttribute kSourceAttrs[] = {ATTR(71, "rptrSrcAddrSrcTableEntryPortGroup", 0, 0),
-                                      ATTR(72, "rptrSrcAddrSrcTableEntryPort", 0, 0)};
 const PollAttribute kBoardNameAttrs[] = {ATTR(52, "rptrPortGrpMgmtName", 0, 0)};
 const PollAttribute kPortNameAttrs[] = {ATTR(53, "rptrPortMgmtName", 0, 0)};
 const PollAttribute kPortTypeAttrs[] = {ATTR(54, "rptrPortMgmtPortType", 0, 0)};
@@ -135,8 +133,6 @@ const PollRequestDef kCountWalkReq = {kReqPortCount, nullptr, kOnce, 0, kCountVa
 const PollRequestDef kCountReadReq = {kReqPortCount, nullptr, kOnce, 0, kCountValue, 0, kCountEnd, kCountFromRead, 1};
 const PollRequestDef kBridgeCountReq = {kReqBridgePorts, "NUMBRIDGEPORTS", kOnce, kBridgeDone, kValue, kOther, kEnd,
                                         kBridgeCountAttrs, 1};
-const PollRequestDef kSourceReq = {kReqSource, "OLSRCREQ", kOnce, kSrcDone, kSrcValue, kSrcOther, kSrcEnd,
-                                   kSourceAttrs, 2};
 const PollRequestDef kBoardNameReq = {kReqBoardName, "OLBRDNAM", kOnce, kNameDone, kValue, 0, kOnceEnd,
                                       kBoardNameAttrs, 1};
 const PollRequestDef kPortNameReq = {kReqPortName, "OLPRTNAM", kOnce, kNameDone, kValue, 0, kOnceEnd,
@@ -167,15 +163,6 @@ uint32_t slotBit(uint32_t slot) { return slotInRange(slot) ? 1u << (slot - 1) : 
 // A board's type as its control keeps it.
 uint32_t controlType(HWND board) { return board ? TORVGETBOARDTYPE(board) : 0; }
 
-// A statistic share or load as the port shows it: 0..10000, 0 for what is
-// no number.
-WORD shownShare(double v) {
-    if (!(v > 0.0))
-        return 0;
-    if (v > 10000.0)
-        return 10000;
-    return WORD(v);
-}
 
 // ---- Board set-up --------------------------------------------------------------
 void showChannel(HWND hwnd, int code, uint32_t slot) {
@@ -613,20 +600,18 @@ void AskLockOrUnlock(HWND hwnd, WORD network) {
 }
 
 bool SearchSourceAddress(HWND hwnd, const char* text, WORD network) {
-    BYTE mac[6] = {};
-    if (!HANDYPARSEMAC(text, mac) || !GetDlgItem(hwnd, kIdBanner) || !classOf(hwnd))
+    CommClass cls = classOf(hwnd);
+    if (!cls)
         return false;
-    uint32_t at[6];
-    for (int i = 0; i < 6; ++i)
-        at[i] = mac[i];
     {
         devwin::LockedRow<StatusRecord> rec(hwnd, kWordModuleRecord);
         if (rec.row)
-            rec.row->foundValues = 0;
+            rec.row->foundValues = 0;  // only this answer's board and port count
     }
-    STOPREQUEST(classOf(hwnd), kReqSource);
-    startWith(hwnd, kSourceReq, network, 6, at, 0);
-    return true;
+    char community[kCommunitySize] = {};
+    CommunityOf(hwnd, network, community);
+    STOPREQUEST(cls, kReqSourceAddress);
+    return FindSourceAddress(hwnd, cls, text, community, kIdBanner) != 0;
 }
 
 bool StopSourceFlashing(HWND hwnd) {
@@ -848,22 +833,27 @@ void StatusReply(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 TORVSETPORTSTATE(board, port, BYTE(int(devwin::CompositeValue(lParam))));
         } else if (offset == 6) {
             if (mode == 723)
-                TORVSETPORTVALUE(board, port, shownShare(devwin::CompositeValue(lParam)));
+                TORVSETPORTVALUE(board, port, PortValueOf(devwin::CompositeValue(lParam)));
         } else if (offset == 7) {
             if (mode == 750)
                 TORVSETPORTTYPE(board, port, WORD(ValueNumber(lParam)));
         } else if (offset >= 31 && offset <= 51) {
             const DisplayModeInfo* m = FindDisplayMode(mode);
             if (m && m->programOffset == offset)
-                TORVSETPORTVALUE(board, port, shownShare(devwin::CompositeValue(lParam)));
+                TORVSETPORTVALUE(board, port, PortValueOf(devwin::CompositeValue(lParam)));
         }
         break;
     }
     case kRicValue:
         if (attr >= 69 && attr <= 76) {
             const uint32_t v = ValueNumber(lParam);
-            if (v <= 3)
-                showChannel(hwnd, ChannelCodeOfConnection(LONG(v)), attr - 68u);
+            // Connection 0 is network A's: a board that network A's map does
+            // not hold is on no network and keeps channel 0.
+            const uint32_t slot = attr - 68u;
+            if (v == 0 && !(rec.mapA & slotBit(slot)))
+                showChannel(hwnd, 0, slot);
+            else if (v <= 3)
+                showChannel(hwnd, ChannelCodeOfConnection(LONG(v)), slot);
         }
         break;
     case kSrcValue:

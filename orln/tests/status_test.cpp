@@ -156,6 +156,7 @@ struct ModeCase {
     const char* button;
     WORD view;
 };
+inline void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.mode << " " << c.button; }
 class DisplayModes : public StatusWindow, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(DisplayModes, SwitchTheBoardsAndPollTheModesObjects) {
@@ -364,6 +365,33 @@ TEST_F(StatusWindow, MenusOpenKvar4AndTheSystemGroupAndLaterWindowsNothing) {
     wintest::pumpUntilIdle();
     EXPECT_EQ(wintest::topLevelWindows().size(), opened);
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
+// Network C's community is not in the registry: its map and its lock are
+// not asked, the cycle completes without them and "C" stays disabled.
+class StatusWithoutNetworkC : public StatusWindow {
+protected:
+    void registerDevice() override {
+        devreg::Device d;
+        d.id = kDeviceId;
+        d.ipv4 = kDeviceId;
+        d.name = "orln-hub";
+        for (WORD i : kIndexes)
+            if (i != 5)
+                d.communities[i] = communityOf(i);
+        ASSERT_TRUE(devreg::save(d));
+    }
+};
+
+TEST_F(StatusWithoutNetworkC, TheCycleCompletesWithoutItsMap) {
+    HWND w = openAndSettle();
+    EXPECT_EQ(countRequests(oidOf("rptrMgmtBoardMap")), 2u);
+    EXPECT_EQ(countRequests(oidOf("rptrSrcAddrMgmtPortLock"), "GetRequest", kNetCCommunity), 0u);
+    EXPECT_FALSE(wintest::enabled(GetDlgItem(w, orln::kIdNetC)));
+    EXPECT_TRUE(wintest::enabled(GetDlgItem(w, orln::kIdNetA)));
+    // The boards were set up all the same: slot 2 on network A.
+    EXPECT_EQ(int(boardOf(w, 2).ports.size()), 12);
+    EXPECT_EQ(boardOf(w, 2).busState, 5);
 }
 
 TEST_F(StatusWindow, Picture) {
