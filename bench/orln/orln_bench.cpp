@@ -12,15 +12,18 @@
 #include <fixture.h>
 #include <hubplatform.h>
 #include <qvalink.h>
+#include <snmpcore.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 
-#include "testkit.h"
 #include "wintest.h"
 
 namespace {
@@ -60,10 +63,28 @@ std::string benchScenario(const std::string& dir) {
     return out.str();
 }
 
+// The windows directory of the run: the MIB database beside the program's
+// build, WIN.INI naming it; the agent's port; no community fallback.
+void useBenchEnvironment(uint16_t agentPort) {
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    const std::string bin = n > 0 ? std::filesystem::path(std::string(self, size_t(n))).parent_path().string() : ".";
+    const std::string dir = std::filesystem::temp_directory_path().string() + "/orln_bench_" + std::to_string(getpid());
+    std::filesystem::create_directories(dir + "/mibdb");
+    for (const char* name : {"DBMIB.DBD", "DBMIB.d01"})
+        std::filesystem::copy_file(bin + "/../mibdb/" + name, dir + "/mibdb/" + name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(dir + "/WIN.INI") << "[Openview]\nDefaultDataPath=" << dir << "/mibdb\n";
+    setenv("HUBDESK_WINDIR", dir.c_str(), 1);
+    setenv("HUBDESK_COMMUNITYFALLBACK", "0", 1);
+    setenv("HUBDESK_TRAPPORT", std::to_string(20000 + getpid() % 20000).c_str(), 1);
+    setenv("HUBDESK_PORT_127_0_0_1", std::to_string(agentPort).c_str(), 1);
+    hubsnmp::reloadSettings();
+}
+
 struct Bench {
     wintest::Session session;
     hubsim::HubsimProcess hub;
-    testkit::DeviceEnvironment env;
     HINSTANCE library = 0;
     HWND window = 0;
     bool ready = false;
@@ -77,7 +98,7 @@ struct Bench {
             std::fprintf(stderr, "orln_bench: %s\n", error.c_str());
             return;
         }
-        env = testkit::useDeviceTestEnvironment(hub.port());
+        useBenchEnvironment(hub.port());
         devreg::Device d;
         d.id = kDeviceId;
         d.ipv4 = kDeviceId;
