@@ -24,4 +24,9 @@ struct Call {
 const std::vector<Call>& calls();
 void clearCalls();
 
+// How the window shows sysUpTime ("[N day(s) ]hh:mm:ss") and sysServices
+// (the number, then the layers its bits name).
+std::string upTimeText(uint32_t ticks);
+std::string servicesText(uint32_t services);
+
 } // namespace pelta

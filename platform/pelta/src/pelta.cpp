@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "devreg.h"
+#include "devwin.h"
 #include "pollkit.h"
 #include "widglib.h"
 
@@ -76,29 +77,6 @@ std::string fieldText(HWND hwnd, int id) {
     return buffer;
 }
 
-std::string upTimeText(uint32_t ticks) {
-    uint32_t seconds = ticks / 100, days = seconds / 86400;
-    seconds %= 86400;
-    char text[48];
-    if (days)
-        std::snprintf(text, sizeof text, "%u day%s %02u:%02u:%02u", days, days == 1 ? "" : "s", seconds / 3600,
-                      seconds / 60 % 60, seconds % 60);
-    else
-        std::snprintf(text, sizeof text, "%02u:%02u:%02u", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    return text;
-}
-
-// The number and the layers its bits name (layer L is bit L - 1).
-std::string servicesText(uint32_t services) {
-    static const char* const kLayers[] = {"physical", "datalink", "internet", "end-to-end", nullptr, nullptr,
-                                          "applications"};
-    std::string text = std::to_string(services), layers;
-    for (int layer = 0; layer < 7; ++layer)
-        if (kLayers[layer] && (services >> layer & 1u))
-            layers += (layers.empty() ? "" : ", ") + std::string(kLayers[layer]);
-    return layers.empty() ? text : text + " (" + layers + ")";
-}
-
 std::string valueText(size_t field, LPARAM lParam) {
     const void* value = reinterpret_cast<const void*>(lParam);
     switch (kFields[field].id) {
@@ -113,17 +91,13 @@ std::string valueText(size_t field, LPARAM lParam) {
         return text;
     }
     case PELTA_UPTIME:
-    case PELTA_SERVICES: {
-        uint32_t number;
-        std::memcpy(&number, value, sizeof number);
-        return kFields[field].id == PELTA_UPTIME ? upTimeText(number) : servicesText(number);
-    }
+        return pelta::upTimeText(devwin::NumberValue(lParam));
+    case PELTA_SERVICES:
+        return pelta::servicesText(devwin::NumberValue(lParam));
     default: {
-        const auto* text = static_cast<const AttributeValueString*>(value);
-        size_t count = text->count < kTextLimit ? text->count : kTextLimit;
-        const char* bytes = reinterpret_cast<const char*>(text->bytes);
-        // A text may carry no NUL of its own, or stop at one.
-        return std::string(bytes, strnlen(bytes, count));
+        char text[kTextLimit + 1];
+        devwin::CopyStringValue(lParam, text, sizeof text);
+        return text;
     }
     }
 }
@@ -231,7 +205,8 @@ bool makeChildren(HWND hwnd, HINSTANCE instance) {
     for (size_t field = 0; field < kFieldCount; ++field) {
         const Field& f = kFields[field];
         int height = f.id == PELTA_DESCR ? 36 : 22;
-        made = made && make("static", f.label, 0, 10, y + 3, 90, 16, 101 + static_cast<int>(field));
+        made = made && devwin::CreateLabel(hwnd, instance, 101 + static_cast<int>(field), f.label, 10, y + 3, 88,
+                                           WS_VISIBLE);
         if (f.editable)
             made = made && make("edit", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 100, y, 305, height, f.id);
         else
@@ -390,6 +365,29 @@ extern "C" HWND PELTASYSGROUPFROMREF(HINSTANCE instance, HWND parent, WORD refer
 }
 
 namespace pelta {
+std::string upTimeText(uint32_t ticks) {
+    uint32_t seconds = ticks / 100, days = seconds / 86400;
+    seconds %= 86400;
+    char text[48];
+    if (days)
+        std::snprintf(text, sizeof text, "%u day%s %02u:%02u:%02u", days, days == 1 ? "" : "s", seconds / 3600,
+                      seconds / 60 % 60, seconds % 60);
+    else
+        std::snprintf(text, sizeof text, "%02u:%02u:%02u", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return text;
+}
+
+// The number and the layers its bits name (layer L is bit L - 1).
+std::string servicesText(uint32_t services) {
+    static const char* const kLayers[] = {"physical", "datalink", "internet", "end-to-end", nullptr, nullptr,
+                                          "applications"};
+    std::string text = std::to_string(services), layers;
+    for (int layer = 0; layer < 7; ++layer)
+        if (kLayers[layer] && (services >> layer & 1u))
+            layers += (layers.empty() ? "" : ", ") + std::string(kLayers[layer]);
+    return layers.empty() ? text : text + " (" + layers + ")";
+}
+
 const std::vector<Call>& calls() { return callLog(); }
 void clearCalls() { callLog().clear(); }
 } // namespace pelta

@@ -124,6 +124,30 @@ TEST_F(PeltaTest, UpTimeAndServicesReadAsAUserReadsThem) {
         EXPECT_NE(shown.find("datalink"), std::string::npos) << shown;
 }
 
+TEST(PeltaTexts, UpTimeAndServicesAtTheirEdges) {
+    const struct {
+        uint32_t ticks;
+        const char* shown;
+    } upTimes[] = {
+        {0, "00:00:00"},            {99, "00:00:00"},           {8639999, "23:59:59"},
+        {8640000, "1 day 00:00:00"}, {17283700, "2 days 00:00:37"}, {4294967295u, "497 days 02:27:52"},
+    };
+    for (const auto& c : upTimes)
+        EXPECT_EQ(pelta::upTimeText(c.ticks), c.shown) << c.ticks;
+    const struct {
+        uint32_t services;
+        const char* shown;
+    } services[] = {
+        {0, "0"},
+        {2, "2 (datalink)"},
+        {72, "72 (end-to-end, applications)"},
+        {48, "48"},  // layers 5 and 6 have no name in the system group
+        {79, "79 (physical, datalink, internet, end-to-end, applications)"},
+    };
+    for (const auto& c : services)
+        EXPECT_EQ(pelta::servicesText(c.services), c.shown) << c.services;
+}
+
 TEST_F(PeltaTest, SetSendsOnlyTheChangedFieldsAndThenShowsWhatTheAgentHolds) {
     HWND w = open();
     ASSERT_TRUE(w);
@@ -269,6 +293,7 @@ TEST_F(PeltaTest, OwnedWindowEndsWithItsOwnerAndCloseEndsItsRequests) {
 }
 
 TEST_F(PeltaTest, Picture) {
+    ASSERT_TRUE(hub.advanceMs(95u * 1000u));  // a module up for a while
     HWND w = open();
     ASSERT_TRUE(w);
     const std::string path = hub.workDir() + "/pelta-sysgroup.png";
