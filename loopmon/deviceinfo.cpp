@@ -402,19 +402,11 @@ bool onPass(HWND hwnd, UINT msg, WPARAM attr, LPARAM lParam) {
 }
 
 void rename(HWND hwnd) {
-    char name[21] = "";
-    GetDlgItemText(hwnd, kName, name, sizeof name);
-    WIDGSETPROMPTLIMIT(hwnd, 20);
-    if (!WIDGPROMPTTEXT(hwnd, "NETNAME", "Network Name:", name, sizeof name))
-        return;
-    name[20] = 0;
-    SetDlgItemText(hwnd, kName, name);
+    char name[21];
     const CommClass cls = classOf(hwnd);
-    if (!cls)
+    if (!ringwin::promptName(hwnd, kName, "NETNAME", "Network Name:", name) || !cls)
         return;
-    char community[32] = "";
-    QVLGETCMTYNAME(hwnd, kRingCommunity, community);
-    SETCOMMUNITYNAME(cls, community);
+    ringwin::useRingCommunity(hwnd, cls);
     // The name is written where it is read: the network's number - 1.
     const uint32_t instance = uint32_t(word(hwnd, kNumberWord) ? word(hwnd, kNumberWord) : 1) - 1;
     SET(cls, hwnd, "tRingMgmtRingName", uint16_t(HANDYSTRLEN(name)), reinterpret_cast<uintptr_t>(name), 1,

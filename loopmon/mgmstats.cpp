@@ -221,13 +221,6 @@ void startRequests(HWND hwnd, const MacAddress& station) {
     devwin::StartPollRequest(cls, hwnd, kStationRequestDef, 6, subids, 0, community);
 }
 
-void choose(HWND hwnd, int id) {
-    if (!IsDlgButtonChecked(hwnd, id == kTotal ? kDelta : kTotal))
-        return;
-    CheckRadioButton(hwnd, kTotal, kDelta, id);
-    redisplay(hwnd);
-}
-
 } // namespace
 
 } // namespace loopmon
@@ -292,7 +285,7 @@ LRESULT CALLBACK LOOPMON_MGMSTNSTATSWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, 
             break;
         case kTotal:
         case kDelta:
-            choose(hwnd, int(wParam));
+            ringwin::chooseTotalOrDelta(hwnd, kTotal, kDelta, int(wParam), redisplay);
             break;
         default:
             break;

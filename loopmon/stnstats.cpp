@@ -286,26 +286,11 @@ void rename(HWND hwnd) {
     uint32_t subids[6];
     stationInstance(hwnd, subids);
     const CommClass cls = classOf(hwnd);
-    char community[32] = "";
-    QVLGETCMTYNAME(hwnd, kRingCommunity, community);
-    SETCOMMUNITYNAME(cls, community);
-    char name[21] = "";
-    GetDlgItemText(hwnd, kName, name, sizeof name);
-    WIDGSETPROMPTLIMIT(hwnd, 20);
-    if (!WIDGPROMPTTEXT(hwnd, "Station Name", "Name:", name, sizeof name))
-        return;
-    name[20] = 0;
-    SetDlgItemText(hwnd, kName, name);
-    if (cls)
+    ringwin::useRingCommunity(hwnd, cls);
+    char name[21];
+    if (ringwin::promptName(hwnd, kName, "Station Name", "Name:", name) && cls)
         SET(cls, hwnd, "tRingMgmtStnName", uint16_t(std::strlen(name)), reinterpret_cast<uintptr_t>(name), 6,
             subids, kSetDone, kSetFailed);
-}
-
-void choose(HWND hwnd, int id) {
-    if (!IsDlgButtonChecked(hwnd, id == kTotal ? kDelta : kTotal))
-        return;
-    CheckRadioButton(hwnd, kTotal, kDelta, id);
-    redisplay(hwnd);
 }
 
 } // namespace
@@ -378,7 +363,7 @@ LRESULT CALLBACK LOOPMON_STNSTATWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPAR
             break;
         case kTotal:
         case kDelta:
-            choose(hwnd, int(wParam));
+            ringwin::chooseTotalOrDelta(hwnd, kTotal, kDelta, int(wParam), redisplay);
             break;
         default:
             break;

@@ -354,19 +354,11 @@ void newInterval(HWND hwnd) {
 }
 
 void rename(HWND hwnd) {
-    char name[21] = "";
-    GetDlgItemText(hwnd, kName, name, sizeof name);
-    WIDGSETPROMPTLIMIT(hwnd, 20);
-    if (!WIDGPROMPTTEXT(hwnd, "Station Name", "Name:", name, sizeof name))
-        return;
-    name[20] = 0;
-    SetDlgItemText(hwnd, kName, name);
+    char name[21];
     const CommClass cls = classOf(hwnd);
-    if (!cls)
+    if (!ringwin::promptName(hwnd, kName, "Station Name", "Name:", name) || !cls)
         return;
-    char community[32] = "";
-    QVLGETCMTYNAME(hwnd, kRingCommunity, community);
-    SETCOMMUNITYNAME(cls, community);
+    ringwin::useRingCommunity(hwnd, cls);
     uint32_t subids[6];
     stationInstance(hwnd, subids);
     SET(cls, hwnd, "tRingMgmtStnName", uint16_t(HANDYSTRLEN(name)), reinterpret_cast<uintptr_t>(name), 6, subids,

@@ -411,14 +411,17 @@ TEST_F(StationWindows, TimerArithmeticOnTheSamplesTheEngineDelivers) {
 
 TEST_F(StationWindows, TimerIntervalFromTheIniAndANewIntervalChangesThePeriod) {
     // The platform's ini, as WIN.INI's ovinistring names it, with 0.
-    const std::string ini = hub.workDir() + "/ov.ini";
-    std::ofstream(ini) << "[OpenView]\nBackgroundInterval=0\n";
-    WriteProfileString("OpenView", "ovinistring", ini.c_str());
+    char named[260] = "";
+    GetProfileString("OpenView", "ovinistring", "", named, sizeof named);
+    const std::string ini = named[0] ? std::string(named) : hub.workDir() + "/ov.ini";
+    if (!named[0])
+        WriteProfileString("OpenView", "ovinistring", ini.c_str());
+    WritePrivateProfileString("OpenView", "BackgroundInterval", "0", ini.c_str());
     HWND w = openTimer(caller, 0);
     ASSERT_TRUE(w);
     EXPECT_EQ(wintest::childText(w, 21), "00:00:01") << "0 becomes 1";
     DestroyWindow(w);
-    std::ofstream(ini) << "[OpenView]\nBackgroundInterval=5\n";
+    WritePrivateProfileString("OpenView", "BackgroundInterval", "5", ini.c_str());
     w = openTimer(caller, 0);
     ASSERT_TRUE(w);
     EXPECT_EQ(wintest::childText(w, 21), "00:00:05");
@@ -427,17 +430,22 @@ TEST_F(StationWindows, TimerIntervalFromTheIniAndANewIntervalChangesThePeriod) {
     answerPrompt("00:00:10");
     wintest::command(w, 20);
     EXPECT_EQ(wintest::childText(w, 21), "00:00:10");
+    // After the new request's first poll, polls at 10 and 20 s.
     const std::string oid = ringtest::kRingStats + "18.0";
+    wintest::advanceInSteps(5000, 500);
     const size_t before = received("GetRequest", oid).size();
-    wintest::advance(10000);
+    wintest::advanceInSteps(20000, 500);
     wintest::pumpUntilIdle();
-    EXPECT_EQ(received("GetRequest", oid).size(), before + 1) << "one poll in 10 s";
+    EXPECT_EQ(received("GetRequest", oid).size(), before + 2) << "one poll in 10 s";
 
     // An interval the request's period cannot carry is refused.
     answerPrompt("00:00:00");
     wintest::command(w, 20);
     EXPECT_EQ(wintest::childText(w, 21), "00:00:10");
     EXPECT_FALSE(wintest::boxes().empty());
+    WritePrivateProfileString("OpenView", "BackgroundInterval", "1", ini.c_str());
+    if (!named[0])
+        WriteProfileString("OpenView", "ovinistring", nullptr);
 }
 
 TEST_F(StationWindows, StationTimerStatisticsShowTheStationAndRenameIt) {
