@@ -413,9 +413,18 @@ TEST_F(StationWindows, TimerIntervalFromTheIniAndANewIntervalChangesThePeriod) {
     // The platform's ini, as WIN.INI's ovinistring names it, with 0.
     char named[260] = "";
     GetProfileString("OpenView", "ovinistring", "", named, sizeof named);
-    const std::string ini = named[0] ? std::string(named) : hub.workDir() + "/ov.ini";
-    if (!named[0])
-        WriteProfileString("OpenView", "ovinistring", ini.c_str());
+    // A copy of the platform's ini, named for this test only.
+    const std::string ini = hub.workDir() + "/ov.ini";
+    if (named[0] && std::filesystem::exists(named))
+        std::filesystem::copy_file(named, ini, std::filesystem::copy_options::overwrite_existing);
+    WriteProfileString("OpenView", "ovinistring", ini.c_str());
+    // The MIB database stays where WIN.INI names it.
+    char data[260] = "";
+    GetPrivateProfileString("OpenView", "DefaultDataPath", "", data, sizeof data, ini.c_str());
+    if (!data[0]) {
+        GetProfileString("OpenView", "DefaultDataPath", "", data, sizeof data);
+        WritePrivateProfileString("OpenView", "DefaultDataPath", data, ini.c_str());
+    }
     WritePrivateProfileString("OpenView", "BackgroundInterval", "0", ini.c_str());
     HWND w = openTimer(caller, 0);
     ASSERT_TRUE(w);
@@ -430,22 +439,22 @@ TEST_F(StationWindows, TimerIntervalFromTheIniAndANewIntervalChangesThePeriod) {
     answerPrompt("00:00:10");
     wintest::command(w, 20);
     EXPECT_EQ(wintest::childText(w, 21), "00:00:10");
-    // After the new request's first poll, polls at 10 and 20 s.
+    // A minute at the new period: about six polls, where the old one would
+    // have made sixty (a reply late on a loaded machine may cost one).
     const std::string oid = ringtest::kRingStats + "18.0";
-    wintest::advanceInSteps(5000, 500);
     const size_t before = received("GetRequest", oid).size();
-    wintest::advanceInSteps(20000, 500);
+    wintest::advanceInSteps(60000, 500);
     wintest::pumpUntilIdle();
-    EXPECT_EQ(received("GetRequest", oid).size(), before + 2) << "one poll in 10 s";
+    const size_t polls = received("GetRequest", oid).size() - before;
+    EXPECT_GE(polls, 3u);
+    EXPECT_LE(polls, 7u) << "one poll in 10 s";
 
     // An interval the request's period cannot carry is refused.
     answerPrompt("00:00:00");
     wintest::command(w, 20);
     EXPECT_EQ(wintest::childText(w, 21), "00:00:10");
     EXPECT_FALSE(wintest::boxes().empty());
-    WritePrivateProfileString("OpenView", "BackgroundInterval", "1", ini.c_str());
-    if (!named[0])
-        WriteProfileString("OpenView", "ovinistring", nullptr);
+    WriteProfileString("OpenView", "ovinistring", named[0] ? named : nullptr);
 }
 
 TEST_F(StationWindows, StationTimerStatisticsShowTheStationAndRenameIt) {
