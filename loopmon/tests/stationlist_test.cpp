@@ -344,7 +344,8 @@ TEST_P(StationMap, HoldsEveryStationOfTheWalkInRingOrder) {
     EXPECT_TRUE(CIRCLETRINGCOMPLETE(map));
     MapStationRecord first;
     ASSERT_TRUE(CIRCLETSTATIONAT(map, 0, &first));
-    EXPECT_EQ(first.flags, 0x8208u);
+    const uint32_t flags = first.flags;
+    EXPECT_EQ(flags, 0x8208u);
     EXPECT_EQ(wintest::childText(w, kCount), "5");
     EXPECT_TRUE(wintest::boxes().empty());
     // No radio buttons in the map.

@@ -101,13 +101,13 @@ TEST_F(Circlet, ShowsTheCurrentFormAndReportsClicksCanonical) {
     wintest::click(map, r.x, r.y);
     ASSERT_EQ(g_clicks.size(), 1u);
     EXPECT_EQ(text(g_clicks[0].address), "10-00-20-00-00-01");
-    EXPECT_EQ(g_clicks[0].board, 2);
-    EXPECT_EQ(g_clicks[0].port, 3);
+    EXPECT_EQ(int(g_clicks[0].board), 2);
+    EXPECT_EQ(int(g_clicks[0].port), 3);
     EXPECT_STREQ(g_clicks[0].name, "printer");
     POINT at = {r.x, r.y};
     ClientToScreen(map, &at);
-    EXPECT_EQ(g_clicks[0].x, at.x);
-    EXPECT_EQ(g_clicks[0].y, at.y);
+    EXPECT_EQ(int(g_clicks[0].x), at.x);
+    EXPECT_EQ(int(g_clicks[0].y), at.y);
     // Between the stations nothing is reported.
     wintest::click(map, 2, 2);
     EXPECT_EQ(g_clicks.size(), 1u);
