@@ -147,6 +147,8 @@ TEST_F(StationList, WalksTheRingInOrderAndListsEveryStationAsTheModuleHasIt) {
     EXPECT_EQ(walked().size(), 2 * kRing.size());
     // The counters moved meanwhile: the new walk shows them as they are.
     EXPECT_EQ(rows(w), want());
+    ShowWindow(w, SW_SHOW);
+    wintest::pumpUntilIdle();
     picture(w, "loopmon-stationlist.png");
 }
 
