@@ -172,7 +172,9 @@ bool Device::loadItem(const ScenarioItem& item, const std::function<bool(const s
         hosts.push_back(h);
     } else if (k == "station") {
         Station s;
-        if (!r.u32("if", s.ifIndex) || !r.mac("mac", s.mac) || !r.u32("errors", s.errorRate))
+        if (!r.u32("if", s.ifIndex) || !r.mac("mac", s.mac) || !r.u32("errors", s.errorRate) ||
+            !r.text("name", s.name) || !r.u32("board", s.board) || !r.u32("port", s.port) ||
+            (item.values.count("dna") && !r.mac("dna", s.dna)))
             return false;
         Interface* itf = interfaceByIndex(s.ifIndex);
         if (!itf || !itf->tokenRing())

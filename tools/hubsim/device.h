@@ -74,6 +74,13 @@ struct Station {
     bool present = true;
     uint32_t exitTime = 0;
     uint32_t insertions = 1;
+    // What a token ring module tells of the station (rows=station tables):
+    // its name, the concentrator board and port it hangs on (board 0: none
+    // known), and a downstream neighbour fixed by the scenario (empty: the
+    // next station of its ring, the last one's the first).
+    std::string name;
+    uint32_t board = 0, port = 0;
+    std::string dna;
 };
 
 struct Component {
@@ -147,8 +154,9 @@ struct TableDecl {
     int line = 0;
     std::string entry;
     uint32_t family = 0;
-    // ADDRESS: one row per source address of each port.
-    enum Rows { DEVICE, BOARD, PORT, ADDRESS } rows = DEVICE;
+    // ADDRESS: one row per source address of each port; STATION: one row
+    // per station on a ring, at its MAC address's six arcs.
+    enum Rows { DEVICE, BOARD, PORT, ADDRESS, STATION } rows = DEVICE;
     std::vector<std::string> index;  // slot, board, port, network, number
     // Device rows: the one row's instance (index==ARCS or index==MAC), 0
     // when not given.

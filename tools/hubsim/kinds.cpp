@@ -361,10 +361,14 @@ bool Device::loadTable(const ScenarioItem& item, ItemReader& r) {
         t.rows = TableDecl::PORT;
     else if (rows == "address")
         t.rows = TableDecl::ADDRESS;
+    else if (rows == "station")
+        t.rows = TableDecl::STATION;
     else
-        return r.fail("rows must be device, board, port or address");
+        return r.fail("rows must be device, board, port, address or station");
     const bool portRows = t.rows == TableDecl::PORT || t.rows == TableDecl::ADDRESS;
-    if (index.empty())
+    if (t.rows == TableDecl::STATION && !index.empty())
+        return r.fail("station rows stand at the station's MAC address: no index=");
+    if (index.empty() && t.rows != TableDecl::STATION)
         index = t.rows == TableDecl::DEVICE  ? ""
                 : t.rows == TableDecl::BOARD ? "slot"
                 : t.rows == TableDecl::PORT  ? "slot,port"
@@ -407,7 +411,9 @@ bool Device::loadTable(const ScenarioItem& item, ItemReader& r) {
         if (name.empty() || source.empty())
             return r.fail("columns is a list of NAME:SOURCE");
         bool ok = source[0] == '=';
-        if (source.rfind("state.", 0) == 0 && !t.instances.empty()) {
+        if (t.rows == TableDecl::STATION && (source.rfind("state.", 0) == 0 || source.rfind("counter.", 0) == 0))
+            ok = false;
+        else if (source.rfind("state.", 0) == 0 && !t.instances.empty()) {
             ok = true;
             for (const std::vector<uint32_t>& instance : t.instances) {
                 std::string state = source.substr(6);
@@ -421,6 +427,9 @@ bool Device::loadTable(const ScenarioItem& item, ItemReader& r) {
             ok = t.rows == TableDecl::DEVICE;
         else if (source.rfind("counter.", 0) == 0)
             ok = std::find(f->counters.begin(), f->counters.end(), source.substr(8)) != f->counters.end();
+        else if (t.rows == TableDecl::STATION)
+            ok = ok || source == "address" || source == "dna" || source == "name" || source == "board" ||
+                 source == "port" || source == "errors" || source == "remove";
         else if (t.rows != TableDecl::DEVICE)
             ok = ok || source == "slot" || source == "board" || source == "network" || source == "name" ||
                  source == "type" || source == "version" || source == "ports" || source == "connect" ||

@@ -1348,8 +1348,11 @@ protected:
         Board* board = nullptr;
         uint32_t port = 0;    // from 1 for port and address rows
         uint32_t number = 0;  // from 1 for address rows; a device row's place in index==A|B
+        Station* station = nullptr;  // station rows
     };
     Arcs indexOf(const Row& r) const {
+        if (table_.rows == TableDecl::STATION)
+            return macArcs(r.station->mac);
         if (table_.rows == TableDecl::DEVICE && !table_.instances.empty())
             return Arcs(table_.instances[r.number].begin(), table_.instances[r.number].end());
         if (table_.rows == TableDecl::DEVICE)
@@ -1387,11 +1390,44 @@ protected:
                 map |= 1u << (key.first - 1);
         return static_cast<int32_t>(map);
     }
+    static Arcs macArcs(const std::string& mac) {
+        Arcs a;
+        for (unsigned char c : mac)
+            a.push_back(c);
+        return a;
+    }
+    // A station's downstream neighbour: the one the scenario fixed, else
+    // the next station on its ring (the last one's is the first).
+    std::string downstreamOf(const Station& st) const {
+        if (!st.dna.empty())
+            return st.dna;
+        const Station* first = nullptr;
+        bool passed = false;
+        for (const Station& o : dev_->stations) {
+            if (o.ifIndex != st.ifIndex || !o.present)
+                continue;
+            if (!first)
+                first = &o;
+            if (passed)
+                return o.mac;
+            passed = &o == &st;
+        }
+        return first ? first->mac : st.mac;
+    }
     template <typename Each>
     void eachRow(Each each) {
         if (table_.rows == TableDecl::DEVICE) {
             for (uint32_t n = 0; n < std::max<size_t>(1, table_.instances.size()); ++n)
                 each(Row{{0, 0}, nullptr, 0, n});
+            return;
+        }
+        if (table_.rows == TableDecl::STATION) {
+            for (Station& st : dev_->stations)
+                if (st.present) {
+                    Row r;
+                    r.station = &st;
+                    each(r);
+                }
             return;
         }
         for (auto& [key, b] : dev_->boards) {
@@ -1482,6 +1518,8 @@ protected:
                 const std::string& src = table_.columns[c].second;
                 if (src[0] == '=')
                     value(s, c, i, src.substr(1));
+                else if (r.station)
+                    stationValue(s, c, i, *r.station, src);
                 else if (src.rfind("state.", 0) == 0)
                     value(s, c, i, stateOf(r)[stateName(r, src)]);
                 else if (src == "boardmap" || src == "slotmap")
@@ -1514,7 +1552,54 @@ protected:
             }
         });
     }
+    void stationValue(Snapshot& s, size_t c, const Arcs& i, const Station& st, const std::string& src) {
+        if (src == "address")
+            text(s, c, i, st.mac);
+        else if (src == "dna")
+            text(s, c, i, downstreamOf(st));
+        else if (src == "name")
+            text(s, c, i, st.name);
+        else if (src == "board")
+            num(s, c, i, st.board);
+        else if (src == "port")
+            num(s, c, i, st.port);
+        else if (src == "errors") {
+            uint64_t t = 0;
+            for (uint64_t e : st.errors)
+                t += e;
+            num(s, c, i, static_cast<int64_t>(t & 0xFFFFFFFFu));
+        } else if (src == "remove")
+            num(s, c, i, 1);
+    }
+    // A set of a station row: its name, or 2 of the removal column, which
+    // takes the station off its ring.
+    int16_t setStation(size_t col, const Arcs& index, const CFTV& v, bool apply) {
+        const std::string& src = table_.columns[col].second;
+        if (src != "name" && src != "remove")
+            return rc::NOT_WRITABLE;
+        Station* found = nullptr;
+        eachRow([&](const Row& r) {
+            if (!found && indexOf(r) == index)
+                found = r.station;
+        });
+        if (!found)
+            return rc::NO_SUCH_NAME;
+        if (src == "remove") {
+            if (cols_[col].type != T_INTEGER || (integer(v) != 2 && integer(v) != 3))
+                return rc::BAD_VALUE;
+            if (apply)
+                dev_->stationLeave(found->ifIndex, found->mac);
+            return 1;
+        }
+        if (cols_[col].type != T_OCTETS && cols_[col].type != T_DISPLAY)
+            return rc::NOT_WRITABLE;
+        if (apply)
+            found->name = bytes(v);
+        return 1;
+    }
     int16_t set(size_t col, const Arcs& index, const CFTV& v, bool apply) override {
+        if (table_.rows == TableDecl::STATION)
+            return setStation(col, index, v, apply);
         const std::string& src = table_.columns[col].second;
         bool isState = src.rfind("state.", 0) == 0;
         if (!isState && src != "name" && src != "connect")
@@ -1576,7 +1661,7 @@ public:
     // (port 0) or a port's.
     bool rowValue(const std::string& column, BoardKey board, uint32_t port, Arcs& name, CFTV& value) {
         Row row;
-        if (table_.rows == TableDecl::ADDRESS)
+        if (table_.rows == TableDecl::ADDRESS || table_.rows == TableDecl::STATION)
             return false;
         if (table_.rows != TableDecl::DEVICE) {
             auto it = dev_->boards.find(board);
