@@ -35,21 +35,28 @@ const MacAddress kModule = {{0x10, 0x00, 0x5A, 0x00, 0x00, 0x01}};
 
 // The module's station with counters, on board 2 port 3, whose link came
 // up an hour before (hundredths of a second); the station ports' table.
+// The module's scenario with its station table served as the module's own
+// station alone, on board `board`, port 3, with counters that move (the
+// ring of stations serves no per-station counters), and the station ports'
+// table.
 std::string stationScenario(const std::string& board = "2") {
     std::string s = loopmontest::moduleScenario();
-    const std::string old = "tRingMgmtStnBoard:=1,tRingMgmtStnPort:=1,";
-    const size_t at = s.find(old);
+    const size_t at = s.find("table entry=tRingMgmtStnEntry ");
     if (at == std::string::npos)
         return s;
-    s.replace(at, old.size(), "tRingMgmtStnBoard:=" + board + ",tRingMgmtStnPort:=3,");
     const size_t end = s.find('\n', at);
-    s.insert(end, ",tRingStatsStnFrames:counter.frames,tRingStatsStnBytes:counter.kbytes,"
-                  "tRingStatsStnLineErrors:counter.line,tRingStatsStnBurstErrors:counter.burst,"
-                  "tRingStatsStnACErrors:counter.ac,tRingStatsStnAbortSequences:counter.abort,"
-                  "tRingStatsStnInternalErrors:counter.internal,tRingStatsStnLostFrames:counter.lost,"
-                  "tRingStatsStnCongestErrors:counter.congest,tRingStatsStnFCErrors:counter.fc,"
-                  "tRingStatsStnTokenErrors:counter.token,tRingStatsStnFreqErrors:counter.freq,"
-                  "tRingStatsStnErrors:counter.errors");
+    s.replace(at, end - at,
+              "table entry=tRingMgmtStnEntry family=tokenring rows=device index==10-00-5A-00-00-01 "
+              "columns=tRingMgmtStnAddress:=x:10005A000001,tRingMgmtStnName:state.stnname,"
+              "tRingMgmtStnBoard:=" + board + ",tRingMgmtStnPort:=3,tRingMgmtStnPhysLocation:=3,"
+              "tRingMgmtStnFuncClasses:=5,tRingMgmtStnDNA:=x:10005A000002,"
+              "tRingStatsStnFrames:counter.frames,tRingStatsStnBytes:counter.kbytes,"
+              "tRingStatsStnLineErrors:counter.line,tRingStatsStnBurstErrors:counter.burst,"
+              "tRingStatsStnACErrors:counter.ac,tRingStatsStnAbortSequences:counter.abort,"
+              "tRingStatsStnInternalErrors:counter.internal,tRingStatsStnLostFrames:counter.lost,"
+              "tRingStatsStnCongestErrors:counter.congest,tRingStatsStnFCErrors:counter.fc,"
+              "tRingStatsStnTokenErrors:counter.token,tRingStatsStnFreqErrors:counter.freq,"
+              "tRingStatsStnErrors:counter.errors");
     return s + "table entry=tRingPortStnEntry family=tokenring rows=port index=slot,port "
                "columns=tRingPortStnBoard:slot,tRingPortStnPort:port,tRingPortStnPortLinkStateTime:=360000,"
                "tRingPortStnPortLinkState:=2,tRingPortMgmtPortAdminState:=2\n";
