@@ -1,0 +1,36 @@
+// Finding the texts that their controls cannot show whole, for the tests
+// that look at every window's pictures.
+#include <cctype>
+
+#include "src/controls/control_common.h"
+#include "hubwin.h"
+
+namespace hubwin {
+namespace {
+
+std::string lowerClass(HWND hwnd) {
+    char name[64] = {};
+    GetClassName(hwnd, name, sizeof name);
+    std::string s = name;
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+void collect(HWND hwnd, std::vector<OverflowingText>& out) {
+    if (!IsWindowVisible(hwnd)) return;
+    std::string cls = lowerClass(hwnd);
+    if (cls == "static") controls::staticTextOverflow(hwnd, out);
+    else if (cls == "button") controls::buttonTextOverflow(hwnd, out);
+    else if (cls == "listbox") controls::listTextOverflow(hwnd, out);
+    for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) collect(c, out);
+}
+
+}  // namespace
+
+std::vector<OverflowingText> overflowingTexts(HWND window) {
+    std::vector<OverflowingText> out;
+    if (IsWindow(window)) collect(window, out);
+    return out;
+}
+
+}  // namespace hubwin
