@@ -131,8 +131,8 @@ bool Device::loadItem(const ScenarioItem& item, const std::function<bool(const s
             return r.fail("needs name=");
         if (access != "read" && access != "write")
             return r.fail("access must be read or write");
-        if (c.network > 3)
-            return r.fail("network must be from 1 to 3 (or 0, every network)");
+        if (c.network > 5)
+            return r.fail("network must be from 1 to 5 (or 0, every network)");
         c.write = access == "write";
         // The groups may name families declared further on.
         communityGroups_.push_back({communities.size(), groups});

@@ -104,7 +104,8 @@ struct Board {
     int32_t type = 1;
     std::string name;
     std::string version;
-    // The repeater network the board is part of, 1 to 3.
+    // The repeater network the board is part of, 1 to 3; 4 for a board on
+    // none of them (stand-alone or on the bus), 5 for one on no network.
     uint32_t network = 1;
     // The declared family whose state and counters it keeps, 0 none.
     uint32_t family = 0;
@@ -117,6 +118,8 @@ struct Board {
         StateMap state;
         CounterMap rate;   // per second
         CounterMap total;
+        // The source addresses seen on the port (6 bytes each), in order.
+        std::vector<std::string> addresses;
     };
     std::vector<Port> ports;
 };
@@ -144,8 +147,12 @@ struct TableDecl {
     int line = 0;
     std::string entry;
     uint32_t family = 0;
-    enum Rows { DEVICE, BOARD, PORT } rows = DEVICE;
-    std::vector<std::string> index;  // slot, board, port, network
+    // ADDRESS: one row per source address of each port.
+    enum Rows { DEVICE, BOARD, PORT, ADDRESS } rows = DEVICE;
+    std::vector<std::string> index;  // slot, board, port, network, number
+    // Device rows: the one row's instance (index==ARCS or index==MAC), 0
+    // when not given.
+    std::vector<uint32_t> instance;
     std::vector<std::pair<std::string, std::string>> columns;  // name, source
 };
 
@@ -326,8 +333,9 @@ struct Community {
     std::string name;
     bool write = false;
     uint32_t scope = SCOPE_ALL;
-    // A repeater network's view (1 to 3): the boards and ports of the
-    // other networks are not there. 0: every network.
+    // A repeater network's view (1 to 3, or 4 and 5, the boards off the
+    // networks): the boards and ports of the others are not there. 0:
+    // every network.
     uint32_t network = 0;
 };
 
@@ -410,6 +418,9 @@ public:
     std::string kind = "chassis-hub";
     uint32_t families = 0;
     std::vector<FamilyDecl> declaredFamilies;
+    // The device state of the declared families as each repeater
+    // network's view keeps it (1 to 5), made from `state` when first read.
+    std::map<uint32_t, StateMap> networkStates;
     std::vector<TableDecl> tables;
     std::vector<ActionDecl> actions;
     std::vector<PendingAction> pending;

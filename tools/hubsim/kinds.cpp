@@ -3,6 +3,7 @@
 // that serve them, boards taken out and put back, stations leaving and
 // joining their ring, and the simulated bridge.
 #include <algorithm>
+#include <cstdlib>
 
 #include "device.h"
 
@@ -64,6 +65,9 @@ const Named kKinds[] = {
     {"rmon-probe", SCOPE_MIB2 | SCOPE_CHASSIS | SCOPE_PROBE | SCOPE_COLLECTOR},
     {"bridge", SCOPE_MIB2 | SCOPE_CHASSIS | SCOPE_DEVICE | SCOPE_BRIDGE},
     {"token-ring-hub", SCOPE_MIB2 | SCOPE_CHASSIS | SCOPE_DEVICE | SCOPE_PROBE | SCOPE_IEEE8025},
+    // The token ring management module: no RMON probe; its ring, station
+    // and alarm objects are the family its scenario declares.
+    {"token-ring-module", SCOPE_MIB2 | SCOPE_CHASSIS | SCOPE_DEVICE | SCOPE_IEEE8025},
 };
 
 // What a state list item reads: "name:initial" or "name:initial:lo-hi".
@@ -118,6 +122,34 @@ std::vector<std::string> keysUnder(const ScenarioItem& item, const std::string& 
 
 // A port's values an item gives: PREFIX.NAME= its states, rate.NAME= its
 // counters a second (a key of the family's, each).
+// addresses=MAC,MAC,...: the source addresses a port has seen.
+bool readAddresses(ItemReader& r, Board::Port& p) {
+    std::string list;
+    if (!r.text("addresses", list))
+        return false;
+    for (const std::string& text : split(list, ',')) {
+        std::string bytes;
+        for (size_t i = 0; i < text.size();) {
+            size_t n = 0;
+            unsigned byte = 0;
+            while (i < text.size() && n < 2 && std::isxdigit(static_cast<unsigned char>(text[i]))) {
+                byte = byte * 16 + static_cast<unsigned>(std::stoi(text.substr(i, 1), nullptr, 16));
+                ++i;
+                ++n;
+            }
+            if (n == 0 || (i < text.size() && text[i] != '-' && text[i] != ':'))
+                return r.fail("addresses is a list of MAC addresses such as 00-00-81-01-02-03,00-00-81-01-02-04");
+            bytes.push_back(static_cast<char>(byte));
+            if (i < text.size())
+                ++i;
+        }
+        if (bytes.size() != 6)
+            return r.fail("addresses is a list of MAC addresses of six bytes each");
+        p.addresses.push_back(bytes);
+    }
+    return true;
+}
+
 bool readPortValues(const ScenarioItem& item, ItemReader& r, const FamilyDecl* f, const std::string& statePrefix,
                     Board::Port& p) {
     for (const std::string& name : keysUnder(item, statePrefix)) {
@@ -210,7 +242,7 @@ bool Device::loadFamilyItem(const ScenarioItem& item, ItemReader& r) {
             known = known || kind == n.name;
         if (!known && familiesText_.empty())
             return r.fail("kind " + kind + " is none the simulator knows (chassis-hub, rmon-probe, bridge, "
-                          "token-ring-hub): give its families=");
+                          "token-ring-hub, token-ring-module): give its families=");
         return true;
     }
     // family name= devicestate= boardstate= portstate= counters=
@@ -255,8 +287,8 @@ bool Device::loadBoard(const ScenarioItem& item, ItemReader& r) {
         return r.fail("needs a slot= from 1 (and board= from 1) that no other board has");
     if (ports > 256)
         return r.fail("ports must be from 0 to 256");
-    if (b.network < 1 || b.network > 3)
-        return r.fail("network must be from 1 to 3");
+    if (b.network < 1 || b.network > 5)
+        return r.fail("network must be from 1 to 5");
     const FamilyDecl* f = nullptr;
     if (!family.empty() && !(f = familyByName(family)))
         return r.fail("family " + family + " is not declared before the board");
@@ -299,7 +331,7 @@ bool Device::loadPort(const ScenarioItem& item, ItemReader& r) {
     Board& b = it->second;
     Board::Port& p = b.ports[number - 1];
     const FamilyDecl* f = familyByBit(b.family);
-    if (!r.text("name", p.name))
+    if (!r.text("name", p.name) || !readAddresses(r, p))
         return false;
     return readPortValues(item, r, f, "state.", p);
 }
@@ -324,14 +356,38 @@ bool Device::loadTable(const ScenarioItem& item, ItemReader& r) {
         t.rows = TableDecl::BOARD;
     else if (rows == "port")
         t.rows = TableDecl::PORT;
+    else if (rows == "address")
+        t.rows = TableDecl::ADDRESS;
     else
-        return r.fail("rows must be device, board or port");
+        return r.fail("rows must be device, board, port or address");
+    const bool portRows = t.rows == TableDecl::PORT || t.rows == TableDecl::ADDRESS;
     if (index.empty())
-        index = t.rows == TableDecl::DEVICE ? "" : t.rows == TableDecl::BOARD ? "slot" : "slot,port";
+        index = t.rows == TableDecl::DEVICE  ? ""
+                : t.rows == TableDecl::BOARD ? "slot"
+                : t.rows == TableDecl::PORT  ? "slot,port"
+                                             : "slot,port,number";
+    if (t.rows == TableDecl::DEVICE && !index.empty() && index[0] == '=') {
+        // One row at a fixed instance: dotted numbers, or a MAC address
+        // (six hexadecimal bytes joined by '-') as its six arcs.
+        const std::string arcs = index.substr(1);
+        const bool mac = arcs.find('-') != std::string::npos;
+        for (const std::string& part : split(arcs, mac ? '-' : '.')) {
+            char* end = nullptr;
+            unsigned long v = std::strtoul(part.c_str(), &end, mac ? 16 : 10);
+            if (part.empty() || *end || (mac && v > 255))
+                return r.fail("index==ARCS is dotted numbers or a MAC address");
+            t.instance.push_back(static_cast<uint32_t>(v));
+        }
+        if (t.instance.empty() || (mac && t.instance.size() != 6))
+            return r.fail("index==ARCS is dotted numbers or a MAC address");
+        index.clear();
+    }
     for (const std::string& part : split(index, ',')) {
-        bool ok = part == "slot" || part == "board" || part == "network" || (part == "port" && t.rows == TableDecl::PORT);
+        bool ok = part == "slot" || part == "board" || part == "network" || (part == "port" && portRows) ||
+                  (part == "number" && t.rows == TableDecl::ADDRESS);
         if (!ok || t.rows == TableDecl::DEVICE)
-            return r.fail("index is a list of slot, board, network and (for port rows) port; device rows have none");
+            return r.fail("index is a list of slot, board, network, (for port and address rows) port and (for "
+                          "address rows) number; device rows have none");
         t.index.push_back(part);
     }
     const std::vector<StateDecl>& states =
@@ -348,7 +404,8 @@ bool Device::loadTable(const ScenarioItem& item, ItemReader& r) {
         else if (t.rows != TableDecl::DEVICE)
             ok = ok || source == "slot" || source == "board" || source == "network" || source == "name" ||
                  source == "type" || source == "version" || source == "ports" ||
-                 (source == "port" && t.rows == TableDecl::PORT);
+                 (source == "port" && portRows) ||
+                 ((source == "number" || source == "address") && t.rows == TableDecl::ADDRESS);
         if (!ok)
             return r.fail("column " + name + ": " + source + " is not a source of a " + rows + " row of family " +
                           family);

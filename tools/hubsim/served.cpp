@@ -1327,8 +1327,9 @@ class DeclaredGroup : public Group {
 public:
     DeclaredGroup(const TableDecl& t, size_t number)
         : Group(t.entry, names(t), t.family), table_(t), number_(number) {
-        // A network's view sees its own boards of every declared family.
-        networked_ = t.rows != TableDecl::DEVICE;
+        // A network's view sees its own boards of every declared family,
+        // and the device's counters are the sums over those boards.
+        networked_ = true;
     }
 
 protected:
@@ -1341,14 +1342,19 @@ protected:
     struct Row {
         BoardKey key{0, 0};
         Board* board = nullptr;
-        uint32_t port = 0;  // from 1 for port rows
+        uint32_t port = 0;    // from 1 for port and address rows
+        uint32_t number = 0;  // from 1 for address rows
     };
     Arcs indexOf(const Row& r) const {
         if (table_.rows == TableDecl::DEVICE)
-            return one(0);
+            return table_.instance.empty() ? one(0) : Arcs(table_.instance.begin(), table_.instance.end());
         Arcs i;
         for (const std::string& part : table_.index)
-            i.push_back(part == "slot" ? r.key.first : part == "board" ? r.key.second : part == "network" ? r.board->network : r.port);
+            i.push_back(part == "slot"      ? r.key.first
+                        : part == "board"   ? r.key.second
+                        : part == "network" ? r.board->network
+                        : part == "number"  ? r.number
+                                            : r.port);
         return i;
     }
     template <typename Each>
@@ -1362,13 +1368,24 @@ protected:
                 continue;
             if (table_.rows == TableDecl::BOARD)
                 each(Row{key, &b, 0});
-            else
+            else if (table_.rows == TableDecl::PORT)
                 for (uint32_t p = 1; p <= b.ports.size(); ++p)
                     each(Row{key, &b, p});
+            else
+                for (uint32_t p = 1; p <= b.ports.size(); ++p)
+                    for (uint32_t n = 1; n <= b.ports[p - 1].addresses.size(); ++n)
+                        each(Row{key, &b, p, n});
         }
     }
+    // A repeater network's view keeps device state of its own (its alarms).
     StateMap& stateOf(const Row& r) {
-        return r.port ? r.board->ports[r.port - 1].state : r.board ? r.board->state : dev_->state;
+        if (r.port)
+            return r.board->ports[r.port - 1].state;
+        if (r.board)
+            return r.board->state;
+        if (!g_network)
+            return dev_->state;
+        return dev_->networkStates.try_emplace(g_network, dev_->state).first->second;
     }
     // A counter of the row: a port's own, a board's the sum of its ports,
     // the device's the sum of every board of the family.
@@ -1397,7 +1414,25 @@ protected:
     void value(Snapshot& s, size_t col, const Arcs& i, const std::string& v) {
         switch (cols_[col].type) {
         case T_OCTETS:
+            // "x:" and hexadecimal digits: those bytes (a MAC address).
+            if (v.rfind("x:", 0) == 0) {
+                std::string bytes;
+                for (size_t n = 2; n + 1 < v.size(); n += 2)
+                    bytes.push_back(static_cast<char>(std::strtoul(v.substr(n, 2).c_str(), nullptr, 16)));
+                text(s, col, i, bytes);
+                return;
+            }
+            text(s, col, i, v);
+            return;
         case T_DISPLAY: text(s, col, i, v); return;
+        case T_IPADDRESS:
+        case T_NETADDRESS:
+            if (v.find('.') != std::string::npos) {
+                s[key(col, i)] = CFTV(CFIPADDRESS(v.c_str()));
+                return;
+            }
+            num(s, col, i, std::strtoll(v.c_str(), nullptr, 10));
+            return;
         case T_OID: {
             Arcs a;
             resolveName(v, a);
@@ -1424,6 +1459,10 @@ protected:
                     num(s, c, i, r.key.second);
                 else if (src == "port")
                     num(s, c, i, r.port);
+                else if (src == "number")
+                    num(s, c, i, r.number);
+                else if (src == "address")
+                    text(s, c, i, r.board->ports[r.port - 1].addresses[r.number - 1]);
                 else if (src == "network")
                     num(s, c, i, r.board->network);
                 else if (src == "ports")
@@ -1487,6 +1526,8 @@ public:
     // (port 0) or a port's.
     bool rowValue(const std::string& column, BoardKey board, uint32_t port, Arcs& name, CFTV& value) {
         Row row;
+        if (table_.rows == TableDecl::ADDRESS)
+            return false;
         if (table_.rows != TableDecl::DEVICE) {
             auto it = dev_->boards.find(board);
             if (it == dev_->boards.end() || (table_.rows == TableDecl::PORT) != (port != 0))

@@ -11,12 +11,14 @@ namespace widglib {
 
 namespace {
 
-constexpr int kMaxSlices = 8;
+// The protocol pie of the repeater statistics windows has nine.
+constexpr int kMaxSlices = 9;
 constexpr double kPi = 3.14159265358979323846;
 
 const COLORREF kDefaultColours[kMaxSlices] = {
     RGB(0, 255, 0),   RGB(0, 0, 255),   RGB(255, 0, 0),     RGB(255, 0, 255),
-    RGB(255, 255, 0), RGB(0, 255, 255), RGB(192, 192, 192), RGB(128, 0, 0)};
+    RGB(255, 255, 0), RGB(0, 255, 255), RGB(192, 192, 192), RGB(128, 0, 0),
+    RGB(0, 128, 0)};
 
 struct PieState {
     std::vector<DWORD> values;

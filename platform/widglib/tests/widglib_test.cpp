@@ -193,7 +193,7 @@ TEST_F(WidgTest, PieSlicesAreSharesOfTheSumClockwiseFromTwelve) {
     WIDGPIESETVALUE(pie, 4, 999);  // no such slice: ignored
     HWND empty = WIDGCREATEPIE(self(), w, 51, 140, 10, 110, 110, 0, 2);
     ASSERT_NE(empty, 0);
-    EXPECT_EQ(WIDGCREATEPIE(self(), w, 52, 0, 0, 10, 10, 0, 9), 0);
+    EXPECT_EQ(WIDGCREATEPIE(self(), w, 52, 0, 0, 10, 10, 0, 10), 0);
     wintest::pumpUntilIdle();
     EXPECT_TRUE(wintest::matchesReference(w, refDir(), "pies"));
     HDC dc = GetDC(pie);

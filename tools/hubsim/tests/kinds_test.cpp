@@ -511,6 +511,62 @@ TEST_F(KindsTest, TrapCommandReachesSnmptrapdWithItsBindings) {
     }
 }
 
+// The Ethernet management module (scenarios/orln.scenario): each repeater
+// network's community sees its own boards; a network's counters are the
+// sums over its boards, a board's over its ports; each network keeps its
+// own alarm settings; the ports' source addresses are a table of their own.
+TEST_F(KindsTest, EachRepeaterNetworkCountsItsOwnBoardsAndListsItsPortsAddresses) {
+    TESTKIT_REQUIRE_PROGRAM(kSnmpwalk);
+    start(std::string("include file=") + HUBSIM_SCENARIOS_DIR + "/orln.scenario\n");
+    advance(10);
+    struct Network {
+        const char* community;
+        std::vector<std::pair<int, int>> boards;  // slot, ports
+    };
+    const Network networks[] = {{"orln-net-a", {{2, 12}, {3, 8}}}, {"orln-net-b", {{4, 24}}}, {"orln-net-c", {{5, 12}}},
+                                {"orln-solo", {{6, 8}}},  // the boards off the networks
+                                {"orln-nonet", {{7, 8}}}};
+    // Packets and bytes: the network scalar, the board column, the port column.
+    const std::pair<const char*, std::pair<int, int>> counters[] = {{".4.1.2.0", {3, 4}}, {".4.1.1.0", {2, 3}}};
+    for (const Network& n : networks) {
+        for (const auto& [scalar, columns] : counters) {
+            int64_t network = 0;
+            for (auto [slot, ports] : n.boards) {
+                int64_t board = 0;
+                for (int p = 1; p <= ports; ++p)
+                    board += read(kRptr + ".9.1." + std::to_string(columns.second) + "." + std::to_string(slot) + "." +
+                                      std::to_string(p),
+                                  n.community);
+                EXPECT_EQ(read(kRptr + ".7.1." + std::to_string(columns.first) + "." + std::to_string(slot), n.community),
+                          board)
+                    << n.community << " slot " << slot;
+                EXPECT_GT(board, 0);
+                network += board;
+            }
+            EXPECT_EQ(read(kRptr + scalar, n.community), network) << n.community << " " << scalar;
+        }
+    }
+    // Another network's board is not there.
+    EXPECT_NE(sim_.get(kRptr + ".7.1.3.2", "orln-net-b").find("noSuchName"), std::string::npos);
+    // The alarm timebase of network A changes for A only.
+    EXPECT_EQ(sim_.set(kRptr + ".6.10.0 i 120", "orln-net-a").find("Error"), std::string::npos);
+    EXPECT_EQ(read(kRptr + ".6.10.0", "orln-net-a"), 120);
+    EXPECT_EQ(read(kRptr + ".6.10.0", "orln-net-b"), 60);
+    EXPECT_NE(sim_.set(kRptr + ".6.4.0 i 16", "orln-net-a").find("badValue"), std::string::npos)
+        << "a collision threshold above 15";
+    // The address lists: by slot, port and number, each six octets.
+    const std::vector<std::string> a = walkedOids(sim_.walk(kRptr + ".11.1.4", "orln-net-a"));
+    EXPECT_EQ(a, (std::vector<std::string>{kRptr + ".11.1.4.2.1.1", kRptr + ".11.1.4.2.1.2", kRptr + ".11.1.4.2.1.3",
+                                           kRptr + ".11.1.4.2.2.1"}));
+    EXPECT_EQ(sim_.value(kRptr + ".11.1.4.2.1.2", "orln-net-a"), "Hex-STRING: 08 00 2B 11 22 33 ");
+    EXPECT_EQ(walkedOids(sim_.walk(kRptr + ".11.1.4", "orln-net-b")).size(), 2u);
+    EXPECT_NE(sim_.get(kRptr + ".11.1.4.2.1.4", "orln-net-a").find("noSuchName"), std::string::npos)
+        << "the end of a port's list";
+    // The device community reaches the clock, and no repeater object.
+    EXPECT_EQ(sim_.value(".1.3.6.1.4.1.64999.1.1.1.4.0", "orln-dev"), "STRING: \"093015\"");
+    EXPECT_NE(sim_.get(kRptr + ".4.1.2.0", "orln-dev").find("noSuchName"), std::string::npos);
+}
+
 // The scenario's declarations are checked as they are read: each mistake
 // is refused with its line and what is wrong.
 struct BadDeclaration {
@@ -535,13 +591,44 @@ TEST_P(KindsDeclarationTest, RefusesAMistakeWithItsLine) {
     EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
 }
 
+// A port's source addresses are six bytes each.
+TEST(KindsAddresses, APortsAddressListIsChecked) {
+    hubclock::ScopedManualClock clock;
+    const struct {
+        const char* addresses;
+        const char* message;  // null: accepted
+    } cases[] = {{"00-00-81-01-02-03,08-00-2B-11-22-33", nullptr},
+                 {"00-00-81", "six bytes each"},
+                 {"00-00-81-01-02-03,zz", "a list of MAC addresses"},
+                 {"00-00-81-01-02-03-04", "six bytes each"}};
+    for (const auto& c : cases) {
+        hubsim::Scenario s;
+        std::string error;
+        ASSERT_TRUE(hubsim::parseScenario(std::string("community name=public\nboard slot=1 ports=2\n"
+                                                      "port slot=1 port=2 addresses=") +
+                                              c.addresses + "\n",
+                                          s, error))
+            << error;
+        hubsim::Device d;
+        bool loaded = d.load(s, [](const std::string&, hubsim::Arcs&) { return false; }, error);
+        if (!c.message) {
+            EXPECT_TRUE(loaded) << error;
+            EXPECT_EQ(d.boards[hubsim::BoardKey(1, 1)].ports[1].addresses.size(), 2u);
+        } else {
+            EXPECT_FALSE(loaded) << c.addresses;
+            EXPECT_NE(error.find("line 3: "), std::string::npos) << error;
+            EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Lines, KindsDeclarationTest,
     ::testing::Values(
         BadDeclaration{"device kind=ufo", "give its families="},
         BadDeclaration{"device kind=ufo families=mib2,warp", "families must be a list"},
         BadDeclaration{"community name=x groups=mib2,nothing", "groups must be a list"},
-        BadDeclaration{"community name=x network=4", "network must be from 1 to 3"},
+        BadDeclaration{"community name=x network=6", "network must be from 1 to 5"},
         BadDeclaration{"family name=fam", "no other family has"},
         BadDeclaration{"family name=probe", "serves itself"},
         BadDeclaration{"family name=g boardstate=a:5:1-2", "outside its range"},
@@ -549,7 +636,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadDeclaration{"board slot=1 family=nofam", "not declared"},
         BadDeclaration{"board slot=1 family=fam state.nothing=1", "no board state"},
         BadDeclaration{"board slot=1 family=fam rate.octets=1", "no counter"},
-        BadDeclaration{"board slot=1 ports=2 network=0", "network must be from 1 to 3"},
+        BadDeclaration{"board slot=1 ports=2 network=0", "network must be from 1 to 5"},
         BadDeclaration{"port slot=1 port=1", "a port of a board given before"},
         BadDeclaration{"table entry=e family=fam rows=port columns=c:state.test", "not a source"},
         BadDeclaration{"table entry=e family=fam rows=device index=slot columns=c:=1", "device rows have none"},

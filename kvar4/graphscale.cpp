@@ -1,0 +1,36 @@
+// The graphs' value axis and labels (graphscale.h).
+#include "graphscale.h"
+
+#include <widglib.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// (log10(v) + 1) x 100, cut toward zero to a 32-bit integer.
+int32_t positionOf(double v) {
+    double p = (std::log10(v) + 1.0) * 100.0;
+    if (!(p > double(std::numeric_limits<int32_t>::min())))  // also NaN
+        return std::numeric_limits<int32_t>::min();
+    if (p >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    return int32_t(p);
+}
+
+} // namespace
+
+int32_t ScaleGraphValue(uint32_t rate, double divisor) {
+    if (rate == 0)
+        return 0;
+    double v = double(rate);
+    if (divisor > 0.0 && divisor != 1.0)
+        v /= divisor;
+    return positionOf(v);
+}
+
+void AddGraphScaleLabel(HWND graph, uint32_t value, LPCSTR text) {
+    WIDGGRAPHYLABEL(graph, value == 0 ? 0 : positionOf(double(value)), text);
+}
+
+void AddGraphTimeLabel(HWND graph, int32_t position, LPCSTR text) { WIDGGRAPHXLABEL(graph, position, text); }

@@ -1,0 +1,25 @@
+// The device information window: not built yet. Its class is registered so that the
+// library's classes stand in their order; its create function shows
+// "Can't Create Window." over the caller's parent and answers 0.
+#include <faultlib.h>
+
+#include "loopmon.h"
+
+using namespace loopmon;
+
+bool loopmon::RegisterDeviceInfoClass(HINSTANCE instance) {
+    return RegisterLoopmonClass(instance, kDeviceInfoClass, 32, LOOPMON_DEVICEINFOWNDPROC);
+}
+
+extern "C" {
+
+LRESULT CALLBACK LOOPMON_DEVICEINFOWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+HWND LOOPMON_DEVICEINFOCREATE(HWND caller, WORD, int, int, const DWORD*, LPCSTR) {
+    FAULTSHOWID(Instance(), kStrCantCreateWindow, OwnerOf(caller));
+    return 0;
+}
+
+}  // extern "C"
