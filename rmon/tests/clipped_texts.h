@@ -14,6 +14,11 @@ struct ClippedTexts {
     wintest::ClippedTextAllowed broadcasts{
         "Broadcasts Out", "the TopN Control Entry's radio button is 61 dialog units wide, which leaves 74 "
                           "pixels beside its circle; the caption needs 76"};
+    wintest::ClippedTextAllowed fallingIndex{
+        "FallingEventIndex:", "Modify RMON Alarm gives the label 57 dialog units (85 pixels); the word needs 86"};
+    wintest::ClippedTextAllowed arrow{
+        "  --> ", "the matrix's arrow label is 20 pixels wide, 16 inside its insets: the arrow fits, the "
+                  "blanks that pad it do not"};
     wintest::ClippedTextAllowed deepestVariables{
         {"              etherStatsPkts65to127Octets (15)", "              etherStatsPkts128to255Octets (16)",
          "              etherStatsPkts256to511Octets (17)", "              etherStatsPkts512to1023Octets (18)",

@@ -120,6 +120,9 @@ struct OverflowingText {
     int roomWidth = 0, roomHeight = 0;  // what the control gives it
 };
 // Every such text of the visible window and its visible descendants, in
-// window order.
+// window order: the standard classes' and those of any class whose library
+// told how it lays out its text.
 std::vector<OverflowingText> overflowingTexts(HWND window);
+using TextOverflowMeasure = void (*)(HWND control, std::vector<OverflowingText>& out);
+void setTextOverflowMeasure(const char* className, TextOverflowMeasure measure);
 }  // namespace hubwin

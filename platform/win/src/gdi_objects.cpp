@@ -57,22 +57,24 @@ struct FaceAlias {
 };
 
 // The faces the windows were laid out with were Windows' own: the bold
-// bitmap System font (16 pixels high, 7 wide on average), MS Sans Serif
-// and Helv (13 high, 5 to 6 wide at 8 points), Arial and Courier. Each is
-// given the installed face nearest in widths and heights: Liberation Sans
-// Narrow Bold for the System font (Liberation Sans Bold is a quarter
-// wider, and clips "Alarms/Events" on its button), Liberation Sans, which
-// has Arial's widths, for the TrueType faces and the small sans serifs, and
-// Liberation Mono for the fixed faces. fontconfig alone would send "Helv"
-// and "MS Sans Serif" to DejaVu, wider still.
-const char kSystemFace[] = "Liberation Sans Narrow";
+// bitmap System font (16 pixels high, 7 wide on average), the bitmap
+// MS Sans Serif that Helv also named (13 high, 5 to 6 wide at 8 points),
+// TrueType Arial and Courier. Each is given the installed face nearest in
+// widths and heights: Liberation Sans Narrow, bold for the System font
+// (Liberation Sans Bold is a quarter wider and clipped "Alarms/Events" on
+// its button) and plain for MS Sans Serif and Helv (Liberation Sans is
+// wider than that bitmap face by a sixth, and cut the maker's right-aligned
+// labels); Liberation Sans, which has Arial's widths, for Arial and the
+// other sans serifs; Liberation Mono for the fixed faces. fontconfig alone
+// would send "Helv" and "MS Sans Serif" to DejaVu, wider still.
+const char kNarrowFace[] = "Liberation Sans Narrow";
 const char kSansFace[] = "Liberation Sans";
 const char kMonoFace[] = "Liberation Mono";
 const char kSerifFace[] = "Liberation Serif";
 
 const FaceAlias kFaceAliases[] = {
-    {"arial", kSansFace},       {"helv", kSansFace},          {"helvetica", kSansFace},
-    {"ms sans serif", kSansFace}, {"system", kSystemFace},    {"courier", kMonoFace},
+    {"arial", kSansFace},        {"helv", kNarrowFace},     {"helvetica", kSansFace},
+    {"ms sans serif", kNarrowFace}, {"system", kNarrowFace}, {"courier", kMonoFace},
     {"courier new", kMonoFace}, {"terminal", kMonoFace},      {"fixedsys", kMonoFace},
     {"times new roman", kSerifFace}, {"tms rmn", kSerifFace}, {"times", kSerifFace},
     {"ms serif", kSerifFace},

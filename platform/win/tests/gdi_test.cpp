@@ -231,10 +231,11 @@ TEST(GdiFonts, FaceNamesMapToInstalledFamiliesAndMetricsFollowTheFont) {
 }
 
 // The faces the windows were laid out with, and what stands for each: the
-// bitmap System font's 16-pixel cell and 7-pixel characters, MS Sans Serif
-// and Helv's 13 pixels and a 6-pixel dialog unit at 8 points, Arial 8 of
-// the dialogs, Courier's fixed cells; never smaller than the point size
-// asked for, and drawn in whole pixels of the text colour, as bitmaps were.
+// bitmap System font's 16-pixel cell and 7-pixel characters, the narrow
+// 5-pixel characters of MS Sans Serif and Helv at 8 points (a pixel more
+// of cell than their 13), Arial 8 of the dialogs, Courier's fixed cells;
+// never smaller than the point size asked for, and drawn in whole pixels
+// of the text colour, as bitmaps were.
 TEST(GdiFonts, EachWindowsFaceHasTheCellAndWidthsItsLayoutsWereMadeFor) {
     struct Case {
         const char* what;
@@ -245,9 +246,9 @@ TEST(GdiFonts, EachWindowsFaceHasTheCellAndWidthsItsLayoutsWereMadeFor) {
     };
     const Case cases[] = {
         {"System", (HFONT)GetStockObject(SYSTEM_FONT), 16, 7, 0},
-        {"Helv 8", (HFONT)GetStockObject(ANSI_VAR_FONT), 13, 6, 11},
+        {"Helv 8", (HFONT)GetStockObject(ANSI_VAR_FONT), 14, 5, 11},
         {"MS Sans Serif 8", CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
-                                       VARIABLE_PITCH | FF_SWISS, "MS Sans Serif"), 13, 6, 11},
+                                       VARIABLE_PITCH | FF_SWISS, "MS Sans Serif"), 14, 5, 11},
         {"Arial 8", CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
                                VARIABLE_PITCH | FF_SWISS, "Arial"), 13, 6, 11},
         {"Courier 8", CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
