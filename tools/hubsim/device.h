@@ -153,6 +153,12 @@ struct TableDecl {
     // Device rows: the one row's instance (index==ARCS or index==MAC), 0
     // when not given.
     std::vector<uint32_t> instance;
+    // Device rows at several instances (index==1|2|3): one row each, its
+    // states named with the instance's last arc in place of '#'.
+    std::vector<std::vector<uint32_t>> instances;
+    // Board rows of every board in the chassis, whatever its family
+    // (boards=any).
+    bool anyBoard = false;
     std::vector<std::pair<std::string, std::string>> columns;  // name, source
 };
 

@@ -340,10 +340,13 @@ bool Device::loadTable(const ScenarioItem& item, ItemReader& r) {
     // table entry= family= rows=device|board|port index=... columns=NAME:SOURCE,...
     TableDecl t;
     t.line = item.line;
-    std::string family, rows = "device", index, columns;
+    std::string family, rows = "device", index, columns, boards;
     if (!r.text("entry", t.entry) || !r.text("family", family) || !r.text("rows", rows) || !r.text("index", index) ||
-        !r.text("columns", columns))
+        !r.text("columns", columns) || !r.text("boards", boards))
         return false;
+    if (!boards.empty() && boards != "any")
+        return r.fail("boards= is any (every board of the chassis, whatever its family) or not given");
+    t.anyBoard = boards == "any";
     const FamilyDecl* f = familyByName(family);
     if (!f)
         return r.fail("family= must name a family declared before the table");
@@ -369,22 +372,29 @@ bool Device::loadTable(const ScenarioItem& item, ItemReader& r) {
     if (t.rows == TableDecl::DEVICE && !index.empty() && index[0] == '=') {
         // One row at a fixed instance: dotted numbers, or a MAC address
         // (six hexadecimal bytes joined by '-') as its six arcs.
-        const std::string arcs = index.substr(1);
-        const bool mac = arcs.find('-') != std::string::npos;
-        for (const std::string& part : split(arcs, mac ? '-' : '.')) {
-            char* end = nullptr;
-            unsigned long v = std::strtoul(part.c_str(), &end, mac ? 16 : 10);
-            if (part.empty() || *end || (mac && v > 255))
+        // Several instances joined by '|' make one row each.
+        for (const std::string& arcs : split(index.substr(1), '|')) {
+            const bool mac = arcs.find('-') != std::string::npos;
+            std::vector<uint32_t> instance;
+            for (const std::string& part : split(arcs, mac ? '-' : '.')) {
+                char* end = nullptr;
+                unsigned long v = std::strtoul(part.c_str(), &end, mac ? 16 : 10);
+                if (part.empty() || *end || (mac && v > 255))
+                    return r.fail("index==ARCS is dotted numbers or a MAC address");
+                instance.push_back(static_cast<uint32_t>(v));
+            }
+            if (instance.empty() || (mac && instance.size() != 6))
                 return r.fail("index==ARCS is dotted numbers or a MAC address");
-            t.instance.push_back(static_cast<uint32_t>(v));
+            t.instances.push_back(instance);
         }
-        if (t.instance.empty() || (mac && t.instance.size() != 6))
-            return r.fail("index==ARCS is dotted numbers or a MAC address");
+        t.instance = t.instances.front();
+        if (t.instances.size() == 1)
+            t.instances.clear();
         index.clear();
     }
     for (const std::string& part : split(index, ',')) {
         bool ok = part == "slot" || part == "board" || part == "network" || (part == "port" && portRows) ||
-                  (part == "number" && t.rows == TableDecl::ADDRESS);
+                  ((part == "number" || part == "address") && t.rows == TableDecl::ADDRESS);
         if (!ok || t.rows == TableDecl::DEVICE)
             return r.fail("index is a list of slot, board, network, (for port and address rows) port and (for "
                           "address rows) number; device rows have none");
@@ -397,13 +407,23 @@ bool Device::loadTable(const ScenarioItem& item, ItemReader& r) {
         if (name.empty() || source.empty())
             return r.fail("columns is a list of NAME:SOURCE");
         bool ok = source[0] == '=';
-        if (source.rfind("state.", 0) == 0)
+        if (source.rfind("state.", 0) == 0 && !t.instances.empty()) {
+            ok = true;
+            for (const std::vector<uint32_t>& instance : t.instances) {
+                std::string state = source.substr(6);
+                if (size_t hash = state.find('#'); hash != std::string::npos)
+                    state.replace(hash, 1, std::to_string(instance.back()));
+                ok = ok && findState(states, state) != nullptr;
+            }
+        } else if (source.rfind("state.", 0) == 0)
             ok = findState(states, source.substr(6)) != nullptr;
+        else if (source == "boardmap" || source == "slotmap")
+            ok = t.rows == TableDecl::DEVICE;
         else if (source.rfind("counter.", 0) == 0)
             ok = std::find(f->counters.begin(), f->counters.end(), source.substr(8)) != f->counters.end();
         else if (t.rows != TableDecl::DEVICE)
             ok = ok || source == "slot" || source == "board" || source == "network" || source == "name" ||
-                 source == "type" || source == "version" || source == "ports" ||
+                 source == "type" || source == "version" || source == "ports" || source == "connect" ||
                  (source == "port" && portRows) ||
                  ((source == "number" || source == "address") && t.rows == TableDecl::ADDRESS);
         if (!ok)

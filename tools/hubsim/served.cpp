@@ -1182,10 +1182,14 @@ public:
 protected:
     void collect(Snapshot& s) override {
         for (const auto& [key, b] : dev_->boards) {
-            if (!visible(b) || dev_->firstBoard(key.first) != &b)
+            // Every board of the slot that is a component of its own (a
+            // management module and its bridge board share slot 1).
+            if (!visible(b))
                 continue;
             uint32_t slot = key.first;
             Arcs i = two(slot, b.component);
+            if (s.count(this->key(0, i)))
+                continue;
             num(s, 0, i, slot);
             num(s, 1, i, b.component);
             oidValue(s, 2, i, typeIdentifier(static_cast<uint32_t>(b.type)));
@@ -1343,28 +1347,57 @@ protected:
         BoardKey key{0, 0};
         Board* board = nullptr;
         uint32_t port = 0;    // from 1 for port and address rows
-        uint32_t number = 0;  // from 1 for address rows
+        uint32_t number = 0;  // from 1 for address rows; a device row's place in index==A|B
     };
     Arcs indexOf(const Row& r) const {
+        if (table_.rows == TableDecl::DEVICE && !table_.instances.empty())
+            return Arcs(table_.instances[r.number].begin(), table_.instances[r.number].end());
         if (table_.rows == TableDecl::DEVICE)
             return table_.instance.empty() ? one(0) : Arcs(table_.instance.begin(), table_.instance.end());
         Arcs i;
-        for (const std::string& part : table_.index)
+        for (const std::string& part : table_.index) {
+            if (part == "address") {
+                // The address's octets, one arc each.
+                for (char c : r.board->ports[r.port - 1].addresses[r.number - 1])
+                    i.push_back(static_cast<uint8_t>(c));
+                continue;
+            }
             i.push_back(part == "slot"      ? r.key.first
                         : part == "board"   ? r.key.second
                         : part == "network" ? r.board->network
                         : part == "number"  ? r.number
                                             : r.port);
+        }
         return i;
+    }
+    // The state a column's source names for the row: '#' stands for the
+    // last arc of a device row's instance (index==1|2|3).
+    std::string stateName(const Row& r, const std::string& src) const {
+        std::string name = src.substr(6);
+        if (size_t hash = name.find('#'); hash != std::string::npos && !table_.instances.empty())
+            name.replace(hash, 1, std::to_string(table_.instances[r.number].back()));
+        return name;
+    }
+    // The slots of the boards the request's view shows (bit s - 1 for slot
+    // s): every board of the chassis, or the family's own.
+    int64_t slotMap(bool familyOnly) const {
+        uint32_t map = 0;
+        for (const auto& [key, b] : dev_->boards)
+            if (visible(b) && (!familyOnly || b.family == table_.family) && key.first >= 1 && key.first <= 32)
+                map |= 1u << (key.first - 1);
+        return static_cast<int32_t>(map);
     }
     template <typename Each>
     void eachRow(Each each) {
         if (table_.rows == TableDecl::DEVICE) {
-            each(Row{});
+            for (uint32_t n = 0; n < std::max<size_t>(1, table_.instances.size()); ++n)
+                each(Row{{0, 0}, nullptr, 0, n});
             return;
         }
         for (auto& [key, b] : dev_->boards) {
-            if (b.family != table_.family || !visible(b))
+            if (table_.anyBoard ? dev_->firstBoard(key.first) != &b : b.family != table_.family)
+                continue;
+            if (!visible(b))
                 continue;
             if (table_.rows == TableDecl::BOARD)
                 each(Row{key, &b, 0});
@@ -1450,7 +1483,12 @@ protected:
                 if (src[0] == '=')
                     value(s, c, i, src.substr(1));
                 else if (src.rfind("state.", 0) == 0)
-                    value(s, c, i, stateOf(r)[src.substr(6)]);
+                    value(s, c, i, stateOf(r)[stateName(r, src)]);
+                else if (src == "boardmap" || src == "slotmap")
+                    num(s, c, i, slotMap(src == "boardmap"));
+                else if (src == "connect")
+                    // A board on no network (5) is on no bus either: 0.
+                    num(s, c, i, r.board->network >= 1 && r.board->network <= 4 ? r.board->network - 1 : 0);
                 else if (src.rfind("counter.", 0) == 0)
                     num(s, c, i, static_cast<int64_t>(counter(r, src.substr(8)) & 0xFFFFFFFFu));
                 else if (src == "slot")
@@ -1479,7 +1517,7 @@ protected:
     int16_t set(size_t col, const Arcs& index, const CFTV& v, bool apply) override {
         const std::string& src = table_.columns[col].second;
         bool isState = src.rfind("state.", 0) == 0;
-        if (!isState && src != "name")
+        if (!isState && src != "name" && src != "connect")
             return rc::NOT_WRITABLE;
         Row found;
         bool have = false;
@@ -1489,8 +1527,20 @@ protected:
                 have = true;
             }
         });
-        if (!have || (src == "name" && !found.board))
+        if (!have || ((src == "name" || src == "connect") && !found.board))
             return rc::NO_SUCH_NAME;
+        if (src == "connect") {
+            // A board's bus connection moves it to another network:
+            // 0 to 2 the networks A to C, 3 the boards off them.
+            if (cols_[col].type != T_INTEGER)
+                return rc::BAD_VALUE;
+            int32_t n = integer(v);
+            if (n < 0 || n > 3)
+                return rc::BAD_VALUE;
+            if (apply)
+                found.board->network = static_cast<uint32_t>(n) + 1;
+            return 1;
+        }
         std::string text;
         switch (cols_[col].type) {
         case T_OCTETS:
@@ -1502,7 +1552,7 @@ protected:
                 const FamilyDecl* f = dev_->familyByBit(table_.family);
                 const auto& states = found.port ? f->portState : found.board ? f->boardState : f->deviceState;
                 for (const StateDecl& d : states)
-                    if (d.name == src.substr(6) && d.ranged && (n < d.lo || n > d.hi))
+                    if (d.name == stateName(found, src) && d.ranged && (n < d.lo || n > d.hi))
                         return rc::BAD_VALUE;
             }
             text = std::to_string(n);
@@ -1516,8 +1566,8 @@ protected:
             (found.port ? found.board->ports[found.port - 1].name : found.board->name) = text;
             return 1;
         }
-        stateOf(found)[src.substr(6)] = text;
-        dev_->stateSet(number_, src.substr(6), text, found.key, found.port);
+        stateOf(found)[stateName(found, src)] = text;
+        dev_->stateSet(number_, stateName(found, src), text, found.key, found.port);
         return 1;
     }
 

@@ -255,6 +255,10 @@ bool isUnder(const std::vector<uint32_t>& column, const std::vector<uint32_t>& o
     return oid.size() > column.size() && std::equal(column.begin(), column.end(), oid.begin());
 }
 
+// The qualifier that reads an instance ending in 0 as the first row under
+// the arcs before it.
+constexpr uint32_t kFirstRowQualifier = 3;
+
 bool greater(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
     return std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end());
 }
@@ -262,7 +266,7 @@ bool greater(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
 // One answered poll or walk step: the values, then the complete message;
 // or the end message alone.
 void onPollDone(CommClass cls, uint16_t id, uint64_t generation, bool walk, const std::vector<Binding>& asked,
-                const Outcome& o) {
+                const Outcome& o, bool firstRows = false) {
     Req* rp = findLive(cls, id, generation);
     if (!rp)
         return;
@@ -330,7 +334,15 @@ void onPollDone(CommClass cls, uint16_t id, uint64_t generation, bool walk, cons
         const Binding& b = o.bindings[objects++];
         if (walk && (a.definedCount > 0 || &a == first) && b.oid != concat(a.object.oid, row))
             continue; // a sparse column: no value in this row
-        if (!walk && b.oid != asked[objects - 1].oid) {
+        if (firstRows) {
+            // The first row under the arcs before the 0, or none at all.
+            const std::vector<uint32_t>& from = asked[objects - 1].oid;
+            std::vector<uint32_t> prefix(from.begin(), from.end() - 1);
+            if (!isUnder(prefix, b.oid)) {
+                fail(2);
+                return;
+            }
+        } else if (!walk && b.oid != asked[objects - 1].oid) {
             hubsnmp::trace("request %u: an answer names another object", id);
             fail(POLLKIT_BAD_REPLY);
             return;
@@ -405,6 +417,26 @@ void onPollDone(CommClass cls, uint16_t id, uint64_t generation, bool walk, cons
     scheduleRepeat(cls, r);
 }
 
+// True when every object of the request is read as the first row under
+// the arcs before its instance's last arc: qualifier 3 on an instance that
+// ends in the arc 0 ({slot, 0}: the slot's first row, whatever its
+// component). A request that mixes such attributes with others reads them
+// all as they stand.
+bool readsFirstRows(const Req& r) {
+    size_t ruled = 0, objects = 0;
+    for (const auto& a : r.attrs) {
+        if (a.composite)
+            continue;
+        ++objects;
+        if (a.qualifier == kFirstRowQualifier && !a.instance.empty() && a.instance.back() == 0)
+            ++ruled;
+    }
+    if (ruled && ruled != objects)
+        hubsnmp::trace("request %u: %zu of %zu objects read the first row; all are read as they stand", r.id,
+                       ruled, objects);
+    return ruled && ruled == objects;
+}
+
 void startPoll(CommClass cls, Req& r, bool next) {
     Cls* c = findClass(cls);
     if (!c)
@@ -413,8 +445,9 @@ void startPoll(CommClass cls, Req& r, bool next) {
     uint64_t generation = r.generation;
     std::string classCommunity = c->community;
     auto asked = std::make_shared<std::vector<Binding>>();
+    const bool firstRows = !next && readsFirstRows(r);
     r.operation = hubsnmp::submit(
-        [cls, id, generation, next, classCommunity, asked](hubsnmp::Request& q) {
+        [cls, id, generation, next, firstRows, classCommunity, asked](hubsnmp::Request& q) {
             Req* live = findLive(cls, id, generation);
             Cls* owner = findClass(cls);
             if (!live || !owner)
@@ -447,12 +480,15 @@ void startPoll(CommClass cls, Req& r, bool next) {
                 onPollDone(cls, id, generation, false, {}, Outcome{});
                 return false;
             }
-            q.kind = next ? hubsnmp::PduKind::GetNext : hubsnmp::PduKind::Get;
+            // The first rows: a get-next from {..., 0}.
+            q.kind = next || firstRows ? hubsnmp::PduKind::GetNext : hubsnmp::PduKind::Get;
             q.community = hubsnmp::effectiveCommunity(live->ownCommunitySet ? live->ownCommunity : classCommunity);
             q.bindings = *asked;
             return true;
         },
-        [cls, id, generation, next, asked](const Outcome& o) { onPollDone(cls, id, generation, next, *asked, o); });
+        [cls, id, generation, next, firstRows, asked](const Outcome& o) {
+            onPollDone(cls, id, generation, next, *asked, o, firstRows);
+        });
 }
 
 void stop(Req& r) {
@@ -525,7 +561,7 @@ void SETREQCOMMUNITYNAME(CommClass cls, uint16_t id, const char* community) {
     r->ownCommunity = text(community);
 }
 
-void SETREQUESTINSTANCE(CommClass cls, uint16_t id, uint16_t count, const uint32_t* subids, uint32_t) {
+void SETREQUESTINSTANCE(CommClass cls, uint16_t id, uint16_t count, const uint32_t* subids, uint32_t qualifier) {
     Req* r = findRequest(cls, id);
     if (!r)
         return;
@@ -533,6 +569,8 @@ void SETREQUESTINSTANCE(CommClass cls, uint16_t id, uint16_t count, const uint32
     for (auto& a : r->attrs) {
         if (a.composite || a.definedCount == 0)
             continue; // scalars stay scalars
+        // The qualifier goes with the instance (3: the first row, below).
+        a.qualifier = qualifier;
         std::vector<uint32_t> inst(given.begin(), given.begin() + static_cast<long>(std::min(a.definedCount, given.size())));
         if (inst != a.instance) {
             a.instance = inst;

@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <tuple>
 #include <unistd.h>
 
 #include "composite.h"
@@ -592,6 +593,65 @@ TEST_F(Pollkit, BadDatagramsAreDroppedAndAWrongTypeFailsTheRequest) {
     EXPECT_EQ(peer.communities[1], "Network-A");
     EXPECT_EQ(rec.messages.back().msg, kComplete);
     unsetenv("HUBDESK_PORT_127_0_0_2");
+}
+
+// Qualifier 3 on an instance that ends in the arc 0 reads the first row
+// under the arcs before it ({slot, 0}: the slot's first board, whatever its
+// component): a get-next, accepted only when it stays under those arcs;
+// otherwise the request ends with status 2. Other qualifiers read the
+// instance as it stands.
+TEST(PollkitFirstRow, AnInstanceEndingInZeroWithQualifierThreeReadsTheFirstRowUnderIt) {
+    wintest::Session session;
+    Agent agent;
+    useTestEnvironment(agent.port());
+    Column compId("1.3.6.1.4.1.64999.2.2.1.2"), moduleName("1.3.6.1.4.1.64999.2.2.1.4");
+    for (auto [slot, comp, name] : {std::tuple{1u, 1u, "module"}, {1u, 2u, "bridge"}, {3u, 4u, "ports"}}) {
+        compId.rows[{slot, comp}] = CFTV(CFINTEGER(int32_t(comp)));
+        moduleName.rows[{slot, comp}] = CFTV(CFSTRING(name));
+    }
+    Recorder rec;
+    rec.valueMessage = kValue;
+    rec.kinds[2] = 's';
+    AgentAddress a = {};
+    uint32_t ip = loopback();
+    std::memcpy(a.ip, &ip, 4);
+    CommClass c = NEWCOMMCLSSTRUCT(1, "public", &a);
+    const uint32_t initial[] = {1, 0};
+    ASSERT_NE(NEWREQUEST(c, rec.hwnd(), 17, nullptr, "ORLN_SMT", 0, kComplete, kValue, kOther, kEnd), 0);
+    ADDATTRIBUTE(c, 17, 1, "chSlotCompID", 0, 0, 2, initial, 3);
+    ADDATTRIBUTE(c, 17, 2, "chSlotModuleName", 0, 0, 2, initial, 3);
+    struct Case {
+        uint32_t slot;
+        uint32_t qualifier;
+        const char* name;  // null: the request ends with status 2
+        uint32_t comp;
+    };
+    const Case cases[] = {
+        {1, 3, "module", 1},  // the first of the slot's two rows
+        {3, 3, "ports", 4},   // a component other than 1
+        {2, 3, nullptr, 0},   // the next row is another slot's
+        {9, 3, nullptr, 0},   // past the table
+        {1, 0, nullptr, 0},   // without the qualifier: {1, 0} itself, which is none
+    };
+    for (const Case& k : cases) {
+        const uint32_t inst[] = {k.slot, 0};
+        SETREQUESTINSTANCE(c, 17, 2, inst, k.qualifier);
+        rec.messages.clear();
+        ASSERT_NE(STARTREQUEST(c, 17, "ORLN_SMT", 0), 0);
+        wintest::pumpUntilIdle();
+        const std::string label = "slot " + std::to_string(k.slot) + " qualifier " + std::to_string(k.qualifier);
+        if (k.name) {
+            ASSERT_EQ(rec.messages.size(), 3u) << label;
+            EXPECT_EQ(number(rec.messages[0]), k.comp) << label;
+            EXPECT_EQ(bytesText(rec.messages[1]), k.name) << label;
+            EXPECT_EQ(rec.messages[2].msg, kComplete) << label;
+        } else {
+            ASSERT_EQ(rec.messages.size(), 1u) << label;
+            EXPECT_EQ(rec.messages[0].msg, kEnd) << label;
+            EXPECT_EQ(static_cast<LONG>(rec.messages[0].lParam), 2) << label;
+        }
+    }
+    DELETECOMMCLS(c);
 }
 
 } // namespace

@@ -523,7 +523,7 @@ TEST_F(KindsTest, EachRepeaterNetworkCountsItsOwnBoardsAndListsItsPortsAddresses
         const char* community;
         std::vector<std::pair<int, int>> boards;  // slot, ports
     };
-    const Network networks[] = {{"orln-net-a", {{2, 12}, {3, 8}}}, {"orln-net-b", {{4, 24}}}, {"orln-net-c", {{5, 12}}},
+    const Network networks[] = {{"orln-net-a", {{2, 12}, {3, 8}}}, {"orln-net-b", {{4, 24}}}, {"orln-net-c", {{5, 32}}},
                                 {"orln-solo", {{6, 8}}},  // the boards off the networks
                                 {"orln-nonet", {{7, 8}}}};
     // Packets and bytes: the network scalar, the board column, the port column.

@@ -1,0 +1,204 @@
+// The test fixture of ORLN's windows: the simulated Ethernet management
+// module (hubsim with tools/hubsim/scenarios/orln.scenario) registered in
+// the device registry with a community of its own for each index (1 the
+// bridge, 2 the device, 3, 4 and 5 the repeater networks A, B and C, 6 and
+// 14 the boards off them; no fallback to the device's community), ORLN
+// loaded by name as the platform loads it (LoadLibrary "ORLN.DLL", which
+// loads KVAR4.DLL for its imports) and OLSTATUSCREATE called in the
+// platform's form, under the manual clock.
+#pragma once
+
+#include <devreg.h>
+#include <fixture.h>
+#include <hubmodule.h>
+#include <hubplatform.h>
+#include <qvalink.h>
+#include <winsnapshot.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "orln.h"
+#include "pdus.h"
+#include "testkit.h"
+#include "wintest.h"
+
+namespace orlntest {
+
+// The device's communities, by index, as the registry holds them.
+constexpr const char kBridgeCommunity[] = "orln-bridge";
+constexpr const char kDeviceCommunity[] = "orln-dev";
+constexpr const char kNetACommunity[] = "orln-net-a";
+constexpr const char kNetBCommunity[] = "orln-net-b";
+constexpr const char kNetCCommunity[] = "orln-net-c";
+constexpr const char kSoloCommunity[] = "orln-solo";    // boards off the networks
+constexpr const char kNoNetCommunity[] = "orln-nonet";  // boards on no network
+inline const char* communityOf(WORD index) {
+    switch (index) {
+    case 1: return kBridgeCommunity;
+    case 2: return kDeviceCommunity;
+    case 3: return kNetACommunity;
+    case 4: return kNetBCommunity;
+    case 5: return kNetCCommunity;
+    case 6: return kSoloCommunity;
+    case 14: return kNoNetCommunity;
+    default: return "";
+    }
+}
+constexpr WORD kIndexes[] = {1, 2, 3, 4, 5, 6, 14};
+
+// The agent: 127.0.0.1, its identifier the four octets read as a
+// little-endian number (the first octet in the low byte).
+constexpr uint32_t kDeviceId = 0x0100007F;
+
+// The boards of orln.scenario: slot, ports, board type, CommunityIndex of
+// its network. Slot 1 is the module: {1, 1} itself, {1, 2} its bridge
+// board (type 185); slot 8 is empty.
+struct ScenarioBoard {
+    int slot;
+    int ports;
+    DWORD type;
+    WORD communityIndex;
+};
+constexpr ScenarioBoard kBoards[] = {
+    {2, 12, 3, 3}, {3, 8, 182, 3}, {4, 24, 3, 4}, {5, 32, 65537, 5}, {6, 8, 3, 6}, {7, 8, 3, 14},
+};
+constexpr BYTE kChassisMap = 0x7F;  // slots 1 to 7
+
+// MIB names as dotted identifiers, and what the hub received, as KVAR4's
+// tests read them.
+using k4test::oidOf;
+using k4test::Received;
+
+class OrlnTest : public ::testing::Test {
+protected:
+    // Starts the hub with orln.scenario (and `extra` lines after it when
+    // given), registers the device and loads ORLN.
+    void SetUp() override { startHost(); }
+    // A test may give the whole scenario instead (`whole`).
+    void startHost(const std::string& extra = {}, const std::string& whole = {}) {
+        hubsim::FixtureOptions options;
+        const std::string scenario = scenarioDir() + "orln.scenario";
+        if (!whole.empty())
+            options.scenarioText = whole;
+        else if (extra.empty())
+            options.scenarioPath = scenario;
+        else
+            options.scenarioText = "include file=" + scenario + "\n" + extra + "\n";
+        std::string error;
+        ASSERT_TRUE(hub.start(options, error)) << error;
+        env = testkit::useDeviceTestEnvironment(hub.port());
+        registerDevice();
+        library = LoadLibrary("ORLN.DLL");
+        ASSERT_GE(uintptr_t(library), 32u) << "ORLN.DLL loads";
+    }
+    void TearDown() override {
+        for (HWND w : wintest::topLevelWindows())
+            if (wintest::exists(w))
+                DestroyWindow(w);
+        wintest::pumpUntilIdle();
+        if (uintptr_t(library) >= 32)
+            FreeLibrary(library);
+    }
+    static std::string scenarioDir() {
+        const char* source = std::getenv("HUBDESK_SOURCE_DIR");
+        return std::string(source ? source : ".") + "/tools/hubsim/scenarios/";
+    }
+
+    // The registry's entry: the address, the name, one community an index.
+    virtual void registerDevice() {
+        devreg::Device d;
+        d.id = kDeviceId;
+        d.ipv4 = kDeviceId;
+        d.name = "orln-hub";
+        for (WORD i : kIndexes)
+            d.communities[i] = communityOf(i);
+        ASSERT_TRUE(devreg::save(d));
+    }
+
+    // OLSTATUSCREATE as the platform host calls it (`hubdesk open ORLN
+    // 127.0.0.1 orln-dev`): the library's instance, the host's hidden
+    // window as parent, the device identifier and the device community.
+    // The window is shown as the host shows it when `show`.
+    HWND openStatus(bool show = true, int x = 10, int y = 10) {
+        if (!hostWindow)
+            hostWindow = CreateWindow("static", "hubdesk", WS_POPUP, 0, 0, 10, 10, 0, 0, GetModuleHandle(nullptr),
+                                      nullptr);
+        const hubplatform::CreateExport* e = hubplatform::findCreateExport("OLSTATUSCREATE");
+        EXPECT_TRUE(e);
+        if (!e)
+            return 0;
+        hubplatform::CreateArguments a;
+        a.instance = library;
+        a.parent = hostWindow;
+        a.x = x;
+        a.y = y;
+        a.agent = kDeviceId;
+        a.community = kDeviceCommunity;
+        HWND w = hubplatform::callCreate(GetProcAddress(library, "OLSTATUSCREATE"), e->form, a);
+        if (show && w && IsWindow(w))
+            ShowWindow(w, SW_SHOW);
+        wintest::pumpUntilIdle();
+        return w;
+    }
+
+    // Time passes on both sides: the hub's clock and the window layer's.
+    void advance(uint32_t ms) {
+        ASSERT_TRUE(hub.advanceMs(ms));
+        wintest::advance(ms);
+        wintest::pumpUntilIdle();
+    }
+
+    // The requests the hub received from the library (the test's own snmp
+    // tools use "public" and "private" and are left out), in order: each
+    // with its type ("GetRequest", "SetRequest"), community, identifiers
+    // and bindings (identifier, value as the record writes it).
+    struct Pdu {
+        std::string type, community;
+        std::vector<std::string> oids;
+        std::vector<std::pair<std::string, std::string>> bindings;
+    };
+    std::vector<Pdu> requests() const {
+        std::vector<Pdu> out;
+        for (Received& r : k4test::receivedPdus(hub.record())) {
+            if (r.community == "public" || r.community == "private")
+                continue;
+            Pdu p{r.kind, r.community, {}, std::move(r.bindings)};
+            for (const auto& [oid, value] : p.bindings)
+                p.oids.push_back(oid);
+            out.push_back(std::move(p));
+        }
+        return out;
+    }
+
+    // The number after the type in the snmp tools' value ("INTEGER: 42").
+    static int64_t numberOf(const std::string& value) {
+        size_t colon = value.find(": ");
+        return std::strtoll(value.c_str() + (colon == std::string::npos ? 0 : colon + 2), nullptr, 10);
+    }
+    // A number the hub serves, read with the community of `index`.
+    int64_t served(const std::string& oid, WORD index) const { return numberOf(hub.value(oid, communityOf(index))); }
+
+    // A snapshot into the hub's work folder, and under its docs name into
+    // HUBDESK_DOCS_DIR when that is set.
+    void picture(HWND hwnd, const std::string& name) {
+        const std::string path = hub.workDir() + "/" + name;
+        ASSERT_TRUE(hubwin::saveWindowPng(hwnd, path));
+        EXPECT_GT(std::filesystem::file_size(path), 1000u);
+        if (const char* docs = std::getenv("HUBDESK_DOCS_DIR"); docs && *docs)
+            ASSERT_TRUE(hubwin::saveWindowPng(hwnd, std::string(docs) + "/" + name));
+    }
+
+    wintest::Session session;
+    hubsim::HubsimProcess hub;
+    testkit::DeviceEnvironment env;
+    HWND hostWindow = 0;
+    HINSTANCE library = 0;
+};
+
+} // namespace orlntest
