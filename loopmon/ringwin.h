@@ -7,6 +7,7 @@
 #include <devwin.h>
 #include <handylib.h>
 #include <qvalink.h>
+#include <widglib.h>
 
 #include <cstdio>
 
@@ -53,6 +54,34 @@ inline void setNumber(HWND hwnd, int id, uint32_t n, const char* format = "%lu")
     char text[32];
     std::snprintf(text, sizeof text, format, static_cast<unsigned long>(n));
     SetDlgItemText(hwnd, id, text);
+}
+
+// The class takes the community of the token ring objects (index 11).
+inline void useRingCommunity(HWND hwnd, CommClass cls) {
+    char community[32] = "";
+    QVLGETCMTYNAME(hwnd, kRingCommunity, community);
+    SETCOMMUNITYNAME(cls, community);
+}
+
+// A name of at most 20 characters asked for over the field `item`, which
+// gives the prompt's first text; on OK the field shows it and true.
+inline bool promptName(HWND hwnd, int item, const char* caption, const char* prompt, char (&name)[21]) {
+    name[0] = 0;
+    GetDlgItemText(hwnd, item, name, sizeof name);
+    WIDGSETPROMPTLIMIT(hwnd, 20);
+    if (!WIDGPROMPTTEXT(hwnd, caption, prompt, name, sizeof name))
+        return false;
+    name[20] = 0;
+    SetDlgItemText(hwnd, item, name);
+    return true;
+}
+
+// Total or Delta pressed: a change of the checked button redisplays.
+inline void chooseTotalOrDelta(HWND hwnd, int total, int delta, int pressed, void (*redisplay)(HWND)) {
+    if (!IsDlgButtonChecked(hwnd, pressed == total ? delta : total))
+        return;
+    CheckRadioButton(hwnd, total, delta, pressed);
+    redisplay(hwnd);
 }
 
 } // namespace loopmon::ringwin

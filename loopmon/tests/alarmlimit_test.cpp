@@ -15,7 +15,6 @@ namespace {
 using ringtest::kRingAlarms;
 
 constexpr int kOk = 2, kResetDefaults = 4, kTimebase = 7, kPopTime = 8;
-constexpr int kPromptField = 101; // the entry field of WIDGLIB's prompts
 
 class AlarmLimits : public ringtest::RingWindowTest {
 protected:
@@ -29,19 +28,6 @@ protected:
     std::vector<std::string> sets() const { return received("SetRequest", kRingAlarms); }
     static std::string set(int object, long value) {
         return std::to_string(object) + ".0=INTEGER:" + std::to_string(value);
-    }
-    // Answers the next prompt with `entry` and OK.
-    static void answerPrompt(const char* entry) {
-        auto done = std::make_shared<bool>(false);
-        wintest::onStarved([entry, done]() {
-            HWND box = wintest::findTopLevel("#32770");
-            if (!box || *done)
-                return false;
-            *done = true;
-            SetDlgItemText(box, kPromptField, entry);
-            PostMessage(box, WM_COMMAND, IDOK, MAKELPARAM(GetDlgItem(box, IDOK), BN_CLICKED));
-            return true;
-        });
     }
 };
 

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,21 @@ protected:
         SendMessage(edit, WM_CHAR, VK_BACK, 0);
         for (const char* p = text; *p; ++p)
             SendMessage(edit, WM_CHAR, WPARAM(*p), 0);
+    }
+
+    // Answers the next prompt of WIDGLIB (its entry field 101) with
+    // `entry` and OK.
+    static void answerPrompt(const char* entry) {
+        auto done = std::make_shared<bool>(false);
+        wintest::onStarved([entry, done]() {
+            HWND box = wintest::findTopLevel("#32770");
+            if (!box || *done)
+                return false;
+            *done = true;
+            SetDlgItemText(box, 101, entry);
+            PostMessage(box, WM_COMMAND, IDOK, MAKELPARAM(GetDlgItem(box, IDOK), BN_CLICKED));
+            return true;
+        });
     }
 
     // The boxes shown since the last clearBoxes, as "caption: text".
