@@ -62,11 +62,16 @@ void labelOverflow(HWND hwnd, std::vector<hubwin::OverflowingText>& out) {
     RECT need = r;
     HDC dc = GetDC(hwnd);
     HGDIOBJ oldFont = SelectObject(dc, fontOf(hwnd));
-    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &need,
-             textFormat(text, alignOf(style), (style & kNoPrefix) != 0) | DT_CALCRECT);
+    UINT format = textFormat(text, alignOf(style), (style & kNoPrefix) != 0);
+    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &need, format | DT_CALCRECT);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
     SelectObject(dc, oldFont);
     ReleaseDC(hwnd, dc);
     int w = need.right - need.left, h = need.bottom - need.top;
+    // The text shows whole when its glyphs fit: the leading of the cell
+    // above them (its first line's, or the centred line's) may fall outside.
+    h -= tm.tmInternalLeading;
     int roomWidth = r.right - r.left, roomHeight = r.bottom - r.top;
     if (w > roomWidth || h > roomHeight) out.push_back({hwnd, "helvtext", text, w, h, roomWidth, roomHeight});
 }

@@ -143,7 +143,7 @@ TEST_F(WidgTest, ALabelWiderOrTallerThanItsTextIsFoundByThePictureCheck) {
     MoveWindow(label, 6, 6, need(label).cx + 4, 16, FALSE);
     EXPECT_TRUE(hubwin::overflowingTexts(w).empty());
     MoveWindow(label, 6, 6, need(label).cx + 3, 16, FALSE);
-    MoveWindow(heading, 6, 30, 60, 2 * need(heading).cy - 1, FALSE);
+    MoveWindow(heading, 6, 30, 60, need(heading).cy, FALSE);  // one line of two
     const auto found = hubwin::overflowingTexts(w);
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].text, "Device Location :");
