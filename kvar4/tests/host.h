@@ -11,6 +11,7 @@
 #include <fixture.h>
 #include <hubmodule.h>
 #include <qvalink.h>
+#include <snapshot_expect.h>
 #include <winsnapshot.h>
 #include <devreg.h>
 
@@ -312,6 +313,10 @@ protected:
         const std::string path = hub.workDir() + "/" + name;
         ASSERT_TRUE(hubwin::saveWindowPng(hwnd, path));
         EXPECT_GT(std::filesystem::file_size(path), 1000u);
+        const wintest::ClippedTextAllowed axis(
+            "Time in Seconds", "the graph's axis label is 13 pixels high, MS Sans Serif's cell; the narrow "
+                               "face's is 14, and its last row, below the descenders, falls outside");
+        EXPECT_TRUE(wintest::textsFit(hwnd)) << name;
         if (const char* docs = std::getenv("HUBDESK_DOCS_DIR"); docs && *docs)
             ASSERT_TRUE(hubwin::saveWindowPng(hwnd, std::string(docs) + "/" + name));
     }

@@ -9,6 +9,7 @@
 #include <devreg.h>
 #include <fixture.h>
 #include <qvalink.h>
+#include <snapshot_expect.h>
 #include <winsnapshot.h>
 
 #include <gtest/gtest.h>
@@ -132,6 +133,11 @@ protected:
         const std::string path = hub.workDir() + "/" + name;
         ASSERT_TRUE(hubwin::saveWindowPng(hwnd, path));
         EXPECT_GT(std::filesystem::file_size(path), 1000u);
+        const wintest::ClippedTextAllowed scale(
+            "0%                                         100%",
+            "the frame sizes' scale spaces \"100%\" out to the bars' end with 41 blanks, which with the "
+            "figures need 159 pixels of the label's 148");
+        EXPECT_TRUE(wintest::textsFit(hwnd)) << name;
         if (const char* docs = std::getenv("HUBDESK_DOCS_DIR"); docs && *docs)
             ASSERT_TRUE(hubwin::saveWindowPng(hwnd, std::string(docs) + "/" + name));
     }

@@ -11,6 +11,7 @@
 #include <profile.h>
 
 #include "winsnapshot.h"
+#include <snapshot_expect.h>
 #include "wintest.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +209,7 @@ TEST_F(ProgramTest, AScriptedSessionCompilesBrowsesCutsAndPagesTheFiles) {
         finalPercent = panelField(mibforge::kIdPercentText);
         added = std::atoi(panelField(mibforge::kIdAddedField).c_str());
         EXPECT_TRUE(hubwin::saveWindowPng(app().main, picture("mibforge-main.png")));
+        EXPECT_TRUE(wintest::textsFit(app().main));
     });
     addMib(wide);
     addMib(bad);
@@ -234,6 +236,7 @@ TEST_F(ProgramTest, AScriptedSessionCompilesBrowsesCutsAndPagesTheFiles) {
         forwardDisabledAtEnd = !IsWindowEnabled(GetDlgItem(viewer, mibforge::kBtnForward));
         SendMessage(viewer, WM_COMMAND, mibforge::kBtnBack, 0);
         EXPECT_TRUE(hubwin::saveWindowPng(app().main, picture("mibforge-viewer.png")));
+        EXPECT_TRUE(wintest::textsFit(viewer));
     });
 
     ASSERT_EQ(run(dict_), 0);

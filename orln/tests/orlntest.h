@@ -13,6 +13,7 @@
 #include <hubmodule.h>
 #include <hubplatform.h>
 #include <qvalink.h>
+#include <snapshot_expect.h>
 #include <winsnapshot.h>
 
 #include <gtest/gtest.h>
@@ -190,6 +191,7 @@ protected:
         const std::string path = hub.workDir() + "/" + name;
         ASSERT_TRUE(hubwin::saveWindowPng(hwnd, path));
         EXPECT_GT(std::filesystem::file_size(path), 1000u);
+        EXPECT_TRUE(wintest::textsFit(hwnd)) << name;
         if (const char* docs = std::getenv("HUBDESK_DOCS_DIR"); docs && *docs)
             ASSERT_TRUE(hubwin::saveWindowPng(hwnd, std::string(docs) + "/" + name));
     }

@@ -10,6 +10,7 @@
 #include <pollkit.h>
 #include <snmpcore.h>
 #include <winsnapshot.h>
+#include <snapshot_expect.h>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "alarms.h"
+#include "clipped_texts.h"
 #include "rmon.h"
 
 namespace {
@@ -265,6 +267,7 @@ TEST_F(AlarmList, ARowWhoseIndexReadsZeroIsPassedOverAndTheWalkGoesOn) {
 // driven over the threshold, the event's log showing the firing; then both
 // rows deleted.
 TEST_F(AlarmList, AnAlarmAndAnEventCreatedInTheirDialogsFireAndLog) {
+    const rmon_tests::ClippedTexts allowed;
     ASSERT_NO_FATAL_FAILURE(open(kScenario));
     size_t before = mark(kEventColumns);
     answer("RMON Event Entry", [](HWND dlg, int) {
@@ -309,6 +312,7 @@ TEST_F(AlarmList, AnAlarmAndAnEventCreatedInTheirDialogsFireAndLog) {
         const std::string png = shots + "/rmon-alarm.png";
         EXPECT_TRUE(hubwin::saveWindowPng(dlg, png));
         EXPECT_GT(std::filesystem::file_size(png), 1000u);
+        EXPECT_TRUE(wintest::textsFit(dlg));
         if (const char* docs = std::getenv("HUBDESK_DOCS_DIR"))
             EXPECT_TRUE(hubwin::saveWindowPng(dlg, std::string(docs) + "/rmon-alarm.png"));
         return IDOK;
@@ -326,6 +330,7 @@ TEST_F(AlarmList, AnAlarmAndAnEventCreatedInTheirDialogsFireAndLog) {
     ASSERT_EQ(alarms.size(), 4u);
     EXPECT_EQ(alarms[2], "3    \t00:00:01\tdelta\t10   \t0    \t100  \t3    \tvalid\tetherStatsPkts.1");
     EXPECT_TRUE(wintest::boxes().empty()) << boxTexts()[0];
+    EXPECT_TRUE(wintest::textsFit(list));
     if (const char* docs = std::getenv("HUBDESK_DOCS_DIR"))
         EXPECT_TRUE(hubwin::saveWindowPng(list, std::string(docs) + "/rmon-alarm-list.png"));
 

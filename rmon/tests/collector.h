@@ -9,6 +9,7 @@
 #include <fixture.h>
 #include <snmpcore.h>
 #include <winsnapshot.h>
+#include <snapshot_expect.h>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "clipped_texts.h"
 #include "rmon.h"
 
 namespace collectortest {
@@ -94,6 +96,8 @@ protected:
         const std::string path = hub.workDir() + "/" + name;
         ASSERT_TRUE(hubwin::saveWindowPng(hwnd, path));
         EXPECT_GT(std::filesystem::file_size(path), 1000u);
+        const rmon_tests::ClippedTexts allowed;
+        EXPECT_TRUE(wintest::textsFit(hwnd)) << name;
         if (const char* docs = std::getenv("HUBDESK_DOCS_DIR"); docs && *docs)
             ASSERT_TRUE(hubwin::saveWindowPng(hwnd, std::string(docs) + "/" + name));
     }

@@ -5,6 +5,7 @@
 
 #include <gswread.h>
 #include <winsnapshot.h>
+#include <snapshot_expect.h>
 
 #include <filesystem>
 #include <sstream>
@@ -526,6 +527,7 @@ TEST_F(EtherHistory, TheGraphPictureIsWritten) {
     const std::string file = dir.file("rmon-history-graph.png");
     ASSERT_TRUE(hubwin::saveWindowPng(w, file));
     EXPECT_GT(std::filesystem::file_size(file), 1000u);
+    EXPECT_TRUE(wintest::textsFit(w));
     if (const char* docs = std::getenv("HUBDESK_DOCS_DIR"))
         EXPECT_TRUE(hubwin::saveWindowPng(w, std::string(docs) + "/rmon-history-graph.png"));
 }

@@ -134,6 +134,7 @@ TEST_F(Hostile, AnOutageInEveryActionIsToldOnceAndLeavesTheWindowUsable) {
         EXPECT_TRUE(t.stuck().empty()) << t.stuck().front();
         for (const char* cls : {"RMONStatsList", "RMONHistoryList", "RMONHostList", "RMONAlarmEventList"})
             EXPECT_TRUE(t.visited().count(cls)) << cls << " was not reached\n" << t.log();
+        EXPECT_TRUE(t.clipped().empty()) << "texts their controls cannot show:\n" << t.clippedLog();
     }
     tour::closeByCancel(w);
 }

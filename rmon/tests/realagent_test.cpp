@@ -124,6 +124,7 @@ TEST_F(RealAgent, EveryButtonOfEveryWindowFailsOnceAndCreatesNothing) {
             t.interfaces(w, kList, {kStatistics, kHistory, kHosts, kAlarms, kRingStation});
             EXPECT_TRUE(t.stuck().empty()) << t.stuck().front();
             std::set<std::string> visited = t.visited();
+            EXPECT_TRUE(t.clipped().empty()) << "texts their controls cannot show:\n" << t.clippedLog();
             for (const char* cls : {"RMONStatsList", "RMONHistoryList", "RMONHostList", "RMONAlarmEventList"})
                 EXPECT_TRUE(visited.count(cls)) << cls << " was not opened";
             // An agent without the group refuses the claim of a row: the

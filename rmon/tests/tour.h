@@ -7,6 +7,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <snapshot_expect.h>
 #include <wintest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "clipped_texts.h"
 #include "rmon.h"
 
 namespace tour {
@@ -125,6 +127,7 @@ public:
     // Presses `buttons` of the interfaces window for each of its lines, and
     // tours every window that opens.
     void interfaces(HWND w, int list, const std::vector<int>& buttons) {
+        noteClipped(w);
         int lines = int(SendDlgItemMessage(w, list, LB_GETCOUNT, 0, 0));
         for (int line = 0; line < lines; ++line)
             for (int id : buttons) {
@@ -171,6 +174,16 @@ public:
     // longest run of one character (an agent's over-long value shows as
     // such a run).
     const std::string& longestRun() const { return longest_; }
+    // The texts of toured windows and dialogs that their controls could
+    // not show whole, save those a wintest::ClippedTextAllowed allows, one
+    // line each: "caption: control \"text\" needs WxH, has WxH".
+    const std::set<std::string>& clipped() const { return clipped_; }
+    std::string clippedLog() const {
+        std::string out;
+        for (const std::string& line : clipped_)
+            out += line + "\n";
+        return out;
+    }
     size_t longestRunLength() const { return longestRun_; }
 
     // Lets time pass in steps, so that polls, retries and time-outs run.
@@ -232,6 +245,7 @@ private:
     void visit(HWND w, int depth) {
         visited_.insert(wintest::className(w));
         noteTexts(w);
+        noteClipped(w);
         std::vector<HWND> buttons;
         for (HWND c : wintest::children(w))
             if (isPushButton(c) || isRadioButton(c))
@@ -274,6 +288,14 @@ private:
         }
     }
 
+    void noteClipped(HWND w) {
+        for (const hubwin::OverflowingText& t : hubwin::overflowingTexts(w))
+            if (!wintest::ClippedTextAllowed::isAllowed(t.text))
+                clipped_.insert(wintest::text(w) + ": " + t.className + " \"" + t.text + "\" needs " +
+                                std::to_string(t.width) + "x" + std::to_string(t.height) + ", has " +
+                                std::to_string(t.roomWidth) + "x" + std::to_string(t.roomHeight));
+    }
+
     void selectFirstRows(HWND w) {
         for (HWND c : wintest::children(w)) {
             if (!isClass(c, "listbox") || SendMessage(c, LB_GETCOUNT, 0, 0) <= 0)
@@ -311,8 +333,10 @@ private:
             ++presses;
             const char* caption = presses == 1 ? "OK" : "Cancel";
             HWND b = buttonNamed(dlg, caption);
-            if (presses == 1)
+            if (presses == 1) {
                 ++dialogs_;
+                noteClipped(dlg);
+            }
             if (b && presses < 4) {
                 wintest::command(dlg, GetDlgCtrlID(b));
                 return true;
@@ -349,6 +373,8 @@ private:
     int dialogs_ = 0;
     int idle_ = 0;
     std::string longest_;
+    std::set<std::string> clipped_;
+    rmon_tests::ClippedTexts allowed_;
     size_t longestRun_ = 0;
 };
 

@@ -769,6 +769,7 @@ TEST_F(KnobTest, TheDocumentationPictureShowsTheThreeForms) {
     panelBoards(w, 152, 122);
     std::string path = wintest::snapshotDir() + "/knoblib-board.png";
     ASSERT_TRUE(hubwin::saveWindowPng(w, path));
+    EXPECT_TRUE(wintest::textsFit(w));
     if (const char* docs = std::getenv("HUBDESK_DOCS_DIR"); docs && *docs)
         ASSERT_TRUE(hubwin::saveWindowPng(w, std::string(docs) + "/knoblib-board.png"));
 }

@@ -213,6 +213,12 @@ TEST_F(BrowserTest, SitsInTheDialogRootedAtTheNamedNode) {
 }
 
 TEST_F(BrowserTest, EachPickTellsTheDialogNameIdentifierTypeAndFlagsInThatOrder) {
+    const wintest::ClippedTextAllowed deepest(
+        {"              etherStatsPkts65to127Octets (15)", "              etherStatsPkts128to255Octets (16)",
+         "              etherStatsPkts256to511Octets (17)", "              etherStatsPkts512to1023Octets (18)",
+         "              etherStatsPkts1024to1518Octets (19)"},
+        "the tree indents each level and does not scroll sideways: the statistics table's longest columns, "
+        "four levels deep, run past the 219 pixels that this dialog, as RMON's Create RMON Alarm, gives it");
     oidbook::setDatabasePath(makeDatabase("a", true));
     openDialog();
     ASSERT_NE(browser(), 0);

@@ -5,6 +5,7 @@
 // record.
 #include <devreg.h>
 #include <fixture.h>
+#include <snapshot_expect.h>
 #include <winsnapshot.h>
 
 #include <gtest/gtest.h>
@@ -298,6 +299,7 @@ TEST_F(PeltaTest, Picture) {
     ASSERT_TRUE(w);
     const std::string path = hub.workDir() + "/pelta-sysgroup.png";
     ASSERT_TRUE(hubwin::saveWindowPng(w, path));
+    EXPECT_TRUE(wintest::textsFit(w));
     EXPECT_GT(std::filesystem::file_size(path), 1000u);
     if (const char* docs = std::getenv("HUBDESK_DOCS_DIR"); docs && *docs)
         ASSERT_TRUE(hubwin::saveWindowPng(w, std::string(docs) + "/pelta-sysgroup.png"));

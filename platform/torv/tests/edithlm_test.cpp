@@ -38,10 +38,13 @@ protected:
 };
 
 TEST_F(EditHlmTest, OkWritesTheChosenBoardsConnections) {
+    const wintest::ClippedTextAllowed narrow(
+        "Disconnect Right", "the board module lays its HLM dialog out in the system font's dialog units: the "
+                            "62-unit radio button leaves 91 pixels beside its circle, the caption needs 92");
     Record r = sampleRecord();
     std::string caption, numbers[3];
     bool startChecked[6] = {};
-    bool picture = false;
+    ::testing::AssertionResult picture = ::testing::AssertionFailure() << "no picture taken";
     whenIdle({[&](HWND box) {
                   caption = wintest::text(box);
                   numbers[0] = wintest::childText(box, 102);

@@ -21,6 +21,22 @@ std::string windowText(HWND hwnd) {
     return text;
 }
 
+UINT alignOf(DWORD style) {
+    switch (style & kAlignMask) {
+    case 1: return DT_CENTER;
+    case 2: return DT_RIGHT;
+    default: return DT_LEFT;
+    }
+}
+
+UINT textFormat(const std::string& text, UINT align, bool noPrefix) {
+    UINT format = align | (noPrefix ? DT_NOPREFIX : 0);
+    // Texts with line breaks (two-line headings) are laid out as lines;
+    // one line is centred vertically.
+    format |= text.find('\n') == std::string::npos ? (DT_SINGLELINE | DT_VCENTER) : DT_WORDBREAK;
+    return format;
+}
+
 void drawText(HWND hwnd, HDC dc, RECT r, UINT align, bool noPrefix) {
     const Look& look = lookOf(hwnd);
     std::string text = windowText(hwnd);
@@ -29,21 +45,35 @@ void drawText(HWND hwnd, HDC dc, RECT r, UINT align, bool noPrefix) {
     COLORREF colour = look.hasText ? look.text : GetSysColor(COLOR_WINDOWTEXT);
     if (!IsWindowEnabled(hwnd)) colour = GetSysColor(COLOR_GRAYTEXT);
     SetTextColor(dc, colour);
-    UINT format = align | (noPrefix ? DT_NOPREFIX : 0);
-    // Texts with line breaks (two-line headings) are laid out as lines;
-    // one line is centred vertically.
-    format |= text.find('\n') == std::string::npos ? (DT_SINGLELINE | DT_VCENTER) : DT_WORDBREAK;
     InflateRect(&r, -kTextInset, 0);
-    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
+    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, textFormat(text, align, noPrefix));
     SelectObject(dc, oldFont);
 }
 
-UINT alignOf(DWORD style) {
-    switch (style & kAlignMask) {
-    case 1: return DT_CENTER;
-    case 2: return DT_RIGHT;
-    default: return DT_LEFT;
-    }
+// What of a label's text its room cannot show, for the tests that look
+// for clipped texts.
+void labelOverflow(HWND hwnd, std::vector<hubwin::OverflowingText>& out) {
+    std::string text = windowText(hwnd);
+    if (text.empty()) return;
+    DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+    RECT r;
+    GetClientRect(hwnd, &r);
+    InflateRect(&r, -kTextInset, 0);
+    RECT need = r;
+    HDC dc = GetDC(hwnd);
+    HGDIOBJ oldFont = SelectObject(dc, fontOf(hwnd));
+    UINT format = textFormat(text, alignOf(style), (style & kNoPrefix) != 0);
+    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &need, format | DT_CALCRECT);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, oldFont);
+    ReleaseDC(hwnd, dc);
+    int w = need.right - need.left, h = need.bottom - need.top;
+    // The text shows whole when its glyphs fit: the leading of the cell
+    // above them (its first line's, or the centred line's) may fall outside.
+    h -= tm.tmInternalLeading;
+    int roomWidth = r.right - r.left, roomHeight = r.bottom - r.top;
+    if (w > roomWidth || h > roomHeight) out.push_back({hwnd, "helvtext", text, w, h, roomWidth, roomHeight});
 }
 
 void fill(HDC dc, const RECT& r, COLORREF colour) {
@@ -110,7 +140,8 @@ LRESULT CALLBACK textBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
 }
 
 [[maybe_unused]] const bool kRegistered =
-    registerWidgClass("helvtext", labelProc) && registerWidgClass("widgtextbox", textBoxProc);
+    registerWidgClass("helvtext", labelProc) && registerWidgClass("widgtextbox", textBoxProc) &&
+    (hubwin::setTextOverflowMeasure("helvtext", labelOverflow), true);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "hubwin.h"
 #include "snapshot_expect.h"
 #include "widglib.h"
 #include "wingdi.h"
@@ -117,6 +118,38 @@ TEST_F(WidgTest, ControlsLookAsTheyShouldBeside) {
     wintest::pumpUntilIdle();
     EXPECT_EQ(wintest::text(value), "12345");
     EXPECT_TRUE(wintest::matchesReference(w, refDir(), "controls"));
+}
+
+// A label tells the harness how it lays out its text: inside its insets
+// on one line, or wrapped in its height where the text has line breaks.
+TEST_F(WidgTest, ALabelWiderOrTallerThanItsTextIsFoundByThePictureCheck) {
+    HWND w = holder(320, 90);
+    HWND label = CreateWindow("helvtext", "Device Location :", WS_CHILD | WS_VISIBLE | 2, 6, 6, 200, 16, w,
+                              static_cast<HMENU>(1), 0, nullptr);
+    HWND heading = CreateWindow("helvtext", "Frames\r\nIn", WS_CHILD | WS_VISIBLE | 1, 6, 30, 60, 40, w,
+                                static_cast<HMENU>(2), 0, nullptr);
+    EXPECT_TRUE(hubwin::overflowingTexts(w).empty());
+    const auto need = [](HWND l) {
+        HDC dc = GetDC(l);
+        HGDIOBJ old = SelectObject(dc, WIDGGETFONT());
+        std::string text = wintest::text(l);
+        SIZE s{};
+        GetTextExtentPoint(dc, text.c_str(), static_cast<int>(text.size()), &s);
+        SelectObject(dc, old);
+        ReleaseDC(l, dc);
+        return s;
+    };
+    // Two pixels of inset on either side.
+    MoveWindow(label, 6, 6, need(label).cx + 4, 16, FALSE);
+    EXPECT_TRUE(hubwin::overflowingTexts(w).empty());
+    MoveWindow(label, 6, 6, need(label).cx + 3, 16, FALSE);
+    MoveWindow(heading, 6, 30, 60, need(heading).cy, FALSE);  // one line of two
+    const auto found = hubwin::overflowingTexts(w);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].text, "Device Location :");
+    EXPECT_EQ(found[0].className, "helvtext");
+    EXPECT_EQ(found[1].text, "Frames\r\nIn");
+    EXPECT_FALSE(wintest::textsFit(w));
 }
 
 TEST_F(WidgTest, BarsFillByTheirRangeAndKeepTheExactValue) {

@@ -106,3 +106,23 @@ namespace hubwin {
 // What GetWinFlags answers (a test switch: 0 is real mode).
 void setWinFlags(DWORD flags);
 }  // namespace hubwin
+
+namespace hubwin {
+// A text that its control cannot show whole: a static's text or a
+// button's caption wider (or, wrapped, taller) than the room the control
+// draws it in, or a list box line wider than the list's rows when the
+// list cannot scroll sideways. Sizes in pixels.
+struct OverflowingText {
+    HWND control = 0;
+    std::string className;  // "static", "button" or "listbox"
+    std::string text;
+    int width = 0, height = 0;          // what the text needs
+    int roomWidth = 0, roomHeight = 0;  // what the control gives it
+};
+// Every such text of the visible window and its visible descendants, in
+// window order: the standard classes' and those of any class whose library
+// told how it lays out its text.
+std::vector<OverflowingText> overflowingTexts(HWND window);
+using TextOverflowMeasure = void (*)(HWND control, std::vector<OverflowingText>& out);
+void setTextOverflowMeasure(const char* className, TextOverflowMeasure measure);
+}  // namespace hubwin

@@ -56,16 +56,28 @@ struct FaceAlias {
     const char* installed;
 };
 
-// fontconfig alone would send "Helv" and "MS Sans Serif" to DejaVu, whose
-// metrics differ from what the layouts were designed with.
+// The faces the windows were laid out with were Windows' own: the bold
+// bitmap System font (16 pixels high, 7 wide on average), the bitmap
+// MS Sans Serif that Helv also named (13 high, 5 to 6 wide at 8 points),
+// TrueType Arial and Courier. Each is given the installed face nearest in
+// widths and heights: Liberation Sans Narrow, bold for the System font
+// (Liberation Sans Bold is a quarter wider and clipped "Alarms/Events" on
+// its button) and plain for MS Sans Serif and Helv (Liberation Sans is
+// wider than that bitmap face by a sixth, and cut the maker's right-aligned
+// labels); Liberation Sans, which has Arial's widths, for Arial and the
+// other sans serifs; Liberation Mono for the fixed faces. fontconfig alone
+// would send "Helv" and "MS Sans Serif" to DejaVu, wider still.
+const char kNarrowFace[] = "Liberation Sans Narrow";
+const char kSansFace[] = "Liberation Sans";
+const char kMonoFace[] = "Liberation Mono";
+const char kSerifFace[] = "Liberation Serif";
+
 const FaceAlias kFaceAliases[] = {
-    {"arial", "Liberation Sans"},       {"helv", "Liberation Sans"},
-    {"helvetica", "Liberation Sans"},   {"ms sans serif", "Liberation Sans"},
-    {"system", "Liberation Sans"},      {"courier", "Liberation Mono"},
-    {"courier new", "Liberation Mono"}, {"terminal", "Liberation Mono"},
-    {"fixedsys", "Liberation Mono"},    {"times new roman", "Liberation Serif"},
-    {"tms rmn", "Liberation Serif"},    {"times", "Liberation Serif"},
-    {"ms serif", "Liberation Serif"},
+    {"arial", kSansFace},        {"helv", kNarrowFace},     {"helvetica", kSansFace},
+    {"ms sans serif", kNarrowFace}, {"system", kNarrowFace}, {"courier", kMonoFace},
+    {"courier new", kMonoFace}, {"terminal", kMonoFace},      {"fixedsys", kMonoFace},
+    {"times new roman", kSerifFace}, {"tms rmn", kSerifFace}, {"times", kSerifFace},
+    {"ms serif", kSerifFace},
 };
 
 struct StockFont {
@@ -136,8 +148,9 @@ HGDIOBJ makeStock(int index) {
 cairo_font_options_t* fontOptions() {
     static cairo_font_options_t* options = [] {
         cairo_font_options_t* o = cairo_font_options_create();
-        cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
-        cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_SLIGHT);
+        // Drawn as the bitmap fonts were: whole pixels, no grey edges.
+        cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_NONE);
+        cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_FULL);
         cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_ON);
         return o;
     }();
@@ -181,12 +194,12 @@ std::string mapFaceName(const std::string& face, BYTE pitchAndFamily) {
         if (key != a.windowsName) continue;
         // A fixed-pitch request for a proportional face ("System" in a list
         // of aligned columns) wants columns more than the face.
-        if (fixed && std::strcmp(a.installed, "Liberation Sans") == 0) return "Liberation Mono";
+        if (fixed && std::strcmp(a.installed, kMonoFace) != 0) return kMonoFace;
         return a.installed;
     }
-    if (fixed) return "Liberation Mono";
-    if ((pitchAndFamily & 0xF0) == FF_ROMAN) return "Liberation Serif";
-    return "Liberation Sans";
+    if (fixed) return kMonoFace;
+    if ((pitchAndFamily & 0xF0) == FF_ROMAN) return kSerifFace;
+    return kSansFace;
 }
 
 std::shared_ptr<FontFace> resolveFont(const LOGFONT& lf, int logPixelsY) {
@@ -247,7 +260,7 @@ std::shared_ptr<FontFace> resolveFont(const LOGFONT& lf, int logPixelsY) {
     tm.tmDefaultChar = '?';
     tm.tmBreakChar = ' ';
     // Windows sets the low bit for a variable-pitch font (the name misleads).
-    bool mono = face->family == "Liberation Mono";
+    bool mono = face->family == kMonoFace;
     tm.tmPitchAndFamily = static_cast<BYTE>((mono ? 0 : 1) | (lf.lfPitchAndFamily & 0xF0));
     tm.tmCharSet = lf.lfCharSet;
     tm.tmDigitizedAspectX = logPixelsY;

@@ -230,6 +230,58 @@ TEST(GdiFonts, FaceNamesMapToInstalledFamiliesAndMetricsFollowTheFont) {
     EXPECT_GT(LOWORD(ext), LOWORD(GetTextExtent(cv.dc, "Hell", 4)));
 }
 
+// The faces the windows were laid out with, and what stands for each: the
+// bitmap System font's 16-pixel cell and 7-pixel characters, the narrow
+// 5-pixel characters of MS Sans Serif and Helv at 8 points (a pixel more
+// of cell than their 13), Arial 8 of the dialogs, Courier's fixed cells;
+// never smaller than the point size asked for, and drawn in whole pixels
+// of the text colour, as bitmaps were.
+TEST(GdiFonts, EachWindowsFaceHasTheCellAndWidthsItsLayoutsWereMadeFor) {
+    struct Case {
+        const char* what;
+        HFONT font;
+        int height;
+        int averageWidth;
+        int em;  // the pixels of the requested size (0: a cell height was asked for)
+    };
+    const Case cases[] = {
+        {"System", (HFONT)GetStockObject(SYSTEM_FONT), 16, 7, 0},
+        {"Helv 8", (HFONT)GetStockObject(ANSI_VAR_FONT), 14, 5, 11},
+        {"MS Sans Serif 8", CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
+                                       VARIABLE_PITCH | FF_SWISS, "MS Sans Serif"), 14, 5, 11},
+        {"Arial 8", CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
+                               VARIABLE_PITCH | FF_SWISS, "Arial"), 13, 6, 11},
+        {"Courier 8", CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
+                                 FIXED_PITCH | FF_MODERN, "Courier"), 14, 7, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Canvas cv(120, 20);
+        HGDIOBJ old = SelectObject(cv.dc, c.font);
+        TEXTMETRIC tm;
+        ASSERT_TRUE(GetTextMetrics(cv.dc, &tm));
+        EXPECT_EQ(tm.tmHeight, c.height);
+        EXPECT_EQ(tm.tmAveCharWidth, c.averageWidth);
+        if (c.em) EXPECT_GE(tm.tmHeight - tm.tmInternalLeading, c.em) << "never below the size asked for";
+        SetTextColor(cv.dc, kBlack);
+        SetBkMode(cv.dc, TRANSPARENT);
+        TextOut(cv.dc, 2, 2, "Alarms/Events 30", 16);
+        EXPECT_GT(cv.inked(), 50);
+        int grey = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 120; ++x)
+                if (cv.at(x, y) != kWhite && cv.at(x, y) != kBlack) ++grey;
+        EXPECT_EQ(grey, 0) << "no antialiased edge";
+        SelectObject(cv.dc, old);
+    }
+    for (size_t i = 2; i < std::size(cases); ++i) DeleteObject(cases[i].font);
+    // "Alarms/Events" on the interfaces window's 100-pixel button, which
+    // draws its caption in the 94 pixels inside its frame and bevel.
+    Canvas cv(10, 10);
+    SelectObject(cv.dc, GetStockObject(SYSTEM_FONT));
+    EXPECT_LE(LOWORD(GetTextExtent(cv.dc, "Alarms/Events", 13)), 94);
+}
+
 TEST(GdiText, BackgroundModeAlignmentAndDrawTextPlacement) {
     Canvas cv(200, 40);
     SetBkColor(cv.dc, kRed);

@@ -40,7 +40,7 @@ TEST(ReferencePictures, DialogWithEveryControlKind) {
     DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 230, 170,
                             "Every Control", 8, "Arial");
     t.item(0x82, 6, 8, 40, 8, 100, SS_LEFT, "Left text");
-    t.item(0x82, 50, 8, 50, 8, 101, SS_CENTER | WS_BORDER, "Centred");
+    t.item(0x82, 50, 8, 50, 10, 101, SS_CENTER | WS_BORDER, "Centred");
     t.item(0x82, 104, 8, 50, 8, 102, SS_RIGHT, "within:");
     t.item(0x82, 160, 4, 64, 16, 103, SS_BLACKFRAME);
     t.item(0x81, 6, 22, 70, 12, 110, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP);

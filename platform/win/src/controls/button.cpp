@@ -106,6 +106,15 @@ void focusAround(HWND hwnd, HDC dc, RECT area, UINT format) {
     DrawFocusRect(dc, &f);
 }
 
+// Where a push button draws its caption: inside the frame and the bevel.
+RECT pushTextRect(HWND hwnd, bool isDefault) {
+    RECT r;
+    GetClientRect(hwnd, &r);
+    int thick = isDefault ? 2 : 1;
+    InflateRect(&r, -thick - 3, -thick - 2);
+    return r;
+}
+
 void paintPush(HWND hwnd, HDC dc, const ButtonState& s, bool isDefault, bool enabled) {
     RECT r;
     GetClientRect(hwnd, &r);
@@ -125,8 +134,7 @@ void paintPush(HWND hwnd, HDC dc, const ButtonState& s, bool isDefault, bool ena
     InflateRect(&face, -thick, -thick);
     fillRect(dc, face, GetSysColor(COLOR_BTNFACE));
     bevel(dc, face, s.pushed, s.pushed ? 1 : 2);
-    RECT text = face;
-    InflateRect(&text, -3, -2);
+    RECT text = pushTextRect(hwnd, isDefault);
     if (s.pushed) OffsetRect(&text, 1, 1);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
@@ -226,6 +234,35 @@ LRESULT dialogCode(HWND hwnd) {
 }
 
 }  // namespace
+
+void buttonTextOverflow(HWND hwnd, std::vector<OverflowingText>& out) {
+    int kind = kindOf(styleOf(hwnd));
+    std::string text = windowText(hwnd);
+    if (kind == BS_OWNERDRAW || kind == BS_USERBUTTON || text.empty()) return;
+    RECT client;
+    GetClientRect(hwnd, &client);
+    // The room across is what the control's painting leaves the caption;
+    // the room down is the whole control (a caption may touch the frame).
+    int roomWidth;
+    if (isPush(kind)) {
+        RECT t = pushTextRect(hwnd, kind == BS_DEFPUSHBUTTON);
+        roomWidth = t.right - t.left;
+    } else if (kind == BS_GROUPBOX) {
+        roomWidth = client.right - client.left - 11;
+    } else {
+        roomWidth = client.right - client.left - kBoxSize - kTextGap;
+    }
+    HDC dc = GetDC(hwnd);
+    HGDIOBJ oldFont = selectControlFont(hwnd, dc);
+    RECT need{0, 0, 0, 0};
+    DrawText(dc, text.c_str(), -1, &need, DT_SINGLELINE | DT_CALCRECT);
+    SelectObject(dc, oldFont);
+    ReleaseDC(hwnd, dc);
+    int w = need.right - need.left, h = need.bottom - need.top;
+    int roomHeight = client.bottom - client.top;
+    if (w > roomWidth || (kind != BS_GROUPBOX && h > roomHeight))
+        out.push_back({hwnd, "button", text, w, h, roomWidth, roomHeight});
+}
 
 LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ButtonState* s = stateOf<ButtonState>(hwnd);

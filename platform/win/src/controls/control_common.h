@@ -4,6 +4,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "hubwin.h"
 
 #include "internal/paint_internal.h"
 #include "internal/window.h"
@@ -78,5 +81,11 @@ LRESULT CALLBACK listBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK scrollBarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK comboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK comboListProc(HWND, UINT, WPARAM, LPARAM);
+
+// The texts of one static, button or list box that it cannot show whole
+// (see hubwin::overflowingTexts), each measured as the control draws it.
+void staticTextOverflow(HWND control, std::vector<OverflowingText>& out);
+void buttonTextOverflow(HWND control, std::vector<OverflowingText>& out);
+void listTextOverflow(HWND control, std::vector<OverflowingText>& out);
 
 }  // namespace hubwin::controls

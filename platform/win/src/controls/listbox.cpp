@@ -196,6 +196,36 @@ int insertAt(HWND hwnd, ListState& s, int index, const char* text, bool sorted) 
 
 }  // namespace
 
+void listTextOverflow(HWND hwnd, std::vector<OverflowingText>& out) {
+    ListState* s = stateOf<ListState>(hwnd);
+    // A list that scrolls sideways shows its long lines; an owner-drawn
+    // one draws its own.
+    if (!s || ownerDrawn(hwnd) || (styleOf(hwnd) & WS_HSCROLL)) return;
+    Layout l = layoutOf(hwnd, *s);
+    int room = l.rows.right - l.rows.left - 2;
+    HDC dc = GetDC(hwnd);
+    HGDIOBJ oldFont = selectControlFont(hwnd, dc);
+    bool tabs = (styleOf(hwnd) & LBS_USETABSTOPS) != 0;
+    for (const auto& item : s->list.items) {
+        const std::string& text = item.text;
+        int n = static_cast<int>(text.size());
+        DWORD size = 0;
+        if (tabs) {
+            size = GetTabbedTextExtent(dc, text.c_str(), n, static_cast<int>(s->tabs.size()),
+                                       s->tabs.empty() ? nullptr : s->tabs.data());
+        } else {
+            SIZE ext{};
+            GetTextExtentPoint(dc, text.c_str(), n, &ext);
+            size = MAKELONG(ext.cx, ext.cy);
+        }
+        int w = LOWORD(size);
+        if (w > room)
+            out.push_back({hwnd, "listbox", text, w, HIWORD(size), room, l.rows.bottom - l.rows.top});
+    }
+    SelectObject(dc, oldFont);
+    ReleaseDC(hwnd, dc);
+}
+
 LRESULT CALLBACK listBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ListState* s = stateOf<ListState>(hwnd);
     if (!s) return 0;

@@ -36,6 +36,24 @@ void loadIcon(HWND hwnd, StaticState& s) {
     s.ownsIcon = s.icon != 0;
 }
 
+bool isText(int kind) {
+    return kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT || kind == SS_SIMPLE ||
+           kind == SS_LEFTNOWORDWRAP;
+}
+
+UINT textFormat(DWORD style) {
+    UINT format = DT_EXPANDTABS;
+    if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
+    switch (kindOf(style)) {
+    case SS_CENTER: format |= DT_CENTER | DT_WORDBREAK; break;
+    case SS_RIGHT: format |= DT_RIGHT | DT_WORDBREAK; break;
+    case SS_SIMPLE: format |= DT_SINGLELINE; break;
+    case SS_LEFTNOWORDWRAP: break;
+    default: format |= DT_WORDBREAK; break;
+    }
+    return format;
+}
+
 void paint(HWND hwnd, StaticState& s) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
@@ -69,17 +87,8 @@ void paint(HWND hwnd, StaticState& s) {
         HGDIOBJ oldFont = selectControlFont(hwnd, dc);
         SetBkMode(dc, TRANSPARENT);
         if (!IsWindowEnabled(hwnd)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-        UINT format = DT_EXPANDTABS;
-        if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
-        switch (kind) {
-        case SS_CENTER: format |= DT_CENTER | DT_WORDBREAK; break;
-        case SS_RIGHT: format |= DT_RIGHT | DT_WORDBREAK; break;
-        case SS_SIMPLE: format |= DT_SINGLELINE; break;
-        case SS_LEFTNOWORDWRAP: break;
-        default: format |= DT_WORDBREAK; break;
-        }
         std::string text = windowText(hwnd);
-        DrawText(dc, text.c_str(), -1, &r, format);
+        DrawText(dc, text.c_str(), -1, &r, textFormat(style));
         SelectObject(dc, oldFont);
         break;
     }
@@ -88,6 +97,23 @@ void paint(HWND hwnd, StaticState& s) {
 }
 
 }  // namespace
+
+void staticTextOverflow(HWND hwnd, std::vector<OverflowingText>& out) {
+    DWORD style = styleOf(hwnd);
+    std::string text = windowText(hwnd);
+    if (!isText(kindOf(style)) || text.empty()) return;
+    RECT r;
+    GetClientRect(hwnd, &r);
+    HDC dc = GetDC(hwnd);
+    HGDIOBJ oldFont = selectControlFont(hwnd, dc);
+    RECT need = r;
+    DrawText(dc, text.c_str(), -1, &need, textFormat(style) | DT_CALCRECT);
+    SelectObject(dc, oldFont);
+    ReleaseDC(hwnd, dc);
+    int w = need.right - need.left, h = need.bottom - need.top;
+    if (w > r.right - r.left || h > r.bottom - r.top)
+        out.push_back({hwnd, "static", text, w, h, r.right - r.left, r.bottom - r.top});
+}
 
 LRESULT CALLBACK staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     StaticState* s = stateOf<StaticState>(hwnd);
