@@ -18,7 +18,7 @@ namespace {
 
 using ringtest::kStation;
 
-constexpr int kCount = 206, kFormText = 208, kList = 213, kStatistics = 214, kRemove = 216,
+constexpr int kCount = 206, kFormText = 208, kList = 213, kStatistics = 214, kTimer = 215, kRemove = 216,
               kAlarms = 217, kForm = 218, kPrint = 219, kRefresh = 220, kActiveMonitor = 224;
 constexpr WORD kListKind = 4, kMapKind = 3;
 
@@ -192,6 +192,44 @@ TEST_F(StationList, TheModulesOwnStationOpensTheRingsWindowsAndIsNotRemoved) {
     EXPECT_EQ(shownBoxes(), std::vector<std::string>{"Remove: Can NOT remove Management Station"});
     EXPECT_TRUE(received("SetRequest", kStation).empty());
     EXPECT_EQ(rows(w).size(), kRing.size());
+}
+
+TEST_F(StationList, ItsRowsOpenTheStationWindowsOfTheStationChosen) {
+    HWND w = open(kListKind);
+    ASSERT_TRUE(w);
+    // The module's own station opens the management station's windows and
+    // the ring's timer statistics; any other station its own.
+    struct Case {
+        int row, action;
+        const char* opened;
+    };
+    const Case cases[] = {
+        {0, kStatistics, "MGMStnStatClass"},
+        {1, kStatistics, "StnStatClass"},
+        {0, kTimer, "Loopmon_TimerStats"},
+        {3, kTimer, "Loopmon_TimerStats"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.opened) + " from row " + std::to_string(c.row));
+        wintest::clearBoxes();
+        choose(w, c.row, c.action);
+        HWND opened = wintest::findTopLevel(c.opened);
+        ASSERT_TRUE(opened);
+        // The simulated ring keeps no per-station counters, so a station's
+        // statistics are told missing once; never more than that.
+        EXPECT_LE(wintest::boxTexts().size(), 1u);
+        DestroyWindow(opened);
+        wintest::pumpUntilIdle();
+    }
+    // The station statistics ask for the chosen station's own row.
+    choose(w, 3, kStatistics);
+    HWND station = wintest::findTopLevel("StnStatClass");
+    ASSERT_TRUE(station);
+    const std::vector<std::string> asked = received("GetRequest", kStation);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked.back().find(arcs(kRing[3])), std::string::npos) << asked.back();
+    DestroyWindow(station);
+    EXPECT_TRUE(wintest::exists(w));
 }
 
 TEST_F(StationList, RemovesAStationAfterYesAndDeletesItsRow) {
