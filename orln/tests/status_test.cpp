@@ -394,9 +394,62 @@ TEST_F(StatusWithoutNetworkC, TheCycleCompletesWithoutItsMap) {
     EXPECT_EQ(boardOf(w, 2).busState, 5);
 }
 
+// A silent device: "Device not responding." once an outage, however many
+// poll periods it lasts; none while it answers again and the ports are
+// polled once more; one more box for the next outage. The window's polls
+// of one period go out together and wait in the agent's one queue, and
+// their messages come together once the last has failed: with a hundred
+// port polls the chassis map's failure comes after about a hundred
+// time-outs of the test clock.
+TEST_F(StatusWindow, ASilentDeviceIsToldOnceAnOutage) {
+    HWND w = openAndSettle();
+    ASSERT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+    const testkit::NoRetries quick;
+    const std::string map = oidOf("oRLNBoardMap"), admin = oidOf("rptrPortMgmtAdminState", ".2.1");
+    // Silent until `boxes` boxes are shown, then `more` periods (the
+    // next period's failures come after as many time-outs again).
+    auto outage = [&](size_t boxes, int more) {
+        wintest::setSocketPatience(20);
+        ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
+        int periods = 0;
+        while (wintest::boxes().size() < boxes && periods < 300) {
+            advance(2000);
+            ++periods;
+        }
+        for (int i = 0; i < more; ++i)
+            advance(2000);
+        ASSERT_NE(hub.control("silent off").find("ok"), std::string::npos);
+        wintest::restoreSocketPatience();
+    };
+    outage(1, 115);
+    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Device not responding."});
+    ASSERT_FALSE(wintest::boxes().empty());
+    EXPECT_EQ(wintest::boxes()[0].owner, w);
+    ASSERT_TRUE(IsWindow(w));
+    // The device answers again: the chassis map and the ports are polled
+    // and answered, and nothing more is shown.
+    settle(4);
+    const size_t maps = countRequests(map), ports = countRequests(admin);
+    settle(8);
+    EXPECT_GT(countRequests(map), maps);
+    EXPECT_GT(countRequests(admin), ports);
+    EXPECT_EQ(wintest::boxes().size(), 1u) << wintest::boxTexts().back();
+    EXPECT_EQ(int(boardOf(w, 2).ports.size()), 12);
+    // A new outage: one more box.
+    outage(2, 5);
+    EXPECT_EQ(wintest::boxTexts(), (std::vector<std::string>{"Device not responding.", "Device not responding."}));
+    settle(4);
+    EXPECT_EQ(wintest::boxes().size(), 2u);
+    // The window stays usable: a command still reaches the device.
+    boardItem(w, 212, 4, 4);
+    EXPECT_EQ(served(oidOf("rptrPortMgmtAdminState", ".4.5"), 4), 1);
+    EXPECT_TRUE(IsWindow(w));
+}
+
 TEST_F(StatusWindow, Picture) {
     HWND w = openAndSettle();
     picture(w, "orln-status.png");
 }
 
 } // namespace
+
