@@ -46,7 +46,7 @@ WORD BoardNetworkIndexOf(HWND hwnd, uint32_t slot);
 bool CommunityOf(HWND hwnd, WORD index, char* buffer);
 // The board control of a slot's child id, or 0.
 HWND BoardControl(HWND hwnd, int childId);
-// Recreates the board controls from the mask (Part 3.104 ConfigureBoards).
+// Recreates the board controls from the mask of boards present.
 void ConfigureBoards(HWND hwnd, BYTE mask);
 
 // Commands of the window that ask the agent:
