@@ -26,29 +26,14 @@
 #include <vector>
 
 #include "kvar4.h"
+#include "orlnmodule.h"
 #include "testkit.h"
 #include "wintest.h"
 
 namespace k4test {
 
 // The device's communities, by index, as the registry holds them.
-constexpr const char kDeviceCommunity[] = "orln-dev";
-constexpr const char kNetACommunity[] = "orln-net-a";
-constexpr const char kNetBCommunity[] = "orln-net-b";
-constexpr const char kNetCCommunity[] = "orln-net-c";
-constexpr const char kSoloCommunity[] = "orln-solo";    // boards off the networks
-constexpr const char kNoNetCommunity[] = "orln-nonet";  // boards on no network
-inline const char* communityOf(WORD index) {
-    switch (index) {
-    case 2: return kDeviceCommunity;
-    case 3: return kNetACommunity;
-    case 4: return kNetBCommunity;
-    case 5: return kNetCCommunity;
-    case 6: return kSoloCommunity;
-    case 14: return kNoNetCommunity;
-    default: return "";
-    }
-}
+using namespace orlnmodule;
 // The agent: 127.0.0.1 (its identifier the four octets read as a
 // little-endian number).
 constexpr uint32_t kDeviceId = 0x0100007F;

@@ -26,31 +26,14 @@
 
 #include "orln.h"
 #include "pdus.h"
+#include "orlnmodule.h"
 #include "testkit.h"
 #include "wintest.h"
 
 namespace orlntest {
 
 // The device's communities, by index, as the registry holds them.
-constexpr const char kBridgeCommunity[] = "orln-bridge";
-constexpr const char kDeviceCommunity[] = "orln-dev";
-constexpr const char kNetACommunity[] = "orln-net-a";
-constexpr const char kNetBCommunity[] = "orln-net-b";
-constexpr const char kNetCCommunity[] = "orln-net-c";
-constexpr const char kSoloCommunity[] = "orln-solo";    // boards off the networks
-constexpr const char kNoNetCommunity[] = "orln-nonet";  // boards on no network
-inline const char* communityOf(WORD index) {
-    switch (index) {
-    case 1: return kBridgeCommunity;
-    case 2: return kDeviceCommunity;
-    case 3: return kNetACommunity;
-    case 4: return kNetBCommunity;
-    case 5: return kNetCCommunity;
-    case 6: return kSoloCommunity;
-    case 14: return kNoNetCommunity;
-    default: return "";
-    }
-}
+using namespace orlnmodule;
 constexpr WORD kIndexes[] = {1, 2, 3, 4, 5, 6, 14};
 
 // The agent: 127.0.0.1, its identifier the four octets read as a
