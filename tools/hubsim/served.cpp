@@ -1390,16 +1390,22 @@ protected:
         if (!r)
             return;
         const Arcs zero = one(0);
-        num(s, MAX, zero, r->maxCircuits);
+        // Hostile: more circuits than there are rows, a time of three
+        // characters, a name beyond the field and a member outside the
+        // chassis.
+        const bool hostile = dev_->hostile;
+        num(s, MAX, zero, hostile ? 300 : r->maxCircuits);
         num(s, INTERVAL, zero, r->interval);
-        text(s, TOD, zero, r->testTime);
+        text(s, TOD, zero, hostile ? std::string("123") : r->testTime);
         num(s, RESET, zero, 1);
         num(s, TEST, zero, 1);
         for (uint32_t c = 1; c <= r->maxCircuits; ++c) {
             const RedundancyCircuit& k = r->circuits[c];
-            const auto members = membersOf(c);
+            auto members = membersOf(c);
+            if (hostile && c == 1)
+                members.push_back({40, 0});
             num(s, C_ID, one(c), c);
-            text(s, C_NAME, one(c), k.name);
+            text(s, C_NAME, one(c), hostile && c == r->maxCircuits ? std::string(40, 'N') : k.name);
             num(s, C_RETRYS, one(c), k.retrys);
             num(s, C_ENABLE, one(c), k.enable);
             num(s, C_MEMBERS, one(c), static_cast<int64_t>(members.size()));
