@@ -158,10 +158,17 @@ TEST_F(Redundancy, ShowsTheNetworksCircuitsAddressesAndMemberRolesAsTheHubServes
             firstRow = p.community == kDeviceCommunity;
     EXPECT_TRUE(firstRow);
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
-    // The cycles go on.
+    // The cycles go on; each reads the board map again, and a slot keeps
+    // its one control.
     const size_t names = countRequests(oidOf("rptrRedundCrctName"));
+    HWND control2 = GetDlgItem(w, 2);
     nextCycle();
     EXPECT_GT(countRequests(oidOf("rptrRedundCrctName")), names);
+    EXPECT_EQ(GetDlgItem(w, 2), control2);
+    size_t boards = 0;
+    for (HWND c : wintest::children(w))
+        boards += wintest::className(c) == KNOBLIB_CLASS;
+    EXPECT_EQ(boards, 2u);
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
 
@@ -324,8 +331,9 @@ TEST_F(Redundancy, PortCommandsTakePortsIntoTheCircuitAndSetTheirRoles) {
         nextCycle();
         EXPECT_EQ(stateOf(w, 2, 3), s.shown) << s.command;
     }
-    // A click outside any board, or a slot without one: nothing.
+    // A slot without a board: nothing, whatever the command.
     portCommand(w, 4, 1, orln::kRdPrimary);
+    portCommand(w, 4, 1, orln::kRdActivate);
     EXPECT_TRUE(newSets().empty());
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
@@ -442,6 +450,34 @@ TEST_F(Redundancy, ClosesWithCancelAndReleasesItsBoards) {
     advance(6000);
     EXPECT_EQ(countRequests(oidOf("rptrRedund")), asked) << "a closed window polls no more";
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
+// A device that counts more circuits than it has, sends a time of three
+// characters, a name longer than the field and a member on slot 40: the
+// window keeps within its fields, says once that the circuits beyond the
+// rows fail, and goes on polling.
+TEST_F(Redundancy, AHostileDeviceNeitherOverrunsNorStopsTheWindow) {
+    HWND w = open();
+    ASSERT_TRUE(w);
+    ASSERT_NE(hub.control("hostile on").find("ok"), std::string::npos);
+    nextCycle();
+    nextCycle();
+    EXPECT_EQ(wintest::childText(w, orln::kRdTime), "123");
+    const auto lines = wintest::listLines(w, orln::kRdCircuits);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[3], std::string(20, 'N'));
+    std::vector<std::string> mine;
+    for (const auto& b : wintest::boxes())
+        if (b.owner == w)
+            mine.push_back(b.text);
+    EXPECT_EQ(mine, std::vector<std::string>{"Reception Failure."});
+    const size_t names = countRequests(oidOf("rptrRedundCrctName"));
+    nextCycle();
+    EXPECT_GT(countRequests(oidOf("rptrRedundCrctName")), names);
+    EXPECT_EQ(stateOf(w, 2, 1), KNOBSTATE_PRIMARYACTIVE);
+    wintest::command(w, orln::kRdTest);
+    advance(200);
+    EXPECT_EQ(sets().back(), std::make_pair(oidOf("rptrRedundPerformTest", ".0"), std::string("INTEGER:2")));
 }
 
 TEST_F(Redundancy, Picture) {
