@@ -433,6 +433,34 @@ TEST_F(Redundancy, ADualPortBoardDrawsSixPlacesOfWhichTwoAndFiveArePorts) {
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
 
+// Without KNOBLIB the window says so once and works on without boards:
+// the circuits and addresses are shown, no port counts as usable.
+TEST_F(Redundancy, WithoutKnoblibTheWindowWorksWithoutBoards) {
+    status = openStatus();
+    settle(6);
+    ASSERT_FALSE(GetModuleHandle("KNOBLIB.DLL"));
+    const std::string empty = hub.workDir() + "/no-libraries";
+    std::filesystem::create_directories(empty);
+    setenv("HUBDESK_LIBDIR", empty.c_str(), 1);
+    wintest::menuCommand(status, 746);
+    wintest::pumpUntilIdle();
+    unsetenv("HUBDESK_LIBDIR");
+    HWND w = wintest::findTopLevel(orln::kRedundancyClass);
+    ASSERT_TRUE(w);
+    settle(4);
+    ASSERT_EQ(wintest::boxes().size(), 1u);
+    EXPECT_EQ(wintest::boxes()[0].text, "Cannot load KNOBLIB.DLL");
+    EXPECT_EQ(wintest::boxes()[0].caption, "OlRedundancyCreate");
+    EXPECT_EQ(wintest::listLines(w, orln::kRdCircuits)[0], "Uplink to core ~");
+    EXPECT_EQ(wintest::listLines(w, orln::kRdAddresses), (std::vector<std::string>{"10.1.1.1", "10.1.1.2"}));
+    for (int slot = 1; slot <= 8; ++slot)
+        EXPECT_FALSE(GetDlgItem(w, slot)) << slot;
+    portCommand(w, 2, 1, orln::kRdActivate);
+    nextCycle();
+    EXPECT_TRUE(sets().empty());
+    EXPECT_EQ(wintest::boxes().size(), 1u) << wintest::boxTexts().back();
+}
+
 TEST_F(Redundancy, ClosesWithCancelAndReleasesItsBoards) {
     HWND w = open(4);
     ASSERT_TRUE(w);
