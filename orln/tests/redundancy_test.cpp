@@ -338,6 +338,59 @@ TEST_F(Redundancy, PortCommandsTakePortsIntoTheCircuitAndSetTheirRoles) {
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
 
+// The life of a circuit: the empty circuit 3 is named, given a polling
+// address and a primary and a backup port, enabled and tested (its
+// address answers: the primary is active); its reset lets the members go
+// and disables it, and its address is deleted.
+TEST_F(Redundancy, ACircuitIsCreatedTestedAndDeleted) {
+    HWND w = open();
+    ASSERT_TRUE(w);
+    select(w, orln::kRdCircuits, 2);
+    nextCycle();
+    ASSERT_TRUE(wintest::listLines(w, orln::kRdAddresses).empty());
+    const size_t before = sets().size();
+    whenIdle({type("Lab"), press(IDOK)});
+    circuitCommand(w, orln::kRdRename);
+    whenIdle({type("10.3.3.3"), press(IDOK)});
+    wintest::command(w, orln::kRdAdd);
+    wintest::onStarved(nullptr);
+    portCommand(w, 3, 1, orln::kRdPrimary);
+    portCommand(w, 3, 2, orln::kRdBackup);
+    circuitCommand(w, orln::kRdEnable);
+    wintest::command(w, orln::kRdTest);
+    advance(200);
+    using Sets = std::vector<std::pair<std::string, std::string>>;
+    const Sets all = sets();
+    EXPECT_EQ(Sets(all.begin() + long(before), all.end()),
+              (Sets{{oidOf("rptrRedundCrctName", ".3"), "STRING:\"Lab\""},
+                    {oidOf("rptrRedundCrctAddAddr", ".3"), "IpAddress:10.3.3.3"},
+                    {oidOf("rptrPortRedundCrctNum", ".3.1"), "INTEGER:3"},
+                    {oidOf("rptrPortRedundType", ".3.1"), "INTEGER:2"},
+                    {oidOf("rptrPortRedundCrctNum", ".3.2"), "INTEGER:3"},
+                    {oidOf("rptrPortRedundType", ".3.2"), "INTEGER:3"},
+                    {oidOf("rptrRedundCrctEnable", ".3"), "INTEGER:2"},
+                    {oidOf("rptrRedundPerformTest", ".0"), "INTEGER:2"}}));
+    nextCycle();
+    EXPECT_EQ(wintest::listLines(w, orln::kRdCircuits)[2], "Lab ~");
+    EXPECT_EQ(wintest::listLines(w, orln::kRdAddresses), std::vector<std::string>{"10.3.3.3"});
+    EXPECT_EQ(served(oidOf("rptrRedundCrctNumBPs", ".3"), 3), 2);
+    EXPECT_EQ(stateOf(w, 3, 1), KNOBSTATE_PRIMARYACTIVE);
+    EXPECT_EQ(stateOf(w, 3, 2), KNOBSTATE_BACKUP);
+    // Reset and delete.
+    circuitCommand(w, orln::kRdCircuitReset);
+    EXPECT_EQ(states(w, 3), std::vector<WORD>(8, KNOBSTATE_NONE)) << "cleared at once";
+    select(w, orln::kRdAddresses, 0);
+    wintest::command(w, orln::kRdDelete);
+    advance(200);
+    EXPECT_EQ(sets().back(), std::make_pair(oidOf("rptrRedundCrctDelAddr", ".3"), std::string("IpAddress:10.3.3.3")));
+    nextCycle();
+    EXPECT_EQ(served(oidOf("rptrRedundCrctNumBPs", ".3"), 3), 0);
+    EXPECT_EQ(wintest::listLines(w, orln::kRdCircuits)[2], "Lab");
+    EXPECT_TRUE(wintest::listLines(w, orln::kRdAddresses).empty());
+    EXPECT_EQ(states(w, 3), std::vector<WORD>(8, KNOBSTATE_NONE));
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
 // What the prompts refuse: a time of day must be six digits of a time, the
 // interval and the retries a number of 1 to 99; the prompt comes again
 // and Cancel leaves the device alone.
