@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bridge.h"
 #include "cells.h"
 #include "orln.h"
 #include "status.h"
@@ -133,6 +134,9 @@ void onMenuCommand(HWND hwnd, WORD command) {
     case 743: case 744: case 745:
         AskLockOrUnlock(hwnd, WORD(3 + command - 743));
         return;
+    case 676:
+        showOpened(hwnd, OlBridgeStatusCreate(hwnd, 20, 20, TITLEGETWORD(bannerOf(hwnd)), agent.ip()));
+        return;
     default:
         // The bridge, timer, summary, redundancy, front panel redundancy
         // and trap windows are ORLN's later windows: nothing opens yet.
@@ -187,6 +191,9 @@ void onBoardItem(HWND hwnd, WORD item, WORD p, WORD s) {
     const HINSTANCE inst = libraryOf(hwnd);
     const WORD n = BoardNetworkIndexOf(hwnd, s);
     switch (item) {
+    case 100:
+        ChangeBusConnection(hwnd, s);
+        break;
     case 201:
         if (g_kvar4StatCreate)
             showOpened(hwnd, g_kvar4StatCreate(hwnd, inst, 50, 20, s, 0, 1, n, agent.ip(), "ORLN Board"));
@@ -239,8 +246,10 @@ void onBoardItem(HWND hwnd, WORD item, WORD p, WORD s) {
         AskPortType(hwnd, s, WORD(p + 1));
         break;
     default:
-        // 100 (bus connection), 202, 203, 210, 244, 759, 760 and the bridge
-        // port commands open ORLN's later windows: nothing yet.
+        // The bridge board's other items are the bridge status window's
+        // commands; 202, 203, 210, 244, 759, 760 open ORLN's later windows.
+        if (s == 1)
+            OlBridgePortCommand(hwnd, item, kLongCommClass, kIdBanner);
         break;
     }
 }
