@@ -79,24 +79,6 @@ struct AgentIp {
     const DWORD* ip() const { return reinterpret_cast<const DWORD*>(address.ip); }
 };
 
-template <typename Block>
-class Locked {
-public:
-    Locked(HWND hwnd, int word) : handle_(static_cast<HGLOBAL>(GetWindowWord(hwnd, word))),
-                                  block(handle_ ? static_cast<Block*>(GlobalLock(handle_)) : nullptr) {}
-    ~Locked() {
-        if (block)
-            GlobalUnlock(handle_);
-    }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-
-private:
-    HGLOBAL handle_;
-
-public:
-    Block* const block;
-};
 
 // ---- The sets of the bridge commands ----------------------------------------------
 // dot1dStpPortEnable of each port given, with the community of index 1.
@@ -111,9 +93,9 @@ void setPortEnable(HWND hwnd, int classLong, const uint32_t* ports, int count, u
     GetClassName(hwnd, cls_name, sizeof cls_name);
     if (std::strcmp(cls_name, kBridgeStatusClass) == 0) {
         // A new command: its first refusal is told (once).
-        Locked<BridgeState> state(hwnd, kBrWordState);
-        if (state.block)
-            state.block->setFailShown = 0;
+        devwin::LockedRow<BridgeState> state(hwnd, kBrWordState);
+        if (state.row)
+            state.row->setFailShown = 0;
     }
     for (int n = 0; n < count; ++n)
         SET(cls, hwnd, "dot1dStpPortEnable", 1, value, 1, &ports[n], kBrMsgSetDone, kBrMsgSetFailed);
@@ -133,9 +115,9 @@ void startPortRequests(HWND hwnd, BYTE port) {
     if (!cls)
         return;
     {
-        Locked<BridgePortBlock> block(hwnd, kBrWordPort);
-        if (block.block)
-            *block.block = BridgePortBlock{};
+        devwin::LockedRow<BridgePortBlock> block(hwnd, kBrWordPort);
+        if (block.row)
+            *block.row = BridgePortBlock{};
     }
     char bridge[kCommunitySize], device[kCommunitySize];
     communityOf(hwnd, kBridgeCommunity, bridge);
@@ -171,9 +153,9 @@ void startPortRequests(HWND hwnd, BYTE port) {
 
 void startCycle(HWND hwnd) {
     {
-        Locked<BridgeState> state(hwnd, kBrWordState);
-        if (state.block)
-            state.block->cycle = 1;
+        devwin::LockedRow<BridgeState> state(hwnd, kBrWordState);
+        if (state.row)
+            state.row->cycle = 1;
     }
     HANDYSETWINDOWBYTE(hwnd, kBrBytePort, 1);
     HANDYSETWINDOWBYTE(hwnd, kBrByteReplies, 0);
@@ -181,10 +163,10 @@ void startCycle(HWND hwnd) {
 }
 
 void showUpTime(HWND hwnd) {
-    Locked<uint32_t> device(hwnd, kBrWordDevice);
-    if (!device.block)
+    devwin::LockedRow<uint32_t> device(hwnd, kBrWordDevice);
+    if (!device.row)
         return;
-    const uint32_t ticks = *device.block;
+    const uint32_t ticks = *device.row;
     char clock[12] = {}, text[40];
     HANDYSECONDSTOTEXT((ticks % 8640000u) / 100u, clock, sizeof clock);
     std::snprintf(text, sizeof text, "%5lu days %s", static_cast<unsigned long>(ticks / 8640000u), clock);
@@ -194,14 +176,14 @@ void showUpTime(HWND hwnd) {
 // ShowBridgePort: the port last shown gets the texts of the port block, as
 // far as they came (a port whose answer failed keeps what it showed).
 void showBridgePort(HWND hwnd) {
-    Locked<BridgeState> state(hwnd, kBrWordState);
-    Locked<BridgePortBlock> block(hwnd, kBrWordPort);
-    if (!state.block || !block.block)
+    devwin::LockedRow<BridgeState> state(hwnd, kBrWordState);
+    devwin::LockedRow<BridgePortBlock> block(hwnd, kBrWordPort);
+    if (!state.row || !block.row)
         return;
-    const int n = state.block->shownPort;
+    const int n = state.row->shownPort;
     if (n < 1 || n > 4)
         return;
-    const BridgePortBlock& b = *block.block;
+    const BridgePortBlock& b = *block.row;
     if (b.heard & 1) {
         HWND field = GetDlgItem(hwnd, 213 + n);
         WIDGSETTEXTCOLOR(field, BridgeStateColour(b.state));
@@ -227,9 +209,9 @@ void countReply(HWND hwnd, BYTE amount) {
     HANDYSETWINDOWBYTE(hwnd, kBrByteReplies, 0);
     const BYTE port = HANDYGETWINDOWBYTE(hwnd, kBrBytePort);
     {
-        Locked<BridgeState> state(hwnd, kBrWordState);
-        if (state.block)
-            state.block->shownPort = port;
+        devwin::LockedRow<BridgeState> state(hwnd, kBrWordState);
+        if (state.row)
+            state.row->shownPort = port;
     }
     showUpTime(hwnd);
     showBridgePort(hwnd);
@@ -239,9 +221,9 @@ void countReply(HWND hwnd, BYTE amount) {
         return;
     }
     HANDYSETWINDOWBYTE(hwnd, kBrBytePort, 1);
-    Locked<BridgeState> state(hwnd, kBrWordState);
-    if (state.block)
-        state.block->cycle = 0;
+    devwin::LockedRow<BridgeState> state(hwnd, kBrWordState);
+    if (state.row)
+        state.row->cycle = 0;
 }
 
 void onValue(HWND hwnd, WORD attribute, LPARAM lParam) {
@@ -249,16 +231,16 @@ void onValue(HWND hwnd, WORD attribute, LPARAM lParam) {
         return;
     switch (attribute) {
     case 200: {
-        Locked<BridgeState> state(hwnd, kBrWordState);
-        if (state.block)
-            state.block->specialDb = devwin::NumberValue(lParam) == kSpecialDbFilters ? 1 : 0;
+        devwin::LockedRow<BridgeState> state(hwnd, kBrWordState);
+        if (state.row)
+            state.row->specialDb = devwin::NumberValue(lParam) == kSpecialDbFilters ? 1 : 0;
         break;
     }
     case 201: case 203: case 204: {
-        Locked<BridgePortBlock> block(hwnd, kBrWordPort);
-        if (!block.block)
+        devwin::LockedRow<BridgePortBlock> block(hwnd, kBrWordPort);
+        if (!block.row)
             break;
-        BridgePortBlock& b = *block.block;
+        BridgePortBlock& b = *block.row;
         if (attribute == 201) {
             std::snprintf(b.state, sizeof b.state, "%s", BridgePortStateText(devwin::NumberValue(lParam)));
             b.heard |= 1;
@@ -275,9 +257,9 @@ void onValue(HWND hwnd, WORD attribute, LPARAM lParam) {
         break;
     }
     case 206: {
-        Locked<uint32_t> device(hwnd, kBrWordDevice);
-        if (device.block)
-            *device.block = devwin::NumberValue(lParam);
+        devwin::LockedRow<uint32_t> device(hwnd, kBrWordDevice);
+        if (device.row)
+            *device.row = devwin::NumberValue(lParam);
         break;
     }
     default:
@@ -337,8 +319,8 @@ void bridgeMenu(HWND hwnd) {
         return;
     bool special = false;
     {
-        Locked<BridgeState> state(hwnd, kBrWordState);
-        special = state.block && state.block->specialDb;
+        devwin::LockedRow<BridgeState> state(hwnd, kBrWordState);
+        special = state.row && state.row->specialDb;
     }
     EnableMenuItem(menu, 404, MF_BYCOMMAND | (special ? MF_ENABLED : MF_GRAYED));
     RECT r = {};
@@ -457,9 +439,9 @@ HWND OlBridgeStatusCreate(HWND opener, int x, int y, WORD link, const DWORD FAR*
         SetWindowWord(hwnd, b.word, WORD(block));
     }
     {
-        Locked<BridgeState> state(hwnd, kBrWordState);
-        if (state.block)
-            state.block->self = GetWindowWord(hwnd, kBrWordState);
+        devwin::LockedRow<BridgeState> state(hwnd, kBrWordState);
+        if (state.row)
+            state.row->self = GetWindowWord(hwnd, kBrWordState);
     }
     HWND banner = TITLECREATEDEVICE(g_instance, hwnd, LONG(int16_t(link)), 0, 0, kBrIdBanner, ip, 0, community,
                                     "sysName");
@@ -504,8 +486,8 @@ LRESULT FAR PASCAL OLBRSTATUSPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         // A tick starts the next cycle only when none runs.
         bool running = true;
         {
-            Locked<BridgeState> state(hwnd, kBrWordState);
-            running = !state.block || state.block->cycle;
+            devwin::LockedRow<BridgeState> state(hwnd, kBrWordState);
+            running = !state.row || state.row->cycle;
         }
         if (!running && HANDYGETWINDOWBYTE(hwnd, kBrBytePort) == 1)
             startCycle(hwnd);
@@ -524,9 +506,9 @@ LRESULT FAR PASCAL OLBRSTATUSPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
                       static_cast<unsigned long>(lParam));
         HANDYTRACE(trace, "OLBRSTATUSPROC");
         if (WORD(wParam) == kBrReqSpecialDb) {
-            Locked<BridgeState> state(hwnd, kBrWordState);
-            if (state.block)
-                state.block->specialDb = 0;
+            devwin::LockedRow<BridgeState> state(hwnd, kBrWordState);
+            if (state.row)
+                state.row->specialDb = 0;
         } else if (WORD(wParam) == kBrReqState || WORD(wParam) == kBrReqPort) {
             // A lost answer counts as that request's reply: the port keeps
             // what it showed and the cycle goes on.
@@ -540,10 +522,10 @@ LRESULT FAR PASCAL OLBRSTATUSPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         // Told once a command, however many of its sets were refused.
         bool shown = true;
         {
-            Locked<BridgeState> state(hwnd, kBrWordState);
-            if (state.block) {
-                shown = state.block->setFailShown;
-                state.block->setFailShown = 1;
+            devwin::LockedRow<BridgeState> state(hwnd, kBrWordState);
+            if (state.row) {
+                shown = state.row->setFailShown;
+                state.row->setFailShown = 1;
             }
         }
         if (!shown)

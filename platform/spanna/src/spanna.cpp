@@ -118,16 +118,6 @@ std::vector<spanna::Call>& callLog() {
 
 void setStatus(HWND hwnd, const std::string& text) { SetDlgItemText(hwnd, SPANNA_STATUS, text.c_str()); }
 
-std::string errorText(LONG status) {
-    switch (status) {
-    case 1: return "the answer is too big";
-    case 2: return "the agent does not have it";
-    case 3: return "the agent refused the value";
-    case 4: return "the agent holds it read-only";
-    case POLLKIT_NO_RESPONSE: return "no answer from the agent";
-    default: return "error " + std::to_string(status);
-    }
-}
 
 const AttributeValueString* stringValue(LPARAM lParam) { return reinterpret_cast<const AttributeValueString*>(lParam); }
 
@@ -348,7 +338,7 @@ void onTreeComplete(HWND hwnd, Window& w, WORD request) {
 
 void onTreeEnd(HWND hwnd, Window& w, WORD request, LONG status) {
     if (request == kReqScalars) {
-        w.failures.push_back("the bridge (" + errorText(status) + ")");
+        w.failures.push_back("the bridge (" + devwin::RequestFailureText(status) + ")");
         return;
     }
     if (request != kReqPort || !w.current)
@@ -358,7 +348,7 @@ void onTreeEnd(HWND hwnd, Window& w, WORD request, LONG status) {
     if (status == 2)
         w.rows.erase(w.current);
     else
-        w.failures.push_back("port " + std::to_string(w.current) + " (" + errorText(status) + ")");
+        w.failures.push_back("port " + std::to_string(w.current) + " (" + devwin::RequestFailureText(status) + ")");
     nextPort(hwnd, w);
 }
 
@@ -407,7 +397,7 @@ void onSetFailed(HWND hwnd, Window& w, LONG status) {
         return;
     const WORD port = w.pendingSetPort;
     w.pendingSetPort = 0;
-    setStatus(hwnd, "Not set: port " + std::to_string(port) + ", " + errorText(status) + ".");
+    setStatus(hwnd, "Not set: port " + std::to_string(port) + ", " + devwin::RequestFailureText(status) + ".");
 }
 
 // ---- The filtering database window ----------------------------------------------------
@@ -491,7 +481,7 @@ void onFdbEnd(HWND hwnd, Window& w, WORD request, LONG status) {
     if (status == POLLKIT_WALK_END)
         endFdbWalk(hwnd, w, "");
     else
-        endFdbWalk(hwnd, w, "Could not read the whole filtering database: " + errorText(status) + ".");
+        endFdbWalk(hwnd, w, "Could not read the whole filtering database: " + devwin::RequestFailureText(status) + ".");
 }
 
 // ---- The window procedure -----------------------------------------------------------
