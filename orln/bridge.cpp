@@ -30,38 +30,33 @@ namespace {
 constexpr int16_t kOnce = 0;
 
 // ---- Children -------------------------------------------------------------------
-struct Child {
-    int id;
-    const char* cls;
-    const char* text;
-    int x, y, w, h;
-    DWORD style;
-};
-// In the order of creation (the WIDGLIB buttons 202 and 203 first).
-const Child kChildren[] = {
-    {205, "helvtext", "Up Time:", 5, 41, 60, 16, 0},
-    {206, "helvtext", "", 50, 41, 100, 16, 0},
-    {209, "shadow", "Bridge", 160, 41, 60, 20, SS_CENTER},
-    {210, "shadow", "A", 10, 68, 18, 18, SS_CENTER},
-    {214, "helvtext", "", 30, 68, 70, 14, 0},
-    {211, "shadow", "B", 126, 68, 18, 18, SS_CENTER},
-    {215, "helvtext", "", 146, 68, 70, 14, 0},
-    {212, "shadow", "C", 10, 161, 18, 18, SS_CENTER},
-    {216, "helvtext", "", 30, 161, 70, 14, 0},
-    {213, "shadow", "D", 126, 161, 18, 18, SS_CENTER},
-    {217, "helvtext", "", 146, 161, 70, 14, 0},
-    {218, "helvtext", "", 30, 100, 85, 16, SS_CENTER},
-    {219, "helvtext", "", 144, 100, 85, 16, SS_CENTER},
-    {220, "helvtext", "", 30, 193, 85, 16, SS_CENTER},
-    {221, "helvtext", "", 144, 193, 85, 16, SS_CENTER},
-    {222, "helvtext", "", 12, 118, 90, 16, SS_CENTER},
-    {223, "helvtext", "", 128, 118, 90, 16, SS_CENTER},
-    {224, "helvtext", "", 12, 211, 90, 16, SS_CENTER},
-    {225, "helvtext", "", 128, 211, 90, 16, SS_CENTER},
-    {226, "helvtext", "NET A", 5, 135, 99, 16, WS_BORDER},
-    {227, "helvtext", "NET B", 118, 135, 99, 16, WS_BORDER},
-    {228, "helvtext", "NET C", 5, 228, 99, 16, WS_BORDER},
-    {229, "helvtext", "NET D", 118, 228, 99, 16, WS_BORDER},
+// In the order of creation (the WIDGLIB buttons 202 and 203 first), all
+// visible.
+constexpr DWORD kShown = WS_VISIBLE;
+const devwin::ChildControl kChildren[] = {
+    {205, "helvtext", "Up Time:", 5, 41, 60, 16, kShown},
+    {206, "helvtext", "", 50, 41, 100, 16, kShown},
+    {209, "shadow", "Bridge", 160, 41, 60, 20, kShown | SS_CENTER},
+    {210, "shadow", "A", 10, 68, 18, 18, kShown | SS_CENTER},
+    {214, "helvtext", "", 30, 68, 70, 14, kShown},
+    {211, "shadow", "B", 126, 68, 18, 18, kShown | SS_CENTER},
+    {215, "helvtext", "", 146, 68, 70, 14, kShown},
+    {212, "shadow", "C", 10, 161, 18, 18, kShown | SS_CENTER},
+    {216, "helvtext", "", 30, 161, 70, 14, kShown},
+    {213, "shadow", "D", 126, 161, 18, 18, kShown | SS_CENTER},
+    {217, "helvtext", "", 146, 161, 70, 14, kShown},
+    {218, "helvtext", "", 30, 100, 85, 16, kShown | SS_CENTER},
+    {219, "helvtext", "", 144, 100, 85, 16, kShown | SS_CENTER},
+    {220, "helvtext", "", 30, 193, 85, 16, kShown | SS_CENTER},
+    {221, "helvtext", "", 144, 193, 85, 16, kShown | SS_CENTER},
+    {222, "helvtext", "", 12, 118, 90, 16, kShown | SS_CENTER},
+    {223, "helvtext", "", 128, 118, 90, 16, kShown | SS_CENTER},
+    {224, "helvtext", "", 12, 211, 90, 16, kShown | SS_CENTER},
+    {225, "helvtext", "", 128, 211, 90, 16, kShown | SS_CENTER},
+    {226, "helvtext", "NET A", 5, 135, 99, 16, kShown | WS_BORDER},
+    {227, "helvtext", "NET B", 118, 135, 99, 16, kShown | WS_BORDER},
+    {228, "helvtext", "NET C", 5, 228, 99, 16, kShown | WS_BORDER},
+    {229, "helvtext", "NET D", 118, 228, 99, 16, kShown | WS_BORDER},
 };
 
 // ---- Small helpers ----------------------------------------------------------------
@@ -456,12 +451,8 @@ HWND OlBridgeStatusCreate(HWND opener, int x, int y, WORD link, const DWORD FAR*
     if (!WIDGCREATEBUTTON(hwnd, "Help", 100, 250, kBrIdHelp, WS_CHILD | WS_VISIBLE) ||
         !WIDGCREATEBUTTON(hwnd, "Cancel", 175, 250, kBrIdCancel, WS_CHILD | WS_VISIBLE))
         return failCreate(hwnd, 0);
-    for (const Child& c : kChildren) {
-        HWND child = CreateWindow(c.cls, c.text, WS_CHILD | WS_VISIBLE | c.style, c.x, c.y, c.w, c.h, hwnd,
-                                  static_cast<HMENU>(c.id), g_instance, nullptr);
-        if (!child)
-            return failCreate(hwnd, 0);
-    }
+    if (!devwin::CreateChildControls(hwnd, g_instance, kChildren))
+        return failCreate(hwnd, 0);
     if (HANDYSTARTPOLLTIMER(hwnd) != 0)
         return failCreate(hwnd, 0);
     // The special database's filter count, then port 1 of the first cycle.
