@@ -333,6 +333,39 @@ TEST_F(BridgeStatus, EndSessionReleasesOnceAndAClosedWindowAsksNothing) {
     EXPECT_TRUE(wintest::boxes().empty());
 }
 
+TEST_F(BridgeStatus, AddressesOfOtherThanSixBytesAreShownAsFarAsTheyGo) {
+    ASSERT_NE(hub.control("hostile on").find("ok"), std::string::npos);
+    HWND w = openBridge();
+    ASSERT_TRUE(w);
+    cycle();
+    EXPECT_EQ(wintest::childText(w, kBrIdAddressA), "") << "an address of no byte";
+    EXPECT_EQ(wintest::childText(w, kBrIdAddressA + 1), "00-00-81-30-00-12") << "eight bytes, cut to six";
+    EXPECT_EQ(wintest::childText(w, kBrIdAddressA + 2), "00-00-81-30-00-13");
+    EXPECT_EQ(wintest::childText(w, kBrIdStateA + 3), "Broken");
+    EXPECT_TRUE(IsWindow(w));
+}
+
+// The window's blocks cannot be had: it says so once and nothing is left.
+TEST_F(BridgeStatus, WithoutMemoryItSaysCantCreateWindowAndLeavesNothing) {
+    status = openStatus();
+    advance(500);
+    const size_t windows = wintest::topLevelWindows().size();
+    wintest::clearBoxes();
+    wintest::failNthAllocation(2);  // an allocation of its creation
+    wintest::menuCommand(status, 676);
+    wintest::failNthAllocation(0);
+    wintest::pumpUntilIdle();
+    EXPECT_FALSE(wintest::findTopLevel(kBridgeStatusClass));
+    EXPECT_EQ(wintest::topLevelWindows().size(), windows);
+    ASSERT_EQ(wintest::boxTexts(), std::vector<std::string>{"Can't Create Window"});
+    EXPECT_EQ(wintest::boxes()[0].caption, "Bridge Status");
+    EXPECT_TRUE(IsWindow(status));
+    // Memory back, the same command opens it.
+    wintest::menuCommand(status, 676);
+    wintest::pumpUntilIdle();
+    EXPECT_TRUE(wintest::findTopLevel(kBridgeStatusClass));
+}
+
 TEST_F(BridgeStatus, Picture) {
     ASSERT_TRUE(hub.advanceMs(95u * 1000u));
     HWND w = openBridge();
