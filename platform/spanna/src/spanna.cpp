@@ -85,7 +85,6 @@ struct Window {
     bool filterDb = false;
     CommClass cls = 0;        // reads, with the read community
     CommClass setCls = 0;     // sets, with the set community
-    std::string address;      // dotted, for the caption
     std::string readCommunity, setCommunity;
     // Spanning tree: the ports read, the one being read (0: no cycle).
     WORD ports = 0, current = 0;
@@ -100,7 +99,6 @@ struct Window {
     bool walking = false;
     std::string fdbAddress, fdbPort, fdbStatus;  // the entry being read
     std::vector<std::string> entries;
-    bool truncated = false;
 };
 
 std::map<HWND, Window>& windows() {
@@ -417,7 +415,6 @@ void startFdbRead(HWND hwnd, Window& w) {
     if (!w.cls || w.walking)
         return;
     w.walking = true;
-    w.truncated = false;
     w.entries.clear();
     w.fdbAddress.clear();
     setStatus(hwnd, "Reading the filtering database...");
@@ -598,7 +595,6 @@ HWND open(spanna::Call& call, const char* cls, const char* caption, int width, i
         return failCreate(0, caption, 0);
     Window& w = windows()[hwnd];
     w.filterDb = call.filterDb;
-    w.address = dotted;
     w.ports = call.ports;
     w.portNaming = call.portNaming != 0;
     uint16_t result = QVLNEWWNDREFERENCE(hwnd, call.opener);
