@@ -314,6 +314,25 @@ TEST_F(BridgeStatus, ALostAnswerDoesNotStopTheCycle) {
     EXPECT_TRUE(wintest::boxes().empty());
 }
 
+TEST_F(BridgeStatus, ATimerTickDuringACycleStartsNothing) {
+    testkit::NoRetries noRetries;
+    wintest::setSocketPatience(100);
+    ASSERT_NE(hub.control("ignore " + oidOf("ifType")).find("ok"), std::string::npos);
+    HWND w = openBridge();
+    ASSERT_TRUE(w);
+    // Port 1's interface request waits for its answer: ticks start nothing.
+    const size_t asked = count("GetRequest", oidOf("ifType"), kDeviceCommunity);
+    ASSERT_EQ(asked, 1u);
+    for (int i = 0; i < 3; ++i)
+        wintest::send(w, WM_TIMER, 1);
+    wintest::pumpUntilIdle();
+    EXPECT_EQ(count("GetRequest", oidOf("ifType"), kDeviceCommunity), asked);
+    // Its time-out ends the wait, and the cycle goes on to port 2.
+    advance(kTick);
+    wintest::restoreSocketPatience();
+    EXPECT_GE(count("GetRequest", oidOf("ifType", ".2"), kDeviceCommunity), 1u);
+}
+
 TEST_F(BridgeStatus, EndSessionReleasesOnceAndAClosedWindowAsksNothing) {
     HWND w = openBridge();
     ASSERT_TRUE(w);
