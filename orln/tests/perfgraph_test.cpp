@@ -6,6 +6,7 @@
 // a failed port of a sweep, the trace choice and a failed creation.
 #include <dlfcn.h>
 #include <handylib.h>
+#include <snmpcore.h>
 #include <torv.h>
 #include <widgread.h>
 
@@ -267,31 +268,34 @@ TEST_F(PerfGraph, TheWholeBridgeIsSweptPortByPortAndAFailedPortSkipsOnlyItsSampl
     EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 8),
               std::vector<std::string>({"1", "2", "3", "4", "1", "2", "3", "4"}));
 
-    // Port 3's errors go unanswered: while the sweep waits no tick starts
-    // another, and the failed sweep plots nothing; the next one goes on.
+    // Port 3's errors go unanswered for twelve seconds: while the sweep
+    // waits, the ticks of the 5 s timer start nothing; the failed port's
+    // sweep plots nothing, and the next sweep goes on with no spike.
     testkit::NoRetries noRetries;
-    const size_t before = points(graph, kSeries[0]).size();
+    setenv("HUBDESK_TIMEOUT", "12", 1);
+    hubsnmp::reloadSettings();
+    wintest::setSocketPatience(200);
+    const std::string port1 = oidOf("dot1dTpPortInFrames", ".1");
     ASSERT_NE(hub.control("ignore " + oidOf("ifInErrors", ".3")).find("ok"), std::string::npos);
-    wintest::setSocketPatience(6000);
-    const size_t asked1 = asked(oidOf("dot1dTpPortInFrames", ".1"), communityOf(1)).first;
-    for (int i = 0; i < 3; ++i)
+    advance(5000);
+    const size_t stalled = asked(port1, communityOf(1)).first;
+    const size_t pointsBefore = points(graph, kSeries[0]).size();
+    for (int i = 0; i < 5; ++i)
         advance(2000);
-    const size_t asked2 = asked(oidOf("dot1dTpPortInFrames", ".1"), communityOf(1)).first;
-    EXPECT_LE(asked2 - asked1, 1u) << "ticks during a sweep start nothing";
-    for (int i = 0; i < 6; ++i)
-        advance(2000);
-    EXPECT_GT(asked(oidOf("dot1dTpPortInFrames", ".1"), communityOf(1)).first, asked2) << "the sweeps go on";
+    EXPECT_EQ(asked(port1, communityOf(1)).first, stalled) << "a tick during a sweep starts nothing";
     ASSERT_NE(hub.control("ignore none").find("ok"), std::string::npos);
+    advance(2000);
+    advance(2000);
+    EXPECT_EQ(points(graph, kSeries[0]).size(), pointsBefore) << "the sweep that missed a port plots nothing";
+    unsetenv("HUBDESK_TIMEOUT");
+    hubsnmp::reloadSettings();
     wintest::restoreSocketPatience();
-    const std::vector<LONG> during = points(graph, kSeries[0]);
-    for (int i = 0; i < 4; ++i)
-        advance(2000);
+    for (int i = 0; i < 3; ++i)
+        advance(5000);
+    EXPECT_GT(asked(port1, communityOf(1)).first, stalled + 1) << "the sweeps go on";
     const std::vector<LONG> after = points(graph, kSeries[0]);
-    EXPECT_GT(after.size(), during.size());
-    EXPECT_GE(during.size(), before);
-    // No spike from a sweep that missed a port.
-    for (LONG p : after)
-        EXPECT_LE(p, ScaleGraphValue(expected[0], 1.0)) << "a point above the bridge's rate";
+    ASSERT_GT(after.size(), pointsBefore);
+    EXPECT_EQ(after, std::vector<LONG>(after.size(), ScaleGraphValue(expected[0] / 2, 1.0)));
     EXPECT_TRUE(wintest::boxes().empty());
 }
 
