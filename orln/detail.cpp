@@ -31,6 +31,8 @@ constexpr int kByteNextLan = 19;   // whole bridge: the LAN asked next, 1..4
 constexpr int kByteAnswered = 20;  // bit 1 frames, bit 2 errors
 constexpr int kBytePartial = 21;   // a request of this sweep failed: no pies drawn from it
 
+const SweepBytes kSweep = {kByteNextLan, kByteAnswered, kBytePartial};
+
 enum : int { kHelp = 1, kCancel = 2, kPie0 = 7 };
 constexpr uint16_t kReqForwarding = 27;
 constexpr int kLans = 4;
@@ -152,18 +154,9 @@ void drawPies(HWND hwnd) {
         drawPie(hwnd, kPie0 + n, columns[n], kLans);
 }
 
-struct Communities {
-    char window[kCommunitySize] = {};
-    char device[kCommunitySize] = {};
-};
-bool communitiesOf(HWND hwnd, Communities& c) {
-    return QVLGETCMTYNAME(hwnd, GetWindowWord(hwnd, kWordIndex), c.window) == QVL_OK &&
-           QVLGETCMTYNAME(hwnd, kDeviceCommunity, c.device) == QVL_OK;
-}
-
 // The whole bridge's two requests for LAN `lan`, with the graph's
 // communities.
-void startLan(HWND hwnd, const Communities& c, uint32_t lan) {
+void startLan(HWND hwnd, const GraphCommunities& c, uint32_t lan) {
     CommClass cls = classOf(hwnd);
     SETCOMMUNITYNAME(cls, c.window);
     devwin::StartPollRequest(cls, hwnd, kBridgeFramesRequest, 1, &lan, 0, c.window);
@@ -201,14 +194,9 @@ void startForwarding(HWND hwnd, int own) {
 }
 
 void onTimer(HWND hwnd) {
-    if (levelOf(hwnd) != 0 || HANDYGETWINDOWBYTE(hwnd, kByteNextLan) != 1)
-        return;
-    Communities c;
-    if (!communitiesOf(hwnd, c))
-        return;
-    HANDYSETWINDOWBYTE(hwnd, kByteAnswered, 0);
-    HANDYSETWINDOWBYTE(hwnd, kBytePartial, 0);
-    startLan(hwnd, c, 1);
+    GraphCommunities c;
+    if (levelOf(hwnd) == 0 && BeginSweep(hwnd, kSweep, GetWindowWord(hwnd, kWordIndex), c))
+        startLan(hwnd, c, 1);
 }
 
 void onValue(HWND hwnd, WPARAM attr, LPARAM value) {
@@ -252,15 +240,8 @@ void onAnswer(HWND hwnd, WPARAM request, bool failed) {
     }
     if (request != GetWindowWord(hwnd, kWordFramesId) && request != GetWindowWord(hwnd, kWordErrorsId))
         return;
-    if (failed)
-        HANDYSETWINDOWBYTE(hwnd, kBytePartial, 1);
-    const BYTE answered =
-        HANDYGETWINDOWBYTE(hwnd, kByteAnswered) | (request == GetWindowWord(hwnd, kWordFramesId) ? 1 : 2);
-    if (answered != 3) {
-        HANDYSETWINDOWBYTE(hwnd, kByteAnswered, answered);
+    if (!BothAnswered(hwnd, kSweep, request == GetWindowWord(hwnd, kWordFramesId), failed))
         return;
-    }
-    HANDYSETWINDOWBYTE(hwnd, kByteAnswered, 0);
     const int s = HANDYGETWINDOWBYTE(hwnd, kByteNextLan);
     if (s >= 1 && s <= kLans) {
         devwin::LockedRow<Values> locked(hwnd, kWordValues);
@@ -271,8 +252,8 @@ void onAnswer(HWND hwnd, WPARAM request, bool failed) {
     }
     if (s + 1 <= kLans) {
         HANDYSETWINDOWBYTE(hwnd, kByteNextLan, BYTE(s + 1));
-        Communities c;
-        if (communitiesOf(hwnd, c))
+        GraphCommunities c;
+        if (CommunitiesOf(hwnd, GetWindowWord(hwnd, kWordIndex), c))
             startLan(hwnd, c, uint32_t(s + 1));
         return;
     }
@@ -283,9 +264,7 @@ void onAnswer(HWND hwnd, WPARAM request, bool failed) {
 }
 
 void onEnd(HWND hwnd, WPARAM request, LPARAM status) {
-    char text[64];
-    std::snprintf(text, sizeof text, "WM_BOARDERROR: %d - %lu", int(request), static_cast<unsigned long>(status));
-    HANDYTRACE(text, "", 907, "olpiegr");
+    TraceBoardError(request, status, 907, "olpiegr");
     onAnswer(hwnd, request, true);
 }
 
@@ -298,29 +277,12 @@ void freeBlocks(HWND hwnd) {
 }
 
 void onDestroy(HWND hwnd) {
-    const uint16_t result = QVLDELETEREFERENCE(hwnd);
-    if (result != QVL_OK) {
-        char text[255] = {};
-        QVLTRANSLATEERROR(result, text, sizeof text);
-        HANDYTRACE(text, "WM_DESTROY", 331, "olpiegr");
-    }
+    DropGraphReference(hwnd, 331, "olpiegr");
     if (levelOf(hwnd) == 0)
         HANDYSTOPTIMER(hwnd);
     freeBlocks(hwnd);
     devwin::CloseClass(hwnd, kLongClass);
     HANDYCLOSEHELP(hwnd, kHelpFile);
-}
-
-HWND failCreate(HWND hwnd, const char* caption, uint16_t qvalinkResult) {
-    FAULTSHOWTEXT("Can't Create Window", caption);
-    if (qvalinkResult != QVL_OK) {
-        char text[255] = {};
-        QVLTRANSLATEERROR(qvalinkResult, text, sizeof text);
-        FAULTSHOWTEXT(text, caption);
-    }
-    if (hwnd)
-        DestroyWindow(hwnd);
-    return 0;
 }
 
 bool allocBlocks(HWND hwnd) {
@@ -345,18 +307,18 @@ HWND CreateDetailBreakdownWindow(HWND graph, HWND banner, HINSTANCE instance, WO
     else
         std::snprintf(caption, sizeof caption, "ORLN Bridge Detail Breakdown");
     if (level != 0 && level != 1)
-        return failCreate(0, caption, QVL_OK);
+        return FailGraphCreate(0, caption, QVL_OK);
     HWND hwnd = CreateWindow(kPieGraphClass, "", WS_BORDER | WS_SYSMENU | DWORD(level), 20, 20,
                              level == 0 ? 560 : 280, 236, GetParent(graph), 0, instance, nullptr);
     if (!hwnd)
-        return failCreate(0, caption, QVL_OK);
+        return FailGraphCreate(0, caption, QVL_OK);
     SetWindowText(hwnd, caption);
-    Communities c;
+    GraphCommunities c;
     uint16_t result = QVLNEWWNDREFERENCE(hwnd, graph);
     if (result == QVL_OK)
         result = QVLGETCMTYNAME(hwnd, kDeviceCommunity, c.device);
     if (result != QVL_OK)
-        return failCreate(hwnd, caption, result);
+        return FailGraphCreate(hwnd, caption, result);
     HANDYSETWINDOWBYTE(hwnd, kByteAnswered, 0);
     HANDYSETWINDOWBYTE(hwnd, kBytePartial, 0);
     HANDYSETWINDOWBYTE(hwnd, kByteBridgePort, BYTE(bridgePort));
@@ -368,26 +330,26 @@ HWND CreateDetailBreakdownWindow(HWND graph, HWND banner, HINSTANCE instance, WO
     SetWindowWord(hwnd, kWordErrorsId, level == 0 ? kReqBridgeErrors : 7);
     SetWindowWord(hwnd, kWordIndex, communityIndex);
     if (!createChildren(hwnd, int(level), bridgePort) || !allocBlocks(hwnd))
-        return failCreate(hwnd, caption, QVL_OK);
+        return FailGraphCreate(hwnd, caption, QVL_OK);
     AgentAddress address = {};
     TITLEGETADDRESS(banner, &address);
     result = QVLGETCMTYNAME(hwnd, communityIndex, c.window);
     if (result != QVL_OK)
-        return failCreate(hwnd, caption, result);
+        return FailGraphCreate(hwnd, caption, result);
     CommClass cls = NEWCOMMCLSSTRUCT(instance, c.window, &address);
     if (!cls)
-        return failCreate(hwnd, caption, QVL_OK);
+        return FailGraphCreate(hwnd, caption, QVL_OK);
     SetWindowLong(hwnd, kLongClass, LONG(cls));
     if (level == 0)
         startLan(hwnd, c, bridgePort);
     else
         startForwarding(hwnd, bridgePort);
     if (!createPies(hwnd, int(level)))
-        return failCreate(hwnd, caption, QVL_OK);
+        return FailGraphCreate(hwnd, caption, QVL_OK);
     ShowWindow(hwnd, SW_SHOW);
     ShowWindow(GetDlgItem(hwnd, kPie0), SW_SHOWNA);
     if (level == 0 && HANDYSTARTPOLLTIMER(hwnd))
-        return failCreate(hwnd, caption, QVL_OK);
+        return FailGraphCreate(hwnd, caption, QVL_OK);
     return hwnd;
 }
 

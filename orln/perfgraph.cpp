@@ -35,6 +35,8 @@ constexpr int kLongClass = 4;
 constexpr int kWordTitle = 8, kWordStatistics = 10, kWordState = 12, kWordPort = 14, kWordBoard = 16,
               kWordFramesId = 18, kWordErrorsId = 20, kWordReply = 22, kWordZero = 24, kWordIndex = 26;
 
+const SweepBytes kSweep = {kByteNextPort, kByteAnswered, kBytePartial};
+
 constexpr int kBannerId = 1;
 constexpr uint16_t kReqTime = 13;
 
@@ -75,20 +77,10 @@ const bridgegraph::Params kGraph = {
 int levelOf(HWND hwnd) { return LOWORD(GetWindowLong(hwnd, GWL_STYLE)); }
 CommClass classOf(HWND hwnd) { return static_cast<CommClass>(GetWindowLong(hwnd, kLongClass)); }
 
-struct Communities {
-    char window[kCommunitySize] = {};
-    char device[kCommunitySize] = {};
-};
-
-// Both communities again (QVALINK keeps them for the window's reference).
-bool communitiesOf(HWND hwnd, Communities& c) {
-    return QVLGETCMTYNAME(hwnd, GetWindowWord(hwnd, kWordIndex), c.window) == QVL_OK &&
-           QVLGETCMTYNAME(hwnd, kDeviceCommunity, c.device) == QVL_OK;
-}
 
 // Starts the frames and errors requests at {port}, each with its
 // community (defined at the first start).
-void startBridgeRequests(HWND hwnd, const Communities& c, uint32_t port) {
+void startBridgeRequests(HWND hwnd, const GraphCommunities& c, uint32_t port) {
     const int level = levelOf(hwnd);
     const PollRequestDef& frames = level == 0 ? kBridgeFramesRequest : kPortFramesRequest;
     const PollRequestDef& errors = level == 0 ? kBridgeErrorsRequest : kPortErrorsRequest;
@@ -99,7 +91,7 @@ void startBridgeRequests(HWND hwnd, const Communities& c, uint32_t port) {
     devwin::StartPollRequest(cls, hwnd, errors, 1, &port, 0, c.device);
 }
 
-void startRequests(HWND hwnd, const Communities& c) {
+void startRequests(HWND hwnd, const GraphCommunities& c) {
     const int level = levelOf(hwnd);
     if (level == 0 || level == 1) {
         startBridgeRequests(hwnd, c, GetWindowWord(hwnd, kWordBoard));
@@ -116,13 +108,9 @@ void startRequests(HWND hwnd, const Communities& c) {
 // A new sweep of the whole bridge from port 1 (a tick during one starts
 // nothing).
 void onTimer(HWND hwnd) {
-    if (levelOf(hwnd) != 0 || HANDYGETWINDOWBYTE(hwnd, kByteNextPort) != 1)
+    GraphCommunities c;
+    if (levelOf(hwnd) != 0 || !BeginSweep(hwnd, kSweep, GetWindowWord(hwnd, kWordIndex), c))
         return;
-    Communities c;
-    if (!communitiesOf(hwnd, c))
-        return;
-    HANDYSETWINDOWBYTE(hwnd, kByteAnswered, 0);
-    HANDYSETWINDOWBYTE(hwnd, kBytePartial, 0);
     bridgegraph::ClearCounters(kGraph, hwnd);
     startBridgeRequests(hwnd, c, 1);
 }
@@ -157,14 +145,8 @@ void onAnswer(HWND hwnd, WPARAM request, bool failed) {
     if ((level != 0 && level != 1) || (request != framesId && request != errorsId))
         return;
     bridgegraph::SetCurrentTick(kGraph, hwnd);
-    BYTE answered = HANDYGETWINDOWBYTE(hwnd, kByteAnswered) | (request == framesId ? 1 : 2);
-    if (failed)
-        HANDYSETWINDOWBYTE(hwnd, kBytePartial, 1);
-    if (answered != 3) {
-        HANDYSETWINDOWBYTE(hwnd, kByteAnswered, answered);
+    if (!BothAnswered(hwnd, kSweep, request == framesId, failed))
         return;
-    }
-    HANDYSETWINDOWBYTE(hwnd, kByteAnswered, 0);
     if (level == 1) {
         // Both repeating requests have answered since the last sample: a
         // sample of the port's counters as they stand (they are stored,
@@ -179,8 +161,8 @@ void onAnswer(HWND hwnd, WPARAM request, bool failed) {
     const BYTE next = BYTE(HANDYGETWINDOWBYTE(hwnd, kByteNextPort) + 1);
     if (next <= 4) {
         HANDYSETWINDOWBYTE(hwnd, kByteNextPort, next);
-        Communities c;
-        if (communitiesOf(hwnd, c))
+        GraphCommunities c;
+        if (CommunitiesOf(hwnd, GetWindowWord(hwnd, kWordIndex), c))
             startBridgeRequests(hwnd, c, next);
         return;
     }
@@ -193,9 +175,7 @@ void onAnswer(HWND hwnd, WPARAM request, bool failed) {
 }
 
 void onEnd(HWND hwnd, WPARAM request, LPARAM status) {
-    char text[64];
-    std::snprintf(text, sizeof text, "WM_BOARDERROR: %d - %lu", int(request), static_cast<unsigned long>(status));
-    HANDYTRACE(text, "", 1523, "olgraph");
+    TraceBoardError(request, status, 1523, "olgraph");
     onAnswer(hwnd, request, true);
 }
 
@@ -223,12 +203,7 @@ void onCreate(HWND hwnd, const CREATESTRUCT* cs) {
 }
 
 void onDestroy(HWND hwnd) {
-    const uint16_t result = QVLDELETEREFERENCE(hwnd);
-    if (result != QVL_OK) {
-        char text[255] = {};
-        QVLTRANSLATEERROR(result, text, sizeof text);
-        HANDYTRACE(text, "WM_DESTROY", 576, "olgraph");
-    }
+    DropGraphReference(hwnd, 576, "olgraph");
     HANDYCLOSEHELP(hwnd, kHelpFile);
     if (levelOf(hwnd) == 0)
         HANDYSTOPTIMER(hwnd);
@@ -268,19 +243,7 @@ Kind kindOf(WORD level, WORD bridgeFlag, WORD bridgePort, WORD communityIndex) {
     return k;
 }
 
-HWND failCreate(HWND hwnd, const char* caption, uint16_t qvalinkResult) {
-    FAULTSHOWTEXT("Can't Create Window", caption);
-    if (qvalinkResult != QVL_OK) {
-        char text[255] = {};
-        QVLTRANSLATEERROR(qvalinkResult, text, sizeof text);
-        FAULTSHOWTEXT(text, caption);
-    }
-    if (hwnd)
-        DestroyWindow(hwnd);
-    return 0;
-}
-
-HWND createBanner(HWND hwnd, WORD level, WORD bridgeFlag, const DWORD FAR* agent, const Communities& c, WORD board,
+HWND createBanner(HWND hwnd, WORD level, WORD bridgeFlag, const DWORD FAR* agent, const GraphCommunities& c, WORD board,
                   WORD port) {
     if (bridgeFlag || level == 0)
         return TITLECREATEDEVICE(g_instance, hwnd, 0, 5, 1, kBannerId, agent, 0, c.device, "sysName");
@@ -298,6 +261,54 @@ const PollRequestDef kBridgeFramesRequest = {kReqBridgeFrames, "OLGR_BRIDGED1", 
 const PollRequestDef kBridgeErrorsRequest = {kReqBridgeErrors, "OLGR_BRIDGED2", 0, kMsgGraphComplete,
                                              kMsgGraphValue,   kMsgGraphOther,  kMsgGraphEnd, kErrorAttributes, 2};
 
+bool CommunitiesOf(HWND hwnd, WORD communityIndex, GraphCommunities& c) {
+    return QVLGETCMTYNAME(hwnd, communityIndex, c.window) == QVL_OK &&
+           QVLGETCMTYNAME(hwnd, kDeviceCommunity, c.device) == QVL_OK;
+}
+
+HWND FailGraphCreate(HWND hwnd, const char* caption, uint16_t qvalinkResult) {
+    FAULTSHOWTEXT("Can't Create Window", caption);
+    if (qvalinkResult != QVL_OK) {
+        char text[255] = {};
+        QVLTRANSLATEERROR(qvalinkResult, text, sizeof text);
+        FAULTSHOWTEXT(text, caption);
+    }
+    if (hwnd)
+        DestroyWindow(hwnd);
+    return 0;
+}
+
+void DropGraphReference(HWND hwnd, int line, const char* module) {
+    const uint16_t result = QVLDELETEREFERENCE(hwnd);
+    if (result != QVL_OK) {
+        char text[255] = {};
+        QVLTRANSLATEERROR(result, text, sizeof text);
+        HANDYTRACE(text, "WM_DESTROY", line, module);
+    }
+}
+
+void TraceBoardError(WPARAM request, LPARAM status, int line, const char* module) {
+    char text[64];
+    std::snprintf(text, sizeof text, "WM_BOARDERROR: %d - %lu", int(request), static_cast<unsigned long>(status));
+    HANDYTRACE(text, "", line, module);
+}
+
+bool BeginSweep(HWND hwnd, const SweepBytes& b, WORD communityIndex, GraphCommunities& c) {
+    if (HANDYGETWINDOWBYTE(hwnd, b.next) != 1 || !CommunitiesOf(hwnd, communityIndex, c))
+        return false;
+    HANDYSETWINDOWBYTE(hwnd, b.answered, 0);
+    HANDYSETWINDOWBYTE(hwnd, b.partial, 0);
+    return true;
+}
+
+bool BothAnswered(HWND hwnd, const SweepBytes& b, bool frames, bool failed) {
+    if (failed)
+        HANDYSETWINDOWBYTE(hwnd, b.partial, 1);
+    const BYTE answered = HANDYGETWINDOWBYTE(hwnd, b.answered) | (frames ? 1 : 2);
+    HANDYSETWINDOWBYTE(hwnd, b.answered, answered == 3 ? 0 : answered);
+    return answered == 3;
+}
+
 char BridgePortLetter(int bridgePort) { return bridgePort >= 1 && bridgePort <= 4 ? char('A' + bridgePort - 1) : '?'; }
 
 HWND CreatePerformanceGraphWindow(HINSTANCE instance, HWND opener, int x, int y, WORD board, WORD port, WORD level,
@@ -309,26 +320,26 @@ HWND CreatePerformanceGraphWindow(HINSTANCE instance, HWND opener, int x, int y,
     HWND hwnd = CreateWindow(kPerfGraphClass, "", WS_BORDER | WS_SYSMENU | DWORD(level), x, y, 570, 218,
                              GetParent(opener), 0, instance, &creationData);
     if (!hwnd)
-        return failCreate(0, kind.caption, QVL_OK);
+        return FailGraphCreate(0, kind.caption, QVL_OK);
     HANDYSETWINDOWBYTE(hwnd, kByteAnswered, 0);
     HANDYSETWINDOWBYTE(hwnd, kByteBridgePort, BYTE(bridgePort));
     HANDYSETWINDOWBYTE(hwnd, kByteNextPort, 1);
     SetWindowWord(hwnd, kWordIndex, communityIndex);
     uint16_t result = QVLNEWWNDREFERENCE(hwnd, opener);
-    Communities c;
+    GraphCommunities c;
     if (result == QVL_OK) {
         result = QVLGETCMTYNAME(hwnd, communityIndex, c.window);
         if (result == QVL_OK)
             result = QVLGETCMTYNAME(hwnd, kDeviceCommunity, c.device);
     }
     if (result != QVL_OK)
-        return failCreate(hwnd, kind.caption, result);
+        return FailGraphCreate(hwnd, kind.caption, result);
     HWND banner = createBanner(hwnd, level, bridgeFlag, agent, c, board, port);
     if (!banner)
-        return failCreate(hwnd, kind.caption, QVL_OK);
+        return FailGraphCreate(hwnd, kind.caption, QVL_OK);
     SetWindowWord(hwnd, kWordTitle, WORD(banner));
     if (!bridgegraph::AllocBlocks(kGraph, hwnd))
-        return failCreate(hwnd, kind.caption, QVL_OK);
+        return FailGraphCreate(hwnd, kind.caption, QVL_OK);
     SetWindowWord(hwnd, kWordBoard, board);
     if (level == 2)
         SetWindowWord(hwnd, kWordPort, port == 0xFFFF ? 0 : port);
@@ -336,17 +347,17 @@ HWND CreatePerformanceGraphWindow(HINSTANCE instance, HWND opener, int x, int y,
     TITLEGETADDRESS(banner, &address);
     CommClass cls = NEWCOMMCLSSTRUCT(g_instance, c.window, &address);
     if (!cls)
-        return failCreate(hwnd, kind.caption, QVL_OK);
+        return FailGraphCreate(hwnd, kind.caption, QVL_OK);
     SetWindowLong(hwnd, kLongClass, LONG(cls));
     SetWindowText(hwnd, kind.caption);
     SetWindowWord(hwnd, kWordFramesId, kind.framesId);
     SetWindowWord(hwnd, kWordErrorsId, kind.errorsId);
     startRequests(hwnd, c);
     if (!GetWindowWord(hwnd, kWordState) || !bridgegraph::CreateChildren(kGraph, hwnd, g_instance))
-        return failCreate(hwnd, kind.caption, QVL_OK);
+        return FailGraphCreate(hwnd, kind.caption, QVL_OK);
     bridgegraph::ShowChildren(hwnd);
     if (level == 0 && bridgeFlag && HANDYSTARTPOLLTIMER(hwnd))
-        return failCreate(hwnd, kind.caption, QVL_OK);
+        return FailGraphCreate(hwnd, kind.caption, QVL_OK);
     return hwnd;
 }
 
