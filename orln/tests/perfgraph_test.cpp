@@ -299,6 +299,37 @@ TEST_F(PerfGraph, TheWholeBridgeIsSweptPortByPortAndAFailedPortSkipsOnlyItsSampl
     EXPECT_TRUE(wintest::boxes().empty());
 }
 
+TEST_F(PerfGraph, ABridgePortsGraphWaitsOutASilentDeviceQuietlyAndGoesOnWithoutASpike) {
+    HWND graph = openPortGraph(2);
+    ASSERT_TRUE(graph);
+    for (int i = 0; i < 3; ++i)
+        advance(2000);
+    const std::vector<LONG> before = points(graph, kSeries[0]);
+    ASSERT_FALSE(before.empty());
+    wintest::clearBoxes();
+    {
+        testkit::NoRetries noRetries;
+        ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
+        wintest::setSocketPatience(100);
+        for (int i = 0; i < 5; ++i)
+            advance(2000);
+        // Nothing is plotted from requests that did not answer, and the
+        // failures are only traced.
+        EXPECT_EQ(points(graph, kSeries[0]), before);
+        EXPECT_TRUE(wintest::boxes().empty());
+        ASSERT_NE(hub.control("silent off").find("ok"), std::string::npos);
+        wintest::restoreSocketPatience();
+    }
+    for (int i = 0; i < 4; ++i)
+        advance(2000);
+    // The traffic goes on at its rate: every point alike, before and after.
+    const std::vector<LONG> after = points(graph, kSeries[0]);
+    ASSERT_GT(after.size(), before.size());
+    EXPECT_EQ(after, std::vector<LONG>(after.size(), before.front()));
+    wintest::menuCommand(graph, 582);
+    EXPECT_EQ(wintest::childText(graph, 6), "Nothing");
+}
+
 TEST_F(PerfGraph, TheWholeBridgesDetailShowsEachLanAndItsShares) {
     HWND graph = openWholeBridge();
     ASSERT_TRUE(graph);
