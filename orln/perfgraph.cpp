@@ -77,7 +77,6 @@ const bridgegraph::Params kGraph = {
 int levelOf(HWND hwnd) { return LOWORD(GetWindowLong(hwnd, GWL_STYLE)); }
 CommClass classOf(HWND hwnd) { return static_cast<CommClass>(GetWindowLong(hwnd, kLongClass)); }
 
-
 // Starts the frames and errors requests at {port}, each with its
 // community (defined at the first start).
 void startBridgeRequests(HWND hwnd, const GraphCommunities& c, uint32_t port) {
