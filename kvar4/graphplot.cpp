@@ -118,19 +118,10 @@ bool CreatePerformanceGraph(HWND window, HINSTANCE instance, int x, int y, int w
     return true;
 }
 
-int PlotGraphSample(uint32_t value, int remaining, GraphState* state, int trace, HWND window, double divisor,
-                    uint32_t elapsed) {
-    GraphTrace& t = state->traces[trace];
-    if (state->firstCycle) {
-        state->previousTick = state->currentTick;
-        t.lastCounter = value;
-        if (remaining == 1)
-            state->firstCycle = 0;
-        return 0;
-    }
+void PlotTracePoints(HWND window, GraphTrace& t, uint32_t value, bool lastTrace, bool level, double divisor,
+                     uint32_t elapsed) {
     // A count adds up; a level (load, users) adds up weighted by its time,
     // so that each point shows its mean over the point's two seconds.
-    const bool level = isLevel(t.choice);
     uint64_t ms = uint64_t(t.carriedTime) + elapsed;
     uint64_t count = uint64_t(t.carriedCount) + (level ? uint64_t(value) * elapsed : uint64_t(value));
     uint64_t rate = 0;
@@ -144,13 +135,26 @@ int PlotGraphSample(uint32_t value, int remaining, GraphState* state, int trace,
     while (ms >= 2000) {
         ++point;
         ms -= 2000;
-        if (remaining == 1 && ms < 2000)
+        if (lastTrace && ms < 2000)
             last = 1;
         WIDGGRAPHADDPOINT(graph, t.series, LONG(position), 2, last, point);
         count -= std::min(count, perPoint);
     }
     t.carriedTime = uint32_t(ms);
     t.carriedCount = clamp32(count);
+}
+
+int PlotGraphSample(uint32_t value, int remaining, GraphState* state, int trace, HWND window, double divisor,
+                    uint32_t elapsed) {
+    GraphTrace& t = state->traces[trace];
+    if (state->firstCycle) {
+        state->previousTick = state->currentTick;
+        t.lastCounter = value;
+        if (remaining == 1)
+            state->firstCycle = 0;
+        return 0;
+    }
+    PlotTracePoints(window, t, value, remaining == 1, isLevel(t.choice), divisor, elapsed);
     if (remaining == 1)
         state->previousTick = state->currentTick;
     return 1;

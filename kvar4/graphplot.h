@@ -93,6 +93,15 @@ bool CreatePerformanceGraph(HWND window, HINSTANCE instance, int x, int y, int w
 // (their mean over the point's time). 0 on a first cycle, else 1.
 int PlotGraphSample(uint32_t value, int remaining, GraphState* state, int trace, HWND window, double divisor,
                     uint32_t elapsed);
+// The points of one trace past its first cycle, whatever state layout the
+// trace entry sits in (the four-trace graphs of the bridge libraries
+// keep the same entries): its carried count and time plus `value` over
+// `elapsed` ms, one point each whole 2000 ms on the window's graph
+// control, the rest carried. `level` plots the mean of a level (load,
+// users) in place of a per-second rate; `lastTrace` marks the last point
+// of the update.
+void PlotTracePoints(HWND window, GraphTrace& trace, uint32_t value, bool lastTrace, bool level, double divisor,
+                     uint32_t elapsed);
 // The value (unsigned decimal) into valueItem; with flag, also into the
 // peak table at valueItem and the device's time and date into timeItem.
 void ShowGraphStatValue(HWND window, int valueItem, int timeItem, uint32_t value, const char* timeText,

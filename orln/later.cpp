@@ -12,8 +12,6 @@
 extern "C" {
 ORLN_DEFAULT_PROC(OLTIMERSTATSWNDPROC)
 ORLN_DEFAULT_PROC(OLTRAPWNDPROC)
-ORLN_DEFAULT_PROC(OLPERFGRAPHWNDPROC)
-ORLN_DEFAULT_PROC(OLPIEGRAPHWNDPROC)
 ORLN_DEFAULT_PROC(OLSUMMARYSTATSPROC)
 ORLN_DEFAULT_PROC(OLBOARDSUMMARYSTATSPROC)
 ORLN_DEFAULT_PROC(OLCHASSISWNDPROC)
@@ -35,8 +33,6 @@ bool RegisterBoardSummaryClass(HINSTANCE i) {
     return RegisterLibraryClass(i, kBoardSummaryClass, OLBOARDSUMMARYSTATSPROC, 26);
 }
 bool RegisterTimerStatsClass(HINSTANCE i) { return RegisterLibraryClass(i, kTimerStatsClass, OLTIMERSTATSWNDPROC, 26); }
-bool RegisterPerfGraphClass(HINSTANCE i) { return RegisterLibraryClass(i, kPerfGraphClass, OLPERFGRAPHWNDPROC, 28); }
-bool RegisterPieGraphClass(HINSTANCE i) { return RegisterLibraryClass(i, kPieGraphClass, OLPIEGRAPHWNDPROC, 24); }
 bool RegisterTrapsClass(HINSTANCE i) { return RegisterLibraryClass(i, kTrapsClass, OLTRAPWNDPROC, 12); }
 bool RegisterChassisClass(HINSTANCE i) { return RegisterLibraryClass(i, kChassisClass, OLCHASSISWNDPROC, 8); }
 bool RegisterFpRedundancyClass(HINSTANCE i) {
@@ -47,9 +43,6 @@ bool RegisterUpsClass(HINSTANCE i) { return RegisterLibraryClass(i, kUpsClass, O
 HWND CreateTimerStatisticsWindow(HINSTANCE, HWND, int, int, WORD, WORD, WORD, WORD, const DWORD FAR*) { return 0; }
 HWND CreateNetworkSummaryWindow(HWND, HINSTANCE, int, int, WORD, const DWORD FAR*) { return 0; }
 HWND CreateBoardSummaryWindow(HWND, HINSTANCE, int, int, WORD, WORD, const DWORD FAR*) { return 0; }
-HWND CreatePerformanceGraphWindow(HINSTANCE, HWND, int, int, WORD, WORD, WORD, WORD, WORD, const DWORD FAR*) {
-    return 0;
-}
 HWND OlFPRedundancyCreate(HWND, int, int, WORD, const DWORD FAR*) { return 0; }
 HWND OlTrapSelectionCreate(HWND, HINSTANCE, int, int, WORD, WORD, WORD, WORD, WORD, const DWORD FAR*) { return 0; }
 HWND OlChassisCreate(HWND, HINSTANCE, int, int, WORD, const DWORD FAR*) { return 0; }

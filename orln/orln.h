@@ -183,8 +183,10 @@ HWND CreateNetworkSummaryWindow(HWND opener, HINSTANCE instance, int x, int y, W
                                 const DWORD FAR* ip);
 HWND CreateBoardSummaryWindow(HWND opener, HINSTANCE instance, int x, int y, WORD slot, WORD communityIndex,
                               const DWORD FAR* ip);
+// The performance graph (perfgraph.cpp) of the whole bridge (level 0,
+// board 1) or of bridge port `board` (level 1), with `bridgeFlag` 1.
 HWND CreatePerformanceGraphWindow(HINSTANCE instance, HWND opener, int x, int y, WORD board, WORD port,
-                                  WORD kind, WORD level, WORD communityIndex, const DWORD FAR* ip);
+                                  WORD level, WORD bridgeFlag, WORD communityIndex, const DWORD FAR* ip);
 HWND OlRedundancyCreate(HINSTANCE instance, HWND opener, int x, int y, WORD communityIndex, const DWORD FAR* ip);
 HWND OlFPRedundancyCreate(HWND opener, int x, int y, WORD communityIndex, const DWORD FAR* ip);
 HWND OlTrapSelectionCreate(HWND opener, HINSTANCE instance, int x, int y, WORD board, WORD port, WORD unused,

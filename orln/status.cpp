@@ -242,6 +242,10 @@ void onBoardItem(HWND hwnd, WORD item, WORD p, WORD s) {
     case 240:
         showVqmType(hwnd, s);
         break;
+    case 244:
+        showOpened(hwnd, CreatePerformanceGraphWindow(inst, hwnd, 20, 20, WORD(p + 1), 0, 1, 1, kBridgeCommunity,
+                                                      agent.ip()));
+        break;
     case 245:
     case 246:
         SetBridgePortEnable(hwnd, WORD(p + 1), item == 245 ? 2 : 1);

@@ -2216,6 +2216,38 @@ protected:
     }
 };
 
+// The maker's forwarding counters of the bridge: the frames each port
+// received and forwarded (those it did not discard), shared among the
+// other ports in proportion to their numbers (port 3 forwards a seventh to
+// port 1, two to port 2 and four to port 4).
+class BridgeForwardingGroup : public Group {
+public:
+    BridgeForwardingGroup()
+        : Group("vlBridgeTp", {"vlBridgeTpPortFwdFrom", "vlBridgeTpPortFwdTo", "vlBridgeTpPortFwdPackets"},
+                SCOPE_BRIDGE) {}
+
+protected:
+    void collect(Snapshot& s) override {
+        const Bridge& b = dev_->bridge;
+        if (!b.present)
+            return;
+        for (const BridgePort& from : b.ports) {
+            const uint64_t forwarded = from.total[0] > from.total[2] ? from.total[0] - from.total[2] : 0;
+            uint64_t weights = 0;
+            for (const BridgePort& to : b.ports)
+                weights += to.port == from.port ? 0 : to.port;
+            for (const BridgePort& to : b.ports) {
+                if (to.port == from.port || weights == 0)
+                    continue;
+                const Arcs i = {from.port, to.port};
+                num(s, 0, i, from.port);
+                num(s, 1, i, to.port);
+                num(s, 2, i, static_cast<int64_t>(forwarded * to.port / weights));
+            }
+        }
+    }
+};
+
 // The static table: a set at a new address and receive port makes the
 // row; a status of invalid (2) removes it.
 constexpr size_t kMostStaticRows = 256;
@@ -2605,6 +2637,7 @@ bool Served::openOnce(const std::string& dictionaryPath, std::string& error) {
     g.push_back(std::make_unique<RepeaterGroupGroup>());
     g.push_back(std::make_unique<RepeaterPortGroup>());
     g.push_back(std::make_unique<RedundancyGroup>());
+    g.push_back(std::make_unique<BridgeForwardingGroup>());
     g.push_back(std::make_unique<BridgeBaseGroup>());
     g.push_back(std::make_unique<BridgeStpGroup>());
     g.push_back(std::make_unique<BridgeSrGroup>());

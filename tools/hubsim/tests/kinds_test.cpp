@@ -413,11 +413,14 @@ TEST_F(KindsTest, EveryObjectOfTheBridgeAndIeee8025ModulesIsServed) {
         const char* root;
         const char* community;
         size_t leaves;
+        const char* makers; // the maker's own objects of the module, beside it
     };
     // The module's objects as the standards have them: the 74 of RFC 1286
-    // less its 6 tables and 6 entries; RFC 1231's 39 columns.
-    const Case cases[] = {{kBridge, "dot1dBridge", ".1.3.6.1.2.1.17", "bridge-view", 62},
-                          {kTokenRing, "ieee8025", ".1.3.6.1.3.4", "ring-view", 39}};
+    // less its 6 tables and 6 entries; RFC 1231's 39 columns. The bridge's
+    // view also holds the maker's bridge objects (its forwarding between
+    // ports).
+    const Case cases[] = {{kBridge, "dot1dBridge", ".1.3.6.1.2.1.17", "bridge-view", 62, ".1.3.6.1.4.1.64999.5"},
+                          {kTokenRing, "ieee8025", ".1.3.6.1.3.4", "ring-view", 39, nullptr}};
     for (const Case& c : cases) {
         std::vector<std::vector<uint32_t>> leaves = leavesUnder(c.module);
         ASSERT_EQ(leaves.size(), c.leaves) << c.module;
@@ -429,6 +432,8 @@ TEST_F(KindsTest, EveryObjectOfTheBridgeAndIeee8025ModulesIsServed) {
         ASSERT_FALSE(oids.empty()) << walk;
         std::set<std::string> served;
         for (const std::string& oid : oids) {
+            if (c.makers && oid.rfind(std::string(c.makers) + ".", 0) == 0)
+                continue;
             EXPECT_EQ(oid.rfind(std::string(c.root) + ".", 0), 0u) << oid << " outside " << c.module;
             std::vector<uint32_t> arcs;
             oidbook::textToOid(oid.substr(1), arcs);
@@ -448,6 +453,13 @@ TEST_F(KindsTest, BridgeCountersMoveAndItsSettingsAndStaticTableAreWritten) {
     advance(10);
     EXPECT_EQ(read(".1.3.6.1.2.1.17.4.4.1.3.1"), 1000);  // in frames
     EXPECT_EQ(read(".1.3.6.1.2.1.17.4.4.1.4.2"), 900);   // out frames
+    // What port 1 forwarded (in less discarded), shared between ports 2
+    // and 3 as 2 to 3 (vlBridgeTpPortFwdPackets {from, to}); none to
+    // itself.
+    const int64_t forwarded = read(".1.3.6.1.2.1.17.4.4.1.3.1") - read(".1.3.6.1.2.1.17.4.4.1.5.1");
+    EXPECT_EQ(read(".1.3.6.1.4.1.64999.5.2.1.1.3.1.2"), forwarded * 2 / 5);
+    EXPECT_EQ(read(".1.3.6.1.4.1.64999.5.2.1.1.3.1.3"), forwarded * 3 / 5);
+    EXPECT_NE(sim_.get(".1.3.6.1.4.1.64999.5.2.1.1.3.1.1").find("noSuchName"), std::string::npos);
     EXPECT_EQ(sim_.value(".1.3.6.1.2.1.17.1.1.0"), "Hex-STRING: 00 00 81 20 00 01 ");
     EXPECT_EQ(read(".1.3.6.1.2.1.17.4.3.1.2.0.0.129.0.2.1"), 2);  // a learned address's port
     // Settings within the standard's ranges, and a disabled port stops.
