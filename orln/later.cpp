@@ -10,13 +10,10 @@
     }
 
 extern "C" {
-ORLN_DEFAULT_PROC(OLTIMERSTATSWNDPROC)
 ORLN_DEFAULT_PROC(OLTRAPWNDPROC)
 ORLN_DEFAULT_PROC(OLPERFGRAPHWNDPROC)
 ORLN_DEFAULT_PROC(OLPIEGRAPHWNDPROC)
 ORLN_DEFAULT_PROC(OLBRSTATUSPROC)
-ORLN_DEFAULT_PROC(OLSUMMARYSTATSPROC)
-ORLN_DEFAULT_PROC(OLBOARDSUMMARYSTATSPROC)
 ORLN_DEFAULT_PROC(OLCHASSISWNDPROC)
 ORLN_DEFAULT_PROC(OLUPSWNDPROC)
 ORLN_DEFAULT_PROC(OLREDUNDANCYPROC)
@@ -35,11 +32,6 @@ HWND FAR PASCAL SPECIALDBCREATE(HWND, HINSTANCE, int, int, const DWORD FAR*) { r
 namespace orln {
 
 bool RegisterBridgeStatusClass(HINSTANCE i) { return RegisterLibraryClass(i, kBridgeStatusClass, OLBRSTATUSPROC, 16); }
-bool RegisterSummaryStatsClass(HINSTANCE i) { return RegisterLibraryClass(i, kSummaryStatsClass, OLSUMMARYSTATSPROC, 26); }
-bool RegisterBoardSummaryClass(HINSTANCE i) {
-    return RegisterLibraryClass(i, kBoardSummaryClass, OLBOARDSUMMARYSTATSPROC, 26);
-}
-bool RegisterTimerStatsClass(HINSTANCE i) { return RegisterLibraryClass(i, kTimerStatsClass, OLTIMERSTATSWNDPROC, 26); }
 bool RegisterPerfGraphClass(HINSTANCE i) { return RegisterLibraryClass(i, kPerfGraphClass, OLPERFGRAPHWNDPROC, 28); }
 bool RegisterPieGraphClass(HINSTANCE i) { return RegisterLibraryClass(i, kPieGraphClass, OLPIEGRAPHWNDPROC, 24); }
 bool RegisterTrapsClass(HINSTANCE i) { return RegisterLibraryClass(i, kTrapsClass, OLTRAPWNDPROC, 12); }
@@ -51,9 +43,6 @@ bool RegisterFpRedundancyClass(HINSTANCE i) {
 bool RegisterUpsClass(HINSTANCE i) { return RegisterLibraryClass(i, kUpsClass, OLUPSWNDPROC, 6); }
 
 HWND OlBridgeStatusCreate(HWND, int, int, WORD, const DWORD FAR*) { return 0; }
-HWND CreateTimerStatisticsWindow(HINSTANCE, HWND, int, int, WORD, WORD, WORD, WORD, const DWORD FAR*) { return 0; }
-HWND CreateNetworkSummaryWindow(HWND, HINSTANCE, int, int, WORD, const DWORD FAR*) { return 0; }
-HWND CreateBoardSummaryWindow(HWND, HINSTANCE, int, int, WORD, WORD, const DWORD FAR*) { return 0; }
 HWND CreatePerformanceGraphWindow(HINSTANCE, HWND, int, int, WORD, WORD, WORD, WORD, WORD, const DWORD FAR*) {
     return 0;
 }

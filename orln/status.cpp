@@ -133,8 +133,19 @@ void onMenuCommand(HWND hwnd, WORD command) {
     case 743: case 744: case 745:
         AskLockOrUnlock(hwnd, WORD(3 + command - 743));
         return;
+    case 728: case 729: case 730: {
+        const int n = command - 728;
+        showOpened(hwnd, CreateTimerStatisticsWindow(inst, hwnd, 20 + 20 * n, 20, WORD(1 + n), 0, 0, WORD(3 + n),
+                                                     agent.ip()));
+        return;
+    }
+    case 734: case 735: case 736: {
+        const int n = command - 734;
+        showOpened(hwnd, CreateNetworkSummaryWindow(hwnd, inst, 20 + 20 * n, 20, WORD(3 + n), agent.ip()));
+        return;
+    }
     default:
-        // The bridge, timer, summary, redundancy, front panel redundancy
+        // The bridge, redundancy, front panel redundancy
         // and trap windows are ORLN's later windows: nothing opens yet.
         return;
     }
@@ -195,6 +206,15 @@ void onBoardItem(HWND hwnd, WORD item, WORD p, WORD s) {
         if (g_kvar4AlarmCreate)
             showOpened(hwnd, g_kvar4AlarmCreate(hwnd, inst, 20, 20, s, 0, 1, n, agent.ip(), "ORLN Board"));
         break;
+    case 202:
+        showOpened(hwnd, CreateTimerStatisticsWindow(inst, hwnd, 20, 20, s, 0, 1, n, agent.ip()));
+        break;
+    case 203:
+        showOpened(hwnd, CreateBoardSummaryWindow(hwnd, inst, 20, 20, s, n, agent.ip()));
+        break;
+    case 210:
+        showOpened(hwnd, CreateTimerStatisticsWindow(inst, hwnd, 30, 30, s, p, 2, n, agent.ip()));
+        break;
     case 205:
         AskBoardName(hwnd, s);
         break;
@@ -239,7 +259,7 @@ void onBoardItem(HWND hwnd, WORD item, WORD p, WORD s) {
         AskPortType(hwnd, s, WORD(p + 1));
         break;
     default:
-        // 100 (bus connection), 202, 203, 210, 244, 759, 760 and the bridge
+        // 100 (bus connection), 244, 759, 760 and the bridge
         // port commands open ORLN's later windows: nothing yet.
         break;
     }
