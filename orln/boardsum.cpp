@@ -177,7 +177,9 @@ bool createRows(HWND hwnd) {
         const int y = 72 + 16 * r;
         char number[8];
         std::snprintf(number, sizeof number, "%d", r + 1);
-        if (!CreateWindow("helvtext", number, WS_CHILD | WS_VISIBLE | WS_BORDER | SS_CENTER, 15, y, 15, 16, hwnd,
+        // The number cell reaches one pixel further left than the board's
+        // layout has it, so that two-digit port numbers fit in our font.
+        if (!CreateWindow("helvtext", number, WS_CHILD | WS_VISIBLE | WS_BORDER | SS_CENTER, 14, y, 16, 16, hwnd,
                           HMENU(kIdNumber + r), g_instance, nullptr) ||
             !CreateWindow("helvtext", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 29, y, 30, 16, hwnd,
                           HMENU(kIdState + r), g_instance, nullptr))

@@ -261,7 +261,10 @@ void onEnd(HWND hwnd, UINT msg, WPARAM id, LPARAM status) {
         startSlotRead(hwnd, row);
         return;
     }
-    failure(hwnd);
+    // A slot found empty has lost its board since the map was read: the
+    // next map empties its row.
+    if (!(msg == kSlotEnd && LONG(status) == kNoSuchName))
+        failure(hwnd);
     // A board that fails is passed over; the pass goes on with the next.
     if (msg == kBoardEnd || msg == kSlotEnd)
         nextBoard(hwnd, row);

@@ -1,0 +1,125 @@
+// What the tests of ORLN's summaries and timer statistics share: the
+// status window opened and settled, a window opened from its menus, the
+// bars read back, the platform ini's "BackgroundInterval" set for one test
+// and the interval prompt answered.
+#pragma once
+
+#include <widglib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "orlntest.h"
+
+namespace orlntest {
+
+class SummaryTest : public OrlnTest {
+protected:
+    // The status window, its start cycle and board walk run through.
+    HWND openSettledStatus() {
+        HWND w = openStatus();
+        for (int i = 0; i < 6; ++i)
+            advance(500);
+        return w;
+    }
+    // A network menu command of the status window; the window of `cls` it
+    // opened (the newest), or 0.
+    HWND openFromMenu(HWND status, int command, const char* cls) {
+        const auto before = wintest::topLevelWindows();
+        wintest::menuCommand(status, command);
+        wintest::pumpUntilIdle();
+        return newest(before, cls);
+    }
+    // A board control's item (port index from 0) as TORV sends it.
+    HWND openFromBoard(HWND status, WORD item, WORD slot, WORD port, const char* cls) {
+        const auto before = wintest::topLevelWindows();
+        wintest::send(status, 0x48D, item, MAKELPARAM(port, slot));
+        wintest::pumpUntilIdle();
+        return newest(before, cls);
+    }
+    static HWND newest(const std::vector<HWND>& before, const char* cls) {
+        for (HWND w : wintest::topLevelWindows())
+            if (std::find(before.begin(), before.end(), w) == before.end() && wintest::className(w) == cls)
+                return w;
+        return 0;
+    }
+    // Lets `periods` polls of two seconds run.
+    void polls(int periods) {
+        for (int i = 0; i < periods; ++i)
+            advance(2000);
+    }
+    // How many requests of a type and community named an object (a
+    // dotted prefix).
+    size_t countOf(const std::string& type, const std::string& prefix, const std::string& community) const {
+        size_t n = 0;
+        for (const Pdu& p : requests()) {
+            if (p.type != type || p.community != community)
+                continue;
+            for (const std::string& oid : p.oids)
+                if (oid.rfind(prefix, 0) == 0) {
+                    ++n;
+                    break;
+                }
+        }
+        return n;
+    }
+    static DWORD bar(HWND w, int id) { return WIDGBARGETVALUE(GetDlgItem(w, id)); }
+    static SIZE sizeOf(HWND w) {
+        RECT r;
+        GetWindowRect(w, &r);
+        return {r.right - r.left, r.bottom - r.top};
+    }
+
+    // The platform ini (the one WIN.INI's ovinistring names), a copy of
+    // this test's own with "BackgroundInterval" set to `value`.
+    void useBackgroundInterval(const char* value) {
+        char named[260] = "";
+        GetProfileString("OpenView", "ovinistring", "", named, sizeof named);
+        const std::string ini = hub.workDir() + "/ov.ini";
+        if (named[0] && named != ini && std::filesystem::exists(named))
+            std::filesystem::copy_file(named, ini, std::filesystem::copy_options::overwrite_existing);
+        char data[260] = "";
+        GetPrivateProfileString("OpenView", "DefaultDataPath", "", data, sizeof data, ini.c_str());
+        if (!data[0]) {
+            GetProfileString("OpenView", "DefaultDataPath", "", data, sizeof data);
+            WritePrivateProfileString("OpenView", "DefaultDataPath", data, ini.c_str());
+        }
+        WriteProfileString("OpenView", "ovinistring", ini.c_str());
+        WritePrivateProfileString("OpenView", "BackgroundInterval", value, ini.c_str());
+    }
+    void TearDown() override {
+        OrlnTest::TearDown();
+        // The next test reads the ini it had before.
+        if (!savedIni.empty())
+            WriteProfileString("OpenView", "ovinistring", savedIni.c_str());
+    }
+    void SetUp() override {
+        OrlnTest::SetUp();
+        char named[260] = "";
+        GetProfileString("OpenView", "ovinistring", "", named, sizeof named);
+        savedIni = named;
+    }
+
+    // The next prompt (an entry box) gets `entry` and OK, or Cancel when
+    // `entry` is null.
+    static void answerPrompt(const char* entry) {
+        auto done = std::make_shared<bool>(false);
+        wintest::onStarved([entry, done]() {
+            HWND box = wintest::findTopLevel("#32770");
+            if (!box || *done)
+                return false;
+            *done = true;
+            if (entry)
+                SetDlgItemText(box, 101, entry);
+            const int id = entry ? IDOK : IDCANCEL;
+            PostMessage(box, WM_COMMAND, id, MAKELPARAM(GetDlgItem(box, id), BN_CLICKED));
+            return true;
+        });
+    }
+
+    std::string savedIni;
+};
+
+} // namespace orlntest
