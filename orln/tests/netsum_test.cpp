@@ -221,11 +221,15 @@ TEST_F(NetworkSummary, ASilentDeviceIsToldOnce) {
 }
 
 TEST_F(NetworkSummary, Picture) {
+    // The site's type texts of the two boards of network A.
+    WriteProfileString("HandyLib.BoardTypes", "3", "10BT");
+    WriteProfileString("HandyLib.BoardTypes", "182", "AUI");
     HWND status = openSettledStatus();
     HWND w = openNetwork(status, 0);
     ASSERT_TRUE(w);
     polls(3);
     picture(w, "orln-summary.png");
+    WriteProfileString("HandyLib.BoardTypes", nullptr, nullptr);
 }
 
 // A board in the map that does not answer the repeater objects (the

@@ -7,6 +7,7 @@
 #include <widglib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -72,14 +73,18 @@ protected:
         return {r.right - r.left, r.bottom - r.top};
     }
 
-    // The platform ini (the one WIN.INI's ovinistring names), a copy of
-    // this test's own with "BackgroundInterval" set to `value`.
+    // The platform ini (the one WIN.INI's ovinistring names, else WIN.INI),
+    // a copy of this test's own with "BackgroundInterval" set to `value`.
     void useBackgroundInterval(const char* value) {
         char named[260] = "";
         GetProfileString("OpenView", "ovinistring", "", named, sizeof named);
         const std::string ini = hub.workDir() + "/ov.ini";
-        if (named[0] && named != ini && std::filesystem::exists(named))
-            std::filesystem::copy_file(named, ini, std::filesystem::copy_options::overwrite_existing);
+        // Where the ini names none, WIN.INI itself is the platform's ini
+        // (the device registry among it).
+        const char* windir = std::getenv("HUBDESK_WINDIR");
+        const std::string from = named[0] ? std::string(named) : std::string(windir ? windir : ".") + "/WIN.INI";
+        if (from != ini && std::filesystem::exists(from))
+            std::filesystem::copy_file(from, ini, std::filesystem::copy_options::overwrite_existing);
         char data[260] = "";
         GetPrivateProfileString("OpenView", "DefaultDataPath", "", data, sizeof data, ini.c_str());
         if (!data[0]) {
