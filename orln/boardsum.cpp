@@ -68,8 +68,8 @@ const PollAttribute kPortAttributes[] = {
     {6, "rptrPortPktStatsColls", nullptr, 0, 0},    {7, "rptrPortPktStatsErrors", nullptr, 0, 0}};
 constexpr char kPortRequestName[] = "ORLN_B1SUMM";
 
-constexpr int kIdTitle = 1, kIdHelpButton = 2, kIdCancelButton = 3, kIdHeading = 4, kIdPrev = 5, kIdNext = 6, kIdNumber = 7,
-              kIdState = 19, kIdBar = 31, kIdScale = 44;
+constexpr int kIdTitle = 1, kIdHelpButton = 2, kIdCancelButton = 3, kIdHeading = 4, kIdPrev = 5, kIdNext = 6,
+              kIdNumber = 7, kIdState = 19, kIdBar = 31, kIdScale = 44;
 constexpr char kCaption[] = "ORLN Board Summary Stats";
 constexpr char kScale[] = "0%            50%           100%";
 constexpr char kModule[] = "olsbstat";

@@ -59,11 +59,16 @@ const PollAttribute kTypeAttributes[] = {{1, "chSlotModuleType", nullptr, 0, 0}}
 const PollAttribute kSlotAttributes[] = {{1, "chSlotModuleType", nullptr, 0, 0},
                                          {2, "chSlotModuleName", nullptr, 0, 0}};
 
-PollRequestDef mapRequest(WORD b) { return {uint16_t(b + 1), "ORLN_SUMM", -1, kMapComplete, kMapValue, 0, kMapEnd, kMapAttributes, 1}; }
+// The requests' ids count from the window's base b (14).
+PollRequestDef mapRequest(WORD b) {
+    return {uint16_t(b + 1), "ORLN_SUMM", -1, kMapComplete, kMapValue, 0, kMapEnd, kMapAttributes, 1};
+}
 PollRequestDef boardRequest(WORD b) {
     return {uint16_t(b + 2), "ORLN_1SUMM", 0, kBoardComplete, kBoardValue, 0, kBoardEnd, kBoardAttributes, 5};
 }
-PollRequestDef typeRequest(WORD b) { return {uint16_t(b + 3), "ORLN_SMT", 0, 0, kBoardValue, 0, kBoardEnd, kTypeAttributes, 1}; }
+PollRequestDef typeRequest(WORD b) {
+    return {uint16_t(b + 3), "ORLN_SMT", 0, 0, kBoardValue, 0, kBoardEnd, kTypeAttributes, 1};
+}
 PollRequestDef slotRequest(WORD b) {
     return {b, "ORLN_TRSUMM", 0, kSlotComplete, kSlotValue, 0, kSlotEnd, kSlotAttributes, 2};
 }
@@ -347,7 +352,9 @@ HWND CreateNetworkSummaryWindow(HWND opener, HINSTANCE instance, int x, int y, W
     return hwnd;
 }
 
-bool RegisterSummaryStatsClass(HINSTANCE i) { return RegisterLibraryClass(i, kSummaryStatsClass, OLSUMMARYSTATSPROC, 26); }
+bool RegisterSummaryStatsClass(HINSTANCE i) {
+    return RegisterLibraryClass(i, kSummaryStatsClass, OLSUMMARYSTATSPROC, 26);
+}
 
 } // namespace orln
 

@@ -11,6 +11,7 @@
 #include <handylib.h>
 #include <pollreq.h>
 #include <qvalink.h>
+#include <timerwin.h>
 #include <title.h>
 #include <widglib.h>
 
@@ -18,7 +19,6 @@
 #include <cstring>
 
 #include "sumwin.h"
-#include "timerstat.h"
 
 namespace orln {
 
@@ -87,10 +87,6 @@ const ChildControl kChildren[] = {
     {kIdCancelButton, "button", "Cancel", 194, 231, 55, 20, BS_PUSHBUTTON},
 };
 
-constexpr COLORREF kGreen = 0x00FF00, kBlue = 0xFF0000, kMagenta = 0xFF00FF;
-constexpr COLORREF kTrio[3] = {kGreen, kBlue, kMagenta};
-constexpr int kRowY[3] = {74, 116, 158};
-
 CommClass classOf(HWND hwnd) { return static_cast<CommClass>(GetWindowLong(hwnd, kLongClass)); }
 WORD levelOf(HWND hwnd) { return LOWORD(GetWindowLong(hwnd, GWL_STYLE)); }
 
@@ -129,28 +125,13 @@ void startClock(HWND hwnd) {
                              nullptr, 0, device);
 }
 
-void showStartNow(HWND hwnd) {
-    char date[9], time[9];
-    SetDlgItemText(hwnd, kIdStartDate, HANDYDATENOW(date));
-    SetDlgItemText(hwnd, kIdStartTime, HANDYTIMENOW(time));
-}
-
 bool createChildren(HWND hwnd, HINSTANCE instance) {
-    if (!devwin::CreateChildControls(hwnd, instance, kChildren))
-        return false;
-    for (int row = 0; row < 3; ++row)
-        for (int k = 0; k < 3; ++k) {
-            HWND bar = WIDGCREATEBAR(instance, hwnd, WORD(1 + 3 * row + k), 73, kRowY[row] + 13 * k, 174, 13,
-                                     0x00000021, kTrio[k]);
-            if (!bar)
-                return false;
-            WIDGBARSETRANGE(bar, 0, 100);
-        }
-    if (!WIDGCREATEPOPBUTTON(instance, hwnd, "poptime", kIdPopTime, 174, 220, 18, 18))
+    if (!devwin::CreateChildControls(hwnd, instance, kChildren) || !devwin::CreateTimerBars(hwnd, instance) ||
+        !WIDGCREATEPOPBUTTON(instance, hwnd, "poptime", kIdPopTime, 174, 220, 18, 18))
         return false;
     char text[9];
     SetDlgItemText(hwnd, kIdInterval, HANDYSECONDSTOTEXT(DWORD(GetWindowLong(hwnd, kLongInterval)), text));
-    showStartNow(hwnd);
+    devwin::ShowTimerStart(hwnd, kIdStartDate, kIdStartTime);
     return true;
 }
 
@@ -223,8 +204,7 @@ void onSample(HWND hwnd) {
                 SetDlgItemText(hwnd, kIdPeakTime + row, text);
             }
         }
-        for (int row = 0; row < 3; ++row)
-            WIDGBARTRIOSCALE(hwnd, WORD(1 + 3 * row), WORD(2 + 3 * row), WORD(3 + 3 * row));
+        devwin::ScaleTimerBars(hwnd);
         b.lastTick = now;
         b.lastBytes = r.bytes;
         b.lastCollisions = r.collisions;
@@ -247,14 +227,7 @@ void clear(HWND hwnd) {
         return;
     }
     HANDYMEMSET(run.row, 0, sizeof *run.row);
-    for (int id = 1; id <= 9; ++id) {
-        HWND bar = GetDlgItem(hwnd, id);
-        WIDGBARSETRANGE(bar, 0, 0);
-        WIDGBARSETVALUE(bar, 0);
-    }
-    showStartNow(hwnd);
-    for (int row = 0; row < 3; ++row)
-        SetDlgItemText(hwnd, kIdPeakTime + row, " ");
+    devwin::ClearTimerBars(hwnd, kIdPeakTime, kIdStartDate, kIdStartTime);
 }
 
 void newInterval(HWND hwnd) {
@@ -265,7 +238,7 @@ void newInterval(HWND hwnd) {
     // The request's period is a signed 16-bit number of seconds: an
     // interval it cannot carry is refused and the running one stays.
     const DWORD seconds = HANDYTEXTTOSECONDS(text);
-    if (seconds < 1 || seconds > DWORD(kLongestTimerInterval)) {
+    if (seconds < 1 || seconds > DWORD(devwin::kLongestTimerInterval)) {
         MessageBox(hwnd, "Value must be between 0:00:01 and 9:06:07.", "New Timer Interval", MB_OK | MB_ICONSTOP);
         return;
     }
@@ -274,24 +247,6 @@ void newInterval(HWND hwnd) {
     clear(hwnd);
     DELETEREQUEST(classOf(hwnd), GetWindowWord(hwnd, kWordRequest));
     startCounters(hwnd);
-}
-
-void paint(HWND hwnd) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    static const RECT kFrames[] = {{60, 200, 118, 250}, {73, 73, 249, 114}, {73, 115, 249, 156}, {73, 157, 249, 198},
-                                   {1, 73, 73, 114},    {1, 115, 73, 156},  {1, 157, 73, 198}};
-    for (const RECT& r : kFrames)
-        FrameRect(dc, &r, black);
-    static const RECT kLegend[3] = {{2, 202, 14, 212}, {2, 218, 14, 228}, {2, 234, 14, 244}};
-    for (int k = 0; k < 3; ++k) {
-        HBRUSH brush = CreateSolidBrush(kTrio[k]);
-        FillRect(dc, &kLegend[k], brush ? brush : black);
-        if (brush)
-            DeleteObject(brush);
-    }
-    EndPaint(hwnd, &ps);
 }
 
 void onEnd(HWND hwnd, WPARAM wParam, LPARAM lParam) {
@@ -305,17 +260,6 @@ void onEnd(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 }
 
 } // namespace
-
-long TimerIntervalFromIni() {
-    char ini[129] = "";
-    GetProfileString("OpenView", "ovinistring", "", ini, 128);
-    long seconds = long(GetPrivateProfileInt("OpenView", "BackgroundInterval", 1, ini));
-    if (seconds < 1)
-        seconds = 1;
-    if (seconds > kLongestTimerInterval)
-        seconds = kLongestTimerInterval;
-    return seconds;
-}
 
 HWND CreateTimerStatisticsWindow(HINSTANCE instance, HWND opener, int x, int y, WORD board, WORD port, WORD level,
                                  WORD communityIndex, const DWORD FAR* ip) {
@@ -374,7 +318,9 @@ HWND CreateTimerStatisticsWindow(HINSTANCE instance, HWND opener, int x, int y, 
     return hwnd;
 }
 
-bool RegisterTimerStatsClass(HINSTANCE i) { return RegisterLibraryClass(i, kTimerStatsClass, OLTIMERSTATSWNDPROC, 26); }
+bool RegisterTimerStatsClass(HINSTANCE i) {
+    return RegisterLibraryClass(i, kTimerStatsClass, OLTIMERSTATSWNDPROC, 26);
+}
 
 } // namespace orln
 
@@ -386,7 +332,7 @@ LRESULT FAR PASCAL OLTIMERSTATSWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARA
         SetWindowWord(hwnd, kWordUnused, 0);
         SetWindowWord(hwnd, kWordRun, 0);
         SetWindowWord(hwnd, kWordFlags, 0);
-        SetWindowLong(hwnd, kLongInterval, TimerIntervalFromIni());
+        SetWindowLong(hwnd, kLongInterval, devwin::TimerIntervalFromIni());
         return 0;
     case WM_COMMAND:
         switch (wParam) {
@@ -407,7 +353,7 @@ LRESULT FAR PASCAL OLTIMERSTATSWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARA
         }
         return 0;
     case WM_PAINT:
-        paint(hwnd);
+        devwin::PaintTimerFrames(hwnd);
         return 0;
     case WM_SHOWWINDOW:
         if (wParam)

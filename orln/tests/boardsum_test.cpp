@@ -74,9 +74,9 @@ TEST_F(BoardSummary, PagesThroughTheBoardsPorts) {
         EXPECT_EQ(wintest::childText(w, kNumber), "1");
         EXPECT_FALSE(wintest::enabled(GetDlgItem(w, kPrev)));
         EXPECT_EQ(int(shownRows(w).size()), std::min(ports, 12));
-        EXPECT_GT(countOf("GetRequest", oidOf("rptrPortPktStatsBytes", "." + std::to_string(slot) + "." +
-                                                                         std::to_string(ports)),
-                          communityOf(board(slot).communityIndex)),
+        const std::string last = "." + std::to_string(slot) + "." + std::to_string(ports);
+        EXPECT_GT(countRequests(oidOf("rptrPortPktStatsBytes", last), "GetRequest",
+                                communityOf(board(slot).communityIndex)),
                   0u)
             << "every port is polled";
         DestroyWindow(w);

@@ -128,8 +128,8 @@ TEST_F(NetworkSummary, RowsShowTheNetworksBoardsAsServed) {
             const uint32_t load = uint32_t(grown * 2 / (2000 * 25));
             EXPECT_NEAR(double(bar(w, kBar + r)), double(load), 1.0);
         }
-        EXPECT_GT(countOf("GetRequest", oidOf("rptrMgmtBoardMap"), communityOf(net.index)), 0u);
-        EXPECT_GT(countOf("GetNextRequest", oidOf("chSlotModuleType"), kDeviceCommunity), 0u);
+        EXPECT_GT(countRequests(oidOf("rptrMgmtBoardMap"), "GetRequest", communityOf(net.index)), 0u);
+        EXPECT_GT(countRequests(oidOf("chSlotModuleType"), "GetNextRequest", kDeviceCommunity), 0u);
         DestroyWindow(w);
     }
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
@@ -272,7 +272,7 @@ TEST_F(NetworkSummaryOfForeignBoard, ShowsTheChassisSlot) {
     EXPECT_EQ(bar(w, kBar), 0u);
     // Slot 4 is Net B's own board and is measured as before.
     EXPECT_EQ(wintest::childText(w, kNameCell + 3), servedName(4, 4));
-    EXPECT_GT(countOf("GetNextRequest", oidOf("chSlotModuleName", ".1.0"), kDeviceCommunity), 0u);
+    EXPECT_GT(countRequests(oidOf("chSlotModuleName", ".1.0"), "GetNextRequest", kDeviceCommunity), 0u);
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
 

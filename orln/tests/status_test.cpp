@@ -36,22 +36,6 @@ protected:
         torv::shownBoard(GetDlgItem(w, slot - 1), b);
         return b;
     }
-    // How many requests named an object (a dotted prefix), optionally with
-    // a type and a community.
-    size_t countRequests(const std::string& prefix, const std::string& type = {},
-                         const std::string& community = {}) const {
-        size_t n = 0;
-        for (const Pdu& p : requests()) {
-            if ((!type.empty() && p.type != type) || (!community.empty() && p.community != community))
-                continue;
-            for (const std::string& oid : p.oids)
-                if (oid.rfind(prefix, 0) == 0) {
-                    ++n;
-                    break;
-                }
-        }
-        return n;
-    }
     // A board item as the board control sends it: port index p from 0.
     void boardItem(HWND w, WORD item, WORD slot, WORD port = 0) {
         wintest::send(w, TORVM_MENUCOMMAND, item, MAKELPARAM(port, slot));

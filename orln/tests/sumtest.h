@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 
+#include "handylib/tests/dialog_steps.h"
 #include "orlntest.h"
 
 namespace orlntest {
@@ -50,21 +50,6 @@ protected:
     void polls(int periods) {
         for (int i = 0; i < periods; ++i)
             advance(2000);
-    }
-    // How many requests of a type and community named an object (a
-    // dotted prefix).
-    size_t countOf(const std::string& type, const std::string& prefix, const std::string& community) const {
-        size_t n = 0;
-        for (const Pdu& p : requests()) {
-            if (p.type != type || p.community != community)
-                continue;
-            for (const std::string& oid : p.oids)
-                if (oid.rfind(prefix, 0) == 0) {
-                    ++n;
-                    break;
-                }
-        }
-        return n;
     }
     static DWORD bar(HWND w, int id) { return WIDGBARGETVALUE(GetDlgItem(w, id)); }
     static SIZE sizeOf(HWND w) {
@@ -110,18 +95,10 @@ protected:
     // The next prompt (an entry box) gets `entry` and OK, or Cancel when
     // `entry` is null.
     static void answerPrompt(const char* entry) {
-        auto done = std::make_shared<bool>(false);
-        wintest::onStarved([entry, done]() {
-            HWND box = wintest::findTopLevel("#32770");
-            if (!box || *done)
-                return false;
-            *done = true;
-            if (entry)
-                SetDlgItemText(box, 101, entry);
-            const int id = entry ? IDOK : IDCANCEL;
-            PostMessage(box, WM_COMMAND, id, MAKELPARAM(GetDlgItem(box, id), BN_CLICKED));
-            return true;
-        });
+        if (entry)
+            dialogsteps::whenIdle({dialogsteps::type(entry), dialogsteps::press(IDOK)});
+        else
+            dialogsteps::whenIdle({dialogsteps::press(IDCANCEL)});
     }
 
     std::string savedIni;

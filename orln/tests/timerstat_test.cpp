@@ -67,8 +67,8 @@ TEST_F(TimerStatistics, OpensAtEveryLevel) {
         EXPECT_EQ(sizeOf(w).cy, 274);
         EXPECT_EQ(LOWORD(wintest::style(w)), c.level);
         polls(2);
-        EXPECT_GT(countOf("GetRequest", c.counter, communityOf(c.index)), 0u);
-        EXPECT_GT(countOf("GetRequest", oidOf("deviceTime", ".0"), kDeviceCommunity), 0u);
+        EXPECT_GT(countRequests(c.counter, "GetRequest", communityOf(c.index)), 0u);
+        EXPECT_GT(countRequests(oidOf("deviceTime", ".0"), "GetRequest", kDeviceCommunity), 0u);
         EXPECT_EQ(wintest::childText(w, 10), "% Load");
         EXPECT_EQ(wintest::childText(w, 11), "% Collisions");
         EXPECT_EQ(wintest::childText(w, 12), "% Errors");
@@ -197,10 +197,10 @@ TEST_F(TimerStatistics, TheInterval) {
     wintest::command(w, kPopTime);
     EXPECT_EQ(wintest::childText(w, kInterval), "00:00:10");
     const std::string oid = oidOf("rptrPktStatsBytes", ".0");
-    const size_t polled = countOf("GetRequest", oid, kNetACommunity);
+    const size_t polled = countRequests(oid, "GetRequest", kNetACommunity);
     for (int i = 0; i < 12; ++i)
         advance(5000);
-    const size_t n = countOf("GetRequest", oid, kNetACommunity) - polled;
+    const size_t n = countRequests(oid, "GetRequest", kNetACommunity) - polled;
     EXPECT_GE(n, 5u);
     EXPECT_LE(n, 7u) << "one poll in 10 s";
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
