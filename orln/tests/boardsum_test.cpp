@@ -84,20 +84,16 @@ TEST_F(BoardSummary, PagesThroughTheBoardsPorts) {
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
 
+// Port 3 of slot 5 counts collisions and errors without packets.
+class BoardSummaryOfQuietPort : public BoardSummary {
+protected:
+    void SetUp() override { startWith("port slot=5 port=3 rate.pkts=0 rate.colls=2 rate.errors=1"); }
+};
+
 // The bars by view: load of 10 Mbit/s, errors and collisions per hundred
 // packets between two polls of the port, collisions without packets 100;
 // ports polled while on another page are measured as soon as they are
 // shown.
-// Port 3 of slot 5 counts collisions and errors without packets.
-class BoardSummaryOfQuietPort : public BoardSummary {
-protected:
-    void SetUp() override {
-        startHost("port slot=5 port=3 rate.pkts=0 rate.colls=2 rate.errors=1");
-        char named[260] = "";
-        GetProfileString("OpenView", "ovinistring", "", named, sizeof named);
-        savedIni = named;
-    }
-};
 
 TEST_F(BoardSummaryOfQuietPort, BarsMeasureEachPortBetweenTwoPolls) {
     HWND status = openSettledStatus();
@@ -141,14 +137,7 @@ TEST_F(BoardSummary, StatesFollowTheDeviceAndASilenceIsToldOnce) {
     DestroyWindow(status);
     polls(2);
     ASSERT_EQ(wintest::childText(w, kState + 1), "ON");
-    ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
-    {
-        const testkit::NoRetries quick;
-        wintest::setSocketPatience(20);
-        polls(10);
-        wintest::restoreSocketPatience();
-    }
-    ASSERT_NE(hub.control("silent off").find("ok"), std::string::npos);
+    silentFor(10);
     EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Reception Failure."});
     ASSERT_TRUE(IsWindow(w));
     EXPECT_NE(hub.set(oidOf("rptrPortMgmtAdminState", ".2.2") + " i 1", kNetACommunity).find("INTEGER: 1"),

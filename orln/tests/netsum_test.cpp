@@ -198,14 +198,7 @@ TEST_F(NetworkSummary, ASilentDeviceIsToldOnce) {
     DestroyWindow(status);
     polls(2);
     ASSERT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
-    {
-        const testkit::NoRetries quick;
-        wintest::setSocketPatience(20);
-        ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
-        polls(12);
-        ASSERT_NE(hub.control("silent off").find("ok"), std::string::npos);
-        wintest::restoreSocketPatience();
-    }
+    silentFor(12);
     std::vector<std::string> summaryBoxes;
     for (const hubwin::RecordedBox& b : wintest::boxes())
         if (b.owner == w)
@@ -252,10 +245,7 @@ protected:
         const std::string include = "include file=shared/repeater4.scenario";
         ASSERT_NE(whole.find(include), std::string::npos);
         whole.replace(whole.find(include), include.size(), shared);
-        startHost({}, whole);
-        char named[260] = "";
-        GetProfileString("OpenView", "ovinistring", "", named, sizeof named);
-        savedIni = named;
+        startWith({}, whole);
     }
 };
 

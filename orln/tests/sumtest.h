@@ -85,11 +85,25 @@ protected:
         if (!savedIni.empty())
             WriteProfileString("OpenView", "ovinistring", savedIni.c_str());
     }
-    void SetUp() override {
-        OrlnTest::SetUp();
+    void SetUp() override { startWith({}); }
+    // The hub plays orln.scenario with `extra` lines after it, or `whole`
+    // in its place (for a fixture's SetUp).
+    void startWith(const std::string& extra, const std::string& whole = {}) {
+        startHost(extra, whole);
         char named[260] = "";
         GetProfileString("OpenView", "ovinistring", "", named, sizeof named);
         savedIni = named;
+    }
+    // The device says nothing for `periods` polls of two seconds (each
+    // request tried once, each socket waited on briefly), then answers
+    // again.
+    void silentFor(int periods) {
+        const testkit::NoRetries quick;
+        wintest::setSocketPatience(20);
+        ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
+        polls(periods);
+        ASSERT_NE(hub.control("silent off").find("ok"), std::string::npos);
+        wintest::restoreSocketPatience();
     }
 
     // The next prompt (an entry box) gets `entry` and OK, or Cancel when

@@ -214,14 +214,7 @@ TEST_F(TimerStatistics, ASilentDeviceIsToldOnce) {
     ASSERT_TRUE(w);
     DestroyWindow(status);
     polls(2);
-    ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
-    {
-        const testkit::NoRetries quick;
-        wintest::setSocketPatience(20);
-        polls(10);
-        wintest::restoreSocketPatience();
-    }
-    ASSERT_NE(hub.control("silent off").find("ok"), std::string::npos);
+    silentFor(10);
     EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Reception Failure."});
     ASSERT_TRUE(IsWindow(w));
     wintest::command(w, kClear);
