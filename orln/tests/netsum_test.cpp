@@ -4,9 +4,6 @@
 // serves.
 #include <handylib.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "sumtest.h"
 
 namespace {
@@ -230,23 +227,7 @@ TEST_F(NetworkSummary, Picture) {
 // read as the slot's first row, and a bar that stays at 0.
 class NetworkSummaryOfForeignBoard : public NetworkSummary {
 protected:
-    void SetUp() override {
-        auto read = [](const std::string& path) {
-            std::ifstream in(path);
-            std::stringstream s;
-            s << in.rdbuf();
-            return s.str();
-        };
-        std::string shared = read(scenarioDir() + "shared/repeater4.scenario");
-        const std::string column = "rptrMgmtBoardMap:boardmap";
-        ASSERT_NE(shared.find(column), std::string::npos);
-        shared.replace(shared.find(column), column.size(), "rptrMgmtBoardMap:=9");
-        std::string whole = read(scenarioDir() + "orln.scenario");
-        const std::string include = "include file=shared/repeater4.scenario";
-        ASSERT_NE(whole.find(include), std::string::npos);
-        whole.replace(whole.find(include), include.size(), shared);
-        startWith({}, whole);
-    }
+    void SetUp() override { startWith({}, scenarioWith({{"rptrMgmtBoardMap:boardmap", "rptrMgmtBoardMap:=9"}})); }
 };
 
 TEST_F(NetworkSummaryOfForeignBoard, ShowsTheChassisSlot) {
@@ -267,3 +248,21 @@ TEST_F(NetworkSummaryOfForeignBoard, ShowsTheChassisSlot) {
 }
 
 } // namespace
+
+// Board names longer than the row's field (255 characters here) are cut
+// to it.
+class NetworkSummaryOfLongNames : public NetworkSummary {
+protected:
+    void SetUp() override {
+        startWith({}, scenarioWith({{"name=\"Net B ports 1-24\"", "name=\"" + std::string(255, 'B') + "\""}}));
+    }
+};
+
+TEST_F(NetworkSummaryOfLongNames, CutsThemToTheField) {
+    HWND status = openSettledStatus();
+    HWND w = openNetwork(status, 1);
+    ASSERT_TRUE(w);
+    polls(3);
+    EXPECT_EQ(wintest::childText(w, kNameCell + 3), std::string(31, 'B'));
+    EXPECT_GT(bar(w, kBar + 3), 0u);
+}

@@ -233,3 +233,22 @@ TEST_F(TimerStatistics, Picture) {
 }
 
 } // namespace
+
+// A device time and date longer than their 8 characters are cut to them.
+class TimerStatisticsOfLongClock : public TimerStatistics {
+protected:
+    void SetUp() override {
+        startWith({}, scenarioWith({{"time:093015,date:122726", "time:" + std::string(40, '1') + ",date:" +
+                                                                     std::string(40, '2')}}));
+    }
+};
+
+TEST_F(TimerStatisticsOfLongClock, CutsItToItsField) {
+    HWND status = openSettledStatus();
+    HWND w = openNetwork(status, 0);
+    ASSERT_TRUE(w);
+    polls(3);
+    const std::string peak = wintest::childText(w, kPeakTime);
+    ASSERT_EQ(peak.rfind("Time of Peak\n", 0), 0u) << peak;
+    EXPECT_LE(peak.size(), std::string("Time of Peak\n").size() + 8 + 1 + 8) << peak;
+}
