@@ -209,14 +209,15 @@ void onCount(HWND hwnd, WPARAM attr, LPARAM value) {
     if (attr == 3) {
         if (flagsOf(hwnd) & kFlagRows)
             return;
-        // Read once: request 1000 repeats the count from here on.
-        STOPREQUEST(classOf(hwnd), kCountRequest);
         if (ports <= kRowsShown) {
             EnableWindow(GetDlgItem(hwnd, kIdPrev), FALSE);
             EnableWindow(GetDlgItem(hwnd, kIdNext), FALSE);
         }
+        // A board of no ports is asked again at the next repetition.
         if (ports == 0)
             return;
+        // Read once: request 1000 repeats the count from here on.
+        STOPREQUEST(classOf(hwnd), kCountRequest);
         if (!createRows(hwnd)) {
             FAULTSHOWID(g_instance, kStrCantCreateChild, hwnd);
             DestroyWindow(hwnd);

@@ -158,3 +158,40 @@ TEST_F(BoardSummary, Picture) {
 }
 
 } // namespace
+
+// Port counts the agent gives that the board's page does not fit: a
+// board of none shows no rows and pages nowhere; one of 200 pages through
+// every port, its history as long as its count.
+class BoardSummaryOfOddCounts : public BoardSummary {
+protected:
+    void SetUp() override {
+        startWith({}, scenarioWith({{"name=\"Unattached ports 1-8\" ports=8", "name=\"Unattached ports 1-8\" ports=0"},
+                                    {"name=\"Net C ports 1-32\" ports=32", "name=\"Net C ports 1-32\" ports=200"}}));
+    }
+};
+
+TEST_F(BoardSummaryOfOddCounts, PagesOnlyThroughPortsThatExist) {
+    HWND status = openSettledStatus();
+    HWND none = openBoard(status, 7);
+    ASSERT_TRUE(none);
+    polls(2);
+    EXPECT_TRUE(shownRows(none).empty());
+    EXPECT_FALSE(GetDlgItem(none, kNumber)) << "no rows are made";
+    EXPECT_FALSE(wintest::enabled(GetDlgItem(none, kPrev)));
+    EXPECT_FALSE(wintest::enabled(GetDlgItem(none, kNext)));
+    DestroyWindow(none);
+    HWND many = openBoard(status, 5);
+    ASSERT_TRUE(many);
+    polls(2);
+    int pages = 1;
+    while (wintest::enabled(GetDlgItem(many, kNext))) {
+        wintest::command(many, kNext);
+        ++pages;
+    }
+    EXPECT_EQ(pages, 17);
+    EXPECT_EQ(shownRows(many).size(), 8u);
+    EXPECT_EQ(wintest::childText(many, kNumber), "193");
+    polls(6);
+    EXPECT_GT(bar(many, kBar), 0u) << "port 193 measured";
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
