@@ -16,7 +16,6 @@ ORLN_DEFAULT_PROC(OLPIEGRAPHWNDPROC)
 ORLN_DEFAULT_PROC(OLBRSTATUSPROC)
 ORLN_DEFAULT_PROC(OLCHASSISWNDPROC)
 ORLN_DEFAULT_PROC(OLUPSWNDPROC)
-ORLN_DEFAULT_PROC(OLREDUNDANCYPROC)
 ORLN_DEFAULT_PROC(OLFPREDUNDANCYWNDPROC)
 ORLN_DEFAULT_PROC(SPECIALDBWINDPROC)
 
@@ -35,7 +34,6 @@ bool RegisterBridgeStatusClass(HINSTANCE i) { return RegisterLibraryClass(i, kBr
 bool RegisterPerfGraphClass(HINSTANCE i) { return RegisterLibraryClass(i, kPerfGraphClass, OLPERFGRAPHWNDPROC, 28); }
 bool RegisterPieGraphClass(HINSTANCE i) { return RegisterLibraryClass(i, kPieGraphClass, OLPIEGRAPHWNDPROC, 24); }
 bool RegisterTrapsClass(HINSTANCE i) { return RegisterLibraryClass(i, kTrapsClass, OLTRAPWNDPROC, 12); }
-bool RegisterRedundancyClass(HINSTANCE i) { return RegisterLibraryClass(i, kRedundancyClass, OLREDUNDANCYPROC, 38); }
 bool RegisterChassisClass(HINSTANCE i) { return RegisterLibraryClass(i, kChassisClass, OLCHASSISWNDPROC, 8); }
 bool RegisterFpRedundancyClass(HINSTANCE i) {
     return RegisterLibraryClass(i, kFpRedundancyClass, OLFPREDUNDANCYWNDPROC, 8);
@@ -46,7 +44,6 @@ HWND OlBridgeStatusCreate(HWND, int, int, WORD, const DWORD FAR*) { return 0; }
 HWND CreatePerformanceGraphWindow(HINSTANCE, HWND, int, int, WORD, WORD, WORD, WORD, WORD, const DWORD FAR*) {
     return 0;
 }
-HWND OlRedundancyCreate(HINSTANCE, HWND, int, int, WORD, const DWORD FAR*) { return 0; }
 HWND OlFPRedundancyCreate(HWND, int, int, WORD, const DWORD FAR*) { return 0; }
 HWND OlTrapSelectionCreate(HWND, HINSTANCE, int, int, WORD, WORD, WORD, WORD, WORD, const DWORD FAR*) { return 0; }
 HWND OlChassisCreate(HWND, HINSTANCE, int, int, WORD, const DWORD FAR*) { return 0; }

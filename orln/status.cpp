@@ -144,9 +144,13 @@ void onMenuCommand(HWND hwnd, WORD command) {
         showOpened(hwnd, CreateNetworkSummaryWindow(hwnd, inst, 20 + 20 * n, 20, WORD(3 + n), agent.ip()));
         return;
     }
+    case 746: case 747: case 748:
+        // The redundancy window shows itself.
+        OlRedundancyCreate(inst, hwnd, 0, 0, WORD(3 + command - 746), agent.ip());
+        return;
     default:
-        // The bridge, redundancy, front panel redundancy
-        // and trap windows are ORLN's later windows: nothing opens yet.
+        // The bridge, front panel redundancy and trap windows are ORLN's
+        // later windows: nothing opens yet.
         return;
     }
 }
