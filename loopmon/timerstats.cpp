@@ -9,6 +9,7 @@
 #include <handylib.h>
 #include <pollreq.h>
 #include <qvalink.h>
+#include <timerwin.h>
 #include <title.h>
 #include <widglib.h>
 
@@ -58,8 +59,6 @@ constexpr UINT kRingComplete = 3054, kRingEnd = 3055, kRingValue = 3056;
 constexpr UINT kStationComplete = 3066, kStationEnd = 3067, kStationValue = 3068;
 constexpr UINT kSetDone = 3059, kSetFailed = 3060;
 constexpr uint16_t kRingRequest = 1, kStationRequest = 2;
-// The longest interval a request's 16-bit period can carry.
-constexpr long kLongestInterval = 32767;
 
 // The block of the first and the last sample, in this order.
 struct TimerStatsSample {
@@ -121,17 +120,6 @@ const Control kStationControls[] = {
     {kAddress, "helvtext", 0, "", 177, 55, 100, 14, kRightAligned},
 };
 
-struct Bar {
-    int id;
-    int x, y;
-    COLORREF colour;
-};
-constexpr COLORREF kGreen = 0x0000FF00, kBlue = 0x00FF0000, kMagenta = 0x00FF00FF;
-const Bar kBars[] = {
-    {1, 73, 74, kGreen},  {2, 73, 87, kBlue},  {3, 73, 100, kMagenta}, {4, 73, 116, kGreen}, {5, 73, 129, kBlue},
-    {6, 73, 142, kMagenta}, {7, 73, 158, kGreen}, {8, 73, 171, kBlue}, {9, 73, 184, kMagenta},
-};
-
 bool createControls(HWND hwnd, const Control* table, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const Control& c = table[i];
@@ -145,21 +133,11 @@ bool createControls(HWND hwnd, const Control* table, size_t count) {
     return true;
 }
 
-void setStartNow(HWND hwnd) {
-    char date[9], time[9];
-    SetDlgItemText(hwnd, kStartDate, HANDYDATENOW(date));
-    SetDlgItemText(hwnd, kStartTime, HANDYTIMENOW(time));
-}
-
 bool createAllControls(HWND hwnd, WORD kind) {
     if (!createControls(hwnd, kCommonControls, sizeof kCommonControls / sizeof kCommonControls[0]))
         return false;
-    for (const Bar& b : kBars) {
-        HWND bar = WIDGCREATEBAR(Instance(), hwnd, WORD(b.id), b.x, b.y, 174, 13, 0x00000021, b.colour);
-        if (!bar)
-            return false;
-        WIDGBARSETRANGE(bar, 0, 100);
-    }
+    if (!devwin::CreateTimerBars(hwnd, Instance()))
+        return false;
     if (!WIDGCREATEPOPBUTTON(Instance(), hwnd, "poptime", kPopTime, 174, 220, 18, 18))
         return false;
     if (kind == kStationKind) {
@@ -169,7 +147,7 @@ bool createAllControls(HWND hwnd, WORD kind) {
     }
     char text[9];
     SetDlgItemText(hwnd, kInterval, HANDYSECONDSTOTEXT(DWORD(GetWindowLong(hwnd, kIntervalLong)), text));
-    setStartNow(hwnd);
+    devwin::ShowTimerStart(hwnd, kStartDate, kStartTime);
     return true;
 }
 
@@ -181,19 +159,6 @@ void stationInstance(HWND hwnd, uint32_t subids[6]) {
         subids[2 * i] = w & 0xFF;
         subids[2 * i + 1] = w >> 8;
     }
-}
-
-// The interval the platform's ini gives: at least 1 second, and no more
-// than a request's period can carry.
-long intervalFromIni() {
-    char ini[129] = "";
-    GetProfileString("OpenView", "ovinistring", " ", ini, 128);
-    long seconds = long(GetPrivateProfileInt("OpenView", "BackgroundInterval", 1, ini));
-    if (seconds < 1)
-        seconds = 1;
-    if (seconds > kLongestInterval)
-        seconds = kLongestInterval;
-    return seconds;
 }
 
 void startRequest(HWND hwnd) {
@@ -309,8 +274,7 @@ void onComplete(HWND hwnd) {
         }
         WIDGBARSETVALUE(GetDlgItem(hwnd, 2 + 3 * r), WIDGDIVMUL(rows[r].v - rows[r].s, dStart, interval));
     }
-    for (int r = 0; r < 3; ++r)
-        WIDGBARTRIOSCALE(hwnd, WORD(1 + 3 * r), WORD(2 + 3 * r), WORD(3 + 3 * r));
+    devwin::ScaleTimerBars(hwnd);
     b.lastTick = now;
     b.lastFrames = s.frames;
     b.lastErrors = s.errors;
@@ -324,14 +288,7 @@ void clear(HWND hwnd) {
         return;
     }
     std::memset(block.row, 0, sizeof *block.row);
-    for (int id = 1; id <= 9; ++id) {
-        HWND bar = GetDlgItem(hwnd, id);
-        WIDGBARSETRANGE(bar, 0, 0);
-        WIDGBARSETVALUE(bar, 0);
-    }
-    setStartNow(hwnd);
-    for (int r = 0; r < 3; ++r)
-        SetDlgItemText(hwnd, kPeakTimeFirst + r, " ");
+    devwin::ClearTimerBars(hwnd, kPeakTimeFirst, kStartDate, kStartTime);
 }
 
 void newInterval(HWND hwnd) {
@@ -342,7 +299,7 @@ void newInterval(HWND hwnd) {
     // An interval the request's period cannot carry is refused, and the
     // running one stays.
     const DWORD seconds = HANDYTEXTTOSECONDS(text);
-    if (seconds < 1 || seconds > DWORD(kLongestInterval)) {
+    if (seconds < 1 || seconds > DWORD(devwin::kLongestTimerInterval)) {
         MessageBox(hwnd, "The interval must be from 1 second to 9:06:07.", "Timer Interval", MB_OK);
         return;
     }
@@ -363,27 +320,6 @@ void rename(HWND hwnd) {
     stationInstance(hwnd, subids);
     SET(cls, hwnd, "tRingMgmtStnName", uint16_t(HANDYSTRLEN(name)), reinterpret_cast<uintptr_t>(name), 6, subids,
         kSetDone, kSetFailed);
-}
-
-void paint(HWND hwnd) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    const RECT frames[] = {{60, 200, 118, 250}, {73, 73, 249, 114}, {73, 115, 249, 156}, {73, 157, 249, 198},
-                           {1, 73, 73, 114},    {1, 115, 73, 156},  {1, 157, 73, 198}};
-    for (const RECT& r : frames)
-        FrameRect(dc, &r, black);
-    const struct {
-        RECT r;
-        COLORREF colour;
-    } legend[] = {{{2, 202, 14, 212}, kGreen}, {{2, 218, 14, 228}, kBlue}, {{2, 234, 14, 244}, kMagenta}};
-    for (const auto& l : legend) {
-        HBRUSH brush = CreateSolidBrush(l.colour);
-        FillRect(dc, &l.r, brush ? brush : black);
-        if (brush)
-            DeleteObject(brush);
-    }
-    EndPaint(hwnd, &ps);
 }
 
 void onEnd(HWND hwnd, WPARAM wParam, LPARAM lParam) {
@@ -457,7 +393,7 @@ HWND LOOPMON_TIMERSTATSCREATE(WORD, HWND caller, int x, int y, MacAddress statio
 LRESULT CALLBACK LOOPMON_TIMERSTATSWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_CREATE:
-        SetWindowLong(hwnd, kIntervalLong, intervalFromIni());
+        SetWindowLong(hwnd, kIntervalLong, devwin::TimerIntervalFromIni());
         SetWindowWord(hwnd, kBlockWord, 0);
         SetWindowWord(hwnd, 4, 0);
         return 0;
@@ -468,7 +404,7 @@ LRESULT CALLBACK LOOPMON_TIMERSTATSWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, L
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }
     case WM_PAINT:
-        paint(hwnd);
+        devwin::PaintTimerFrames(hwnd);
         return 0;
     case WM_SHOWWINDOW:
         if (wParam)

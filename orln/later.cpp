@@ -10,10 +10,7 @@
     }
 
 extern "C" {
-ORLN_DEFAULT_PROC(OLTIMERSTATSWNDPROC)
 ORLN_DEFAULT_PROC(OLTRAPWNDPROC)
-ORLN_DEFAULT_PROC(OLSUMMARYSTATSPROC)
-ORLN_DEFAULT_PROC(OLBOARDSUMMARYSTATSPROC)
 ORLN_DEFAULT_PROC(OLCHASSISWNDPROC)
 ORLN_DEFAULT_PROC(OLUPSWNDPROC)
 ORLN_DEFAULT_PROC(OLFPREDUNDANCYWNDPROC)
@@ -28,11 +25,6 @@ HWND FAR PASCAL SPECIALDBCREATE(HWND, WORD, const DWORD FAR*, WORD) { return 0; 
 
 namespace orln {
 
-bool RegisterSummaryStatsClass(HINSTANCE i) { return RegisterLibraryClass(i, kSummaryStatsClass, OLSUMMARYSTATSPROC, 26); }
-bool RegisterBoardSummaryClass(HINSTANCE i) {
-    return RegisterLibraryClass(i, kBoardSummaryClass, OLBOARDSUMMARYSTATSPROC, 26);
-}
-bool RegisterTimerStatsClass(HINSTANCE i) { return RegisterLibraryClass(i, kTimerStatsClass, OLTIMERSTATSWNDPROC, 26); }
 bool RegisterTrapsClass(HINSTANCE i) { return RegisterLibraryClass(i, kTrapsClass, OLTRAPWNDPROC, 12); }
 bool RegisterChassisClass(HINSTANCE i) { return RegisterLibraryClass(i, kChassisClass, OLCHASSISWNDPROC, 8); }
 bool RegisterFpRedundancyClass(HINSTANCE i) {
@@ -40,9 +32,6 @@ bool RegisterFpRedundancyClass(HINSTANCE i) {
 }
 bool RegisterUpsClass(HINSTANCE i) { return RegisterLibraryClass(i, kUpsClass, OLUPSWNDPROC, 6); }
 
-HWND CreateTimerStatisticsWindow(HINSTANCE, HWND, int, int, WORD, WORD, WORD, WORD, const DWORD FAR*) { return 0; }
-HWND CreateNetworkSummaryWindow(HWND, HINSTANCE, int, int, WORD, const DWORD FAR*) { return 0; }
-HWND CreateBoardSummaryWindow(HWND, HINSTANCE, int, int, WORD, WORD, const DWORD FAR*) { return 0; }
 HWND OlFPRedundancyCreate(HWND, int, int, WORD, const DWORD FAR*) { return 0; }
 HWND OlTrapSelectionCreate(HWND, HINSTANCE, int, int, WORD, WORD, WORD, WORD, WORD, const DWORD FAR*) { return 0; }
 HWND OlChassisCreate(HWND, HINSTANCE, int, int, WORD, const DWORD FAR*) { return 0; }

@@ -134,6 +134,17 @@ void onMenuCommand(HWND hwnd, WORD command) {
     case 743: case 744: case 745:
         AskLockOrUnlock(hwnd, WORD(3 + command - 743));
         return;
+    case 728: case 729: case 730: {
+        const int n = command - 728;
+        showOpened(hwnd, CreateTimerStatisticsWindow(inst, hwnd, 20 + 20 * n, 20, WORD(1 + n), 0, 0, WORD(3 + n),
+                                                     agent.ip()));
+        return;
+    }
+    case 734: case 735: case 736: {
+        const int n = command - 734;
+        showOpened(hwnd, CreateNetworkSummaryWindow(hwnd, inst, 20 + 20 * n, 20, WORD(3 + n), agent.ip()));
+        return;
+    }
     case 746: case 747: case 748:
         // The redundancy window shows itself.
         OlRedundancyCreate(inst, hwnd, 0, 0, WORD(3 + command - 746), agent.ip());
@@ -142,8 +153,8 @@ void onMenuCommand(HWND hwnd, WORD command) {
         showOpened(hwnd, OlBridgeStatusCreate(hwnd, 20, 20, TITLEGETWORD(bannerOf(hwnd)), agent.ip()));
         return;
     default:
-        // The bridge, timer, summary, front panel redundancy and trap
-        // windows are ORLN's later windows: nothing opens yet.
+        // The front panel redundancy and trap windows are ORLN's later
+        // windows: nothing opens yet.
         return;
     }
 }
@@ -206,6 +217,15 @@ void onBoardItem(HWND hwnd, WORD item, WORD p, WORD s) {
         if (g_kvar4AlarmCreate)
             showOpened(hwnd, g_kvar4AlarmCreate(hwnd, inst, 20, 20, s, 0, 1, n, agent.ip(), "ORLN Board"));
         break;
+    case 202:
+        showOpened(hwnd, CreateTimerStatisticsWindow(inst, hwnd, 20, 20, s, 0, 1, n, agent.ip()));
+        break;
+    case 203:
+        showOpened(hwnd, CreateBoardSummaryWindow(hwnd, inst, 20, 20, s, n, agent.ip()));
+        break;
+    case 210:
+        showOpened(hwnd, CreateTimerStatisticsWindow(inst, hwnd, 30, 30, s, p, 2, n, agent.ip()));
+        break;
     case 205:
         AskBoardName(hwnd, s);
         break;
@@ -255,7 +275,7 @@ void onBoardItem(HWND hwnd, WORD item, WORD p, WORD s) {
         break;
     default:
         // The bridge board's other items are the bridge status window's
-        // commands; 202, 203, 210, 244, 759, 760 open ORLN's later windows.
+        // commands; 759 and 760 open ORLN's later windows.
         if (s == 1)
             OlBridgePortCommand(hwnd, item, kLongCommClass, kIdBanner);
         break;

@@ -36,8 +36,9 @@ struct PollRequestDef {
 // instance at all (count 0, no subidentifiers) leaves the request's
 // instance as it is: the next step of a walk goes on from its row. Answers
 // STARTREQUEST's result: 0 when the request could be neither started nor
-// defined.
+// defined. The qualifier goes with the instance (3: an instance ending in
+// the arc 0 is read as the first row under the arcs before it).
 uint16_t StartPollRequest(CommClass cls, HWND receiver, const PollRequestDef& def, uint16_t count,
-                          const uint32_t* subids, uint16_t next, const char* community);
+                          const uint32_t* subids, uint16_t next, const char* community, uint32_t qualifier = 0);
 
 } // namespace devwin

@@ -179,6 +179,23 @@ protected:
             ASSERT_TRUE(hubwin::saveWindowPng(hwnd, std::string(docs) + "/" + name));
     }
 
+    // How many requests named an object (a dotted prefix), optionally with
+    // a type and a community.
+    size_t countRequests(const std::string& prefix, const std::string& type = {},
+                         const std::string& community = {}) const {
+        size_t n = 0;
+        for (const Pdu& p : requests()) {
+            if ((!type.empty() && p.type != type) || (!community.empty() && p.community != community))
+                continue;
+            for (const std::string& oid : p.oids)
+                if (oid.rfind(prefix, 0) == 0) {
+                    ++n;
+                    break;
+                }
+        }
+        return n;
+    }
+
     wintest::Session session;
     hubsim::HubsimProcess hub;
     testkit::DeviceEnvironment env;

@@ -36,22 +36,6 @@ protected:
         torv::shownBoard(GetDlgItem(w, slot - 1), b);
         return b;
     }
-    // How many requests named an object (a dotted prefix), optionally with
-    // a type and a community.
-    size_t countRequests(const std::string& prefix, const std::string& type = {},
-                         const std::string& community = {}) const {
-        size_t n = 0;
-        for (const Pdu& p : requests()) {
-            if ((!type.empty() && p.type != type) || (!community.empty() && p.community != community))
-                continue;
-            for (const std::string& oid : p.oids)
-                if (oid.rfind(prefix, 0) == 0) {
-                    ++n;
-                    break;
-                }
-        }
-        return n;
-    }
     // A board item as the board control sends it: port index p from 0.
     void boardItem(HWND w, WORD item, WORD slot, WORD port = 0) {
         wintest::send(w, TORVM_MENUCOMMAND, item, MAKELPARAM(port, slot));
@@ -358,9 +342,9 @@ TEST_F(StatusWindow, MenusOpenKvar4AndTheSystemGroupAndLaterWindowsNothing) {
     const size_t opened = wintest::topLevelWindows().size();
     EXPECT_EQ(opened, before + 3);
     // ORLN's own windows of later work open nothing yet.
-    for (WORD c : {728, 734, 754, 755})
+    for (WORD c : {754, 755})
         wintest::menuCommand(w, c);
-    for (WORD item : {202, 203, 210, 759})
+    for (WORD item : {759})
         boardItem(w, item, 2);
     wintest::pumpUntilIdle();
     EXPECT_EQ(wintest::topLevelWindows().size(), opened);

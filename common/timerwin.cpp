@@ -1,0 +1,77 @@
+#include "timerwin.h"
+
+#include <handylib.h>
+#include <widglib.h>
+
+namespace devwin {
+
+namespace {
+constexpr COLORREF kTrio[3] = {0x00FF00, 0xFF0000, 0xFF00FF};  // green, blue, magenta
+constexpr int kRowY[3] = {74, 116, 158};
+} // namespace
+
+long TimerIntervalFromIni() {
+    char ini[129] = "";
+    GetProfileString("OpenView", "ovinistring", " ", ini, 128);
+    long seconds = long(GetPrivateProfileInt("OpenView", "BackgroundInterval", 1, ini));
+    if (seconds < 1)
+        seconds = 1;
+    if (seconds > kLongestTimerInterval)
+        seconds = kLongestTimerInterval;
+    return seconds;
+}
+
+bool CreateTimerBars(HWND hwnd, HINSTANCE instance) {
+    for (int row = 0; row < 3; ++row)
+        for (int k = 0; k < 3; ++k) {
+            HWND bar = WIDGCREATEBAR(instance, hwnd, WORD(1 + 3 * row + k), 73, kRowY[row] + 13 * k, 174, 13,
+                                     0x00000021, kTrio[k]);
+            if (!bar)
+                return false;
+            WIDGBARSETRANGE(bar, 0, 100);
+        }
+    return true;
+}
+
+void ScaleTimerBars(HWND hwnd) {
+    for (int row = 0; row < 3; ++row)
+        WIDGBARTRIOSCALE(hwnd, WORD(1 + 3 * row), WORD(2 + 3 * row), WORD(3 + 3 * row));
+}
+
+void ShowTimerStart(HWND hwnd, int startDateId, int startTimeId) {
+    char date[9], time[9];
+    SetDlgItemText(hwnd, startDateId, HANDYDATENOW(date));
+    SetDlgItemText(hwnd, startTimeId, HANDYTIMENOW(time));
+}
+
+void ClearTimerBars(HWND hwnd, int firstPeakCell, int startDateId, int startTimeId) {
+    for (int id = 1; id <= 9; ++id) {
+        HWND bar = GetDlgItem(hwnd, id);
+        WIDGBARSETRANGE(bar, 0, 0);
+        WIDGBARSETVALUE(bar, 0);
+    }
+    ShowTimerStart(hwnd, startDateId, startTimeId);
+    for (int row = 0; row < 3; ++row)
+        SetDlgItemText(hwnd, firstPeakCell + row, " ");
+}
+
+void PaintTimerFrames(HWND hwnd) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    static const RECT kFrames[] = {{60, 200, 118, 250}, {73, 73, 249, 114}, {73, 115, 249, 156}, {73, 157, 249, 198},
+                                   {1, 73, 73, 114},    {1, 115, 73, 156},  {1, 157, 73, 198}};
+    for (const RECT& r : kFrames)
+        FrameRect(dc, &r, black);
+    static const RECT kLegend[3] = {{2, 202, 14, 212}, {2, 218, 14, 228}, {2, 234, 14, 244}};
+    for (int k = 0; k < 3; ++k) {
+        // The black stock brush stands in when a brush cannot be made.
+        HBRUSH brush = CreateSolidBrush(kTrio[k]);
+        FillRect(dc, &kLegend[k], brush ? brush : black);
+        if (brush)
+            DeleteObject(brush);
+    }
+    EndPaint(hwnd, &ps);
+}
+
+} // namespace devwin
