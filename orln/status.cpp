@@ -167,8 +167,13 @@ void onButton(HWND hwnd, int id) {
         HANDYTRACKMENU(inst, GetDlgItem(hwnd, id), hwnd, kMenus[id - kIdNetA]);
         break;
     }
+    case kIdChassis:
+        showOpened(hwnd, OlChassisCreate(hwnd, inst, 70, 20, kDeviceCommunity, agentOf(hwnd).ip()));
+        break;
+    case kIdUps:
+        showOpened(hwnd, OlUpsCreate(hwnd, inst, 20, 20, kDeviceCommunity, agentOf(hwnd).ip()));
+        break;
     default:
-        // Chassis and UPS open ORLN's later windows.
         break;
     }
 }
