@@ -11,7 +11,6 @@
 
 extern "C" {
 ORLN_DEFAULT_PROC(OLTIMERSTATSWNDPROC)
-ORLN_DEFAULT_PROC(OLTRAPWNDPROC)
 ORLN_DEFAULT_PROC(OLPERFGRAPHWNDPROC)
 ORLN_DEFAULT_PROC(OLPIEGRAPHWNDPROC)
 ORLN_DEFAULT_PROC(OLBRSTATUSPROC)
@@ -57,7 +56,6 @@ HWND CreatePerformanceGraphWindow(HINSTANCE, HWND, int, int, WORD, WORD, WORD, W
 }
 HWND OlRedundancyCreate(HINSTANCE, HWND, int, int, WORD, const DWORD FAR*) { return 0; }
 HWND OlFPRedundancyCreate(HWND, int, int, WORD, const DWORD FAR*) { return 0; }
-HWND OlTrapSelectionCreate(HWND, HINSTANCE, int, int, WORD, WORD, WORD, WORD, WORD, const DWORD FAR*) { return 0; }
 void OlBridgePortCommand(HWND, WORD, int, int) {}
 bool AskBusConnection(HINSTANCE, HWND, BusConnection FAR*) { return false; }
 

@@ -133,6 +133,11 @@ void onMenuCommand(HWND hwnd, WORD command) {
     case 743: case 744: case 745:
         AskLockOrUnlock(hwnd, WORD(3 + command - 743));
         return;
+    case 755: case 756: case 757: case 758: {
+        const WORD index = command == 755 ? 0 : WORD(3 + command - 756);
+        showOpened(hwnd, OlTrapSelectionCreate(hwnd, inst, 60, 20, 0, 0, 0, 0, index, agent.ip()));
+        return;
+    }
     default:
         // The bridge, timer, summary, redundancy, front panel redundancy
         // and trap windows are ORLN's later windows: nothing opens yet.
@@ -236,6 +241,12 @@ void onBoardItem(HWND hwnd, WORD item, WORD p, WORD s) {
     case 240:
         showVqmType(hwnd, s);
         break;
+    case 759:
+        showOpened(hwnd, OlTrapSelectionCreate(hwnd, inst, 20, 20, s, 0, 0, 1, n, agent.ip()));
+        break;
+    case 760:
+        showOpened(hwnd, OlTrapSelectionCreate(hwnd, inst, 30, 30, s, p, 0, 2, n, agent.ip()));
+        break;
     case 245:
     case 246:
         SetBridgePortEnable(hwnd, WORD(p + 1), item == 245 ? 2 : 1);
@@ -244,7 +255,7 @@ void onBoardItem(HWND hwnd, WORD item, WORD p, WORD s) {
         AskPortType(hwnd, s, WORD(p + 1));
         break;
     default:
-        // 100 (bus connection), 202, 203, 210, 244, 759, 760 and the bridge
+        // 100 (bus connection), 202, 203, 210, 244 and the bridge
         // port commands open ORLN's later windows: nothing yet.
         break;
     }

@@ -22,6 +22,10 @@ protected:
         HWND status = openStatus();
         if (!status)
             return 0;
+        // The board walk tells the status window each board's network.
+        if (board)
+            for (int i = 0; i < 6; ++i)
+                advance(500);
         if (board)
             wintest::send(status, orln::kMsgTorvMenuCommand, WPARAM(id), MAKELPARAM(portIndex, board));
         else
