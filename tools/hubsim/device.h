@@ -156,7 +156,10 @@ struct TableDecl {
     uint32_t family = 0;
     // ADDRESS: one row per source address of each port; STATION: one row
     // per station on a ring, at its MAC address's six arcs.
-    enum Rows { DEVICE, BOARD, PORT, ADDRESS, STATION } rows = DEVICE;
+    // LIST: one row per item of a device state that holds a list (items
+    // joined by '|'), at the item's place from 1.
+    enum Rows { DEVICE, BOARD, PORT, ADDRESS, STATION, LIST } rows = DEVICE;
+    std::string list;  // LIST: the device state
     std::vector<std::string> index;  // slot, board, port, network, number
     // Device rows: the one row's instance (index==ARCS or index==MAC), 0
     // when not given.

@@ -375,7 +375,7 @@ bool Device::loadTable(const ScenarioItem& item, ItemReader& r) {
     t.line = item.line;
     std::string family, rows = "device", index, columns, boards;
     if (!r.text("entry", t.entry) || !r.text("family", family) || !r.text("rows", rows) || !r.text("index", index) ||
-        !r.text("columns", columns) || !r.text("boards", boards))
+        !r.text("columns", columns) || !r.text("boards", boards) || !r.text("list", t.list))
         return false;
     if (!boards.empty() && boards != "any")
         return r.fail("boards= is any (every board of the chassis, whatever its family) or not given");
@@ -396,12 +396,18 @@ bool Device::loadTable(const ScenarioItem& item, ItemReader& r) {
         t.rows = TableDecl::ADDRESS;
     else if (rows == "station")
         t.rows = TableDecl::STATION;
+    else if (rows == "list")
+        t.rows = TableDecl::LIST;
     else
-        return r.fail("rows must be device, board, port, address or station");
+        return r.fail("rows must be device, board, port, address, station or list");
+    if ((t.rows == TableDecl::LIST) != !t.list.empty() || (!t.list.empty() && !findState(f->deviceState, t.list)))
+        return r.fail("list rows, and only they, need list= naming a device state of the family");
+    if (t.rows == TableDecl::LIST && !index.empty())
+        return r.fail("list rows stand at their place from 1: no index=");
     const bool portRows = t.rows == TableDecl::PORT || t.rows == TableDecl::ADDRESS;
     if (t.rows == TableDecl::STATION && !index.empty())
         return r.fail("station rows stand at the station's MAC address: no index=");
-    if (index.empty() && t.rows != TableDecl::STATION)
+    if (index.empty() && t.rows != TableDecl::STATION && t.rows != TableDecl::LIST)
         index = t.rows == TableDecl::DEVICE  ? ""
                 : t.rows == TableDecl::BOARD ? "slot"
                 : t.rows == TableDecl::PORT  ? "slot,port"
@@ -458,6 +464,13 @@ bool Device::loadTable(const ScenarioItem& item, ItemReader& r) {
             ok = findState(states, source.substr(6)) != nullptr;
         else if (source == "boardmap" || source == "slotmap")
             ok = t.rows == TableDecl::DEVICE;
+        else if (source.rfind("count.", 0) == 0 || source.rfind("append.", 0) == 0 ||
+                 source.rfind("remove.", 0) == 0)
+            // A list state's number of items, and the actions that add an
+            // item at its end and take one out.
+            ok = t.rows == TableDecl::DEVICE && findState(states, source.substr(source.find('.') + 1)) != nullptr;
+        else if (t.rows == TableDecl::LIST)
+            ok = ok || source == "number" || source == "item";
         else if (source.rfind("counter.", 0) == 0)
             ok = std::find(f->counters.begin(), f->counters.end(), source.substr(8)) != f->counters.end();
         else if (t.rows == TableDecl::STATION)
