@@ -133,14 +133,17 @@ void onMenuCommand(HWND hwnd, WORD command) {
     case 743: case 744: case 745:
         AskLockOrUnlock(hwnd, WORD(3 + command - 743));
         return;
+    case 754:
+        showOpened(hwnd, OlFPRedundancyCreate(hwnd, 60, 30, kDeviceCommunity, agent.ip()));
+        return;
     case 755: case 756: case 757: case 758: {
         const WORD index = command == 755 ? 0 : WORD(3 + command - 756);
         showOpened(hwnd, OlTrapSelectionCreate(hwnd, inst, 60, 20, 0, 0, 0, 0, index, agent.ip()));
         return;
     }
     default:
-        // The bridge, timer, summary, redundancy, front panel redundancy
-        // and trap windows are ORLN's later windows: nothing opens yet.
+        // The bridge, timer, summary and redundancy windows are ORLN's
+        // later windows: nothing opens yet.
         return;
     }
 }
