@@ -344,3 +344,49 @@ TEST_F(UpsWindow, AModelTheAgentRefusesIsToldAndNothingPolls) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace orlntest;
+
+// Every command of the status window that opens one of these windows opens
+// it, shown, with the Part's caption.
+class StatusOpensModuleWindows : public OrlnTest {};
+
+TEST_F(StatusOpensModuleWindows, EachCommandOpensItsWindowShown) {
+    HWND status = openStatus();
+    for (int i = 0; i < 6; ++i)
+        advance(500);
+    struct Opens {
+        int id;
+        bool board;  // a board control's item (slot 4, port index 0)
+        const char* cls;
+        const char* caption;
+    };
+    const Opens opens[] = {
+        {orln::kIdChassis, false, "olchasis", "Chassis"},
+        {orln::kIdUps, false, "olups", "UPS"},
+        {754, false, "OrlnFPRedundancy", "Front Panel Redundancy"},
+        {755, false, "oltraps", "ORLN Device Trap Selection"},
+        {756, false, "oltraps", "ORLN Net A Trap Selection"},
+        {757, false, "oltraps", "ORLN Net B Trap Selection"},
+        {758, false, "oltraps", "ORLN Net C Trap Selection"},
+        {759, true, "oltraps", "ORLN Board Trap Selection"},
+        {760, true, "oltraps", "ORLN Port Trap Selection"},
+    };
+    for (const Opens& o : opens) {
+        if (o.board)
+            wintest::send(status, orln::kMsgTorvMenuCommand, WPARAM(o.id), MAKELPARAM(0, 4));
+        else
+            wintest::command(status, o.id);
+        wintest::pumpUntilIdle();
+        HWND w = wintest::findVisibleCaption(o.caption);
+        ASSERT_TRUE(w) << o.caption;
+        EXPECT_EQ(wintest::className(w), o.cls);
+        DestroyWindow(w);
+        wintest::pumpUntilIdle();
+    }
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
+} // namespace
