@@ -260,11 +260,8 @@ HWND OlChassisCreate(HWND opener, HINSTANCE instance, int x, int y, WORD communi
         return FailWindowCreate(0, kCaption, 0);
     SetWindowWord(hwnd, kChassisWordIndex, communityIndex);
     // One reference for the window (a second call would change nothing).
-    uint16_t result = QVLNEWWNDREFERENCE(hwnd, opener);
-    if (result != QVL_OK)
-        return FailWindowCreate(hwnd, kCaption, result);
-    char community[kCommunitySize] = {};
-    result = QVLGETCMTYNAME(hwnd, communityIndex, community);
+    char community[kCommunitySize] = {}, device[kCommunitySize] = {};
+    const uint16_t result = ChainWindow(hwnd, opener, communityIndex, community, device);
     if (result != QVL_OK)
         return FailWindowCreate(hwnd, kCaption, result);
     if (!TITLECREATEDEVICE(g_instance, hwnd, 0, 0, 0, kChassisBanner, ip, 0, community, "sysName") ||

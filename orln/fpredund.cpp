@@ -287,11 +287,7 @@ HWND OlFPRedundancyCreate(HWND opener, int x, int y, WORD communityIndex, const 
     if (!hwnd)
         return 0;
     char community[kCommunitySize] = {}, device[kCommunitySize] = {};
-    uint16_t result = QVLNEWWNDREFERENCE(hwnd, opener);
-    if (result == QVL_OK)
-        result = QVLGETCMTYNAME(hwnd, communityIndex, community);
-    if (result == QVL_OK)
-        result = QVLGETCMTYNAME(hwnd, kDeviceCommunity, device);
+    const uint16_t result = ChainWindow(hwnd, opener, communityIndex, community, device);
     if (result != QVL_OK)
         return FailWindowCreate(hwnd, kCaption, result);
     if (!TITLECREATEDEVICE(g_instance, hwnd, 0, 5, 2, kFpBanner, ip, 0, device, "sysName") ||

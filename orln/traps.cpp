@@ -200,11 +200,7 @@ HWND OlTrapSelectionCreate(HWND opener, HINSTANCE instance, int x, int y, WORD b
     SetWindowWord(hwnd, kTrapWordPort, WORD(port + 1));
     SetWindowWord(hwnd, kTrapWordIndex, communityIndex);
     char request[kCommunitySize] = {}, device[kCommunitySize] = {};
-    uint16_t result = QVLNEWWNDREFERENCE(hwnd, opener);
-    if (result == QVL_OK && communityIndex != 0)
-        result = QVLGETCMTYNAME(hwnd, communityIndex, request);
-    if (result == QVL_OK)
-        result = QVLGETCMTYNAME(hwnd, kDeviceCommunity, device);
+    const uint16_t result = ChainWindow(hwnd, opener, communityIndex, request, device);
     if (result != QVL_OK)
         return FailWindowCreate(hwnd, caption, result);
     HWND banner = 0;

@@ -194,11 +194,7 @@ HWND OlUpsCreate(HWND opener, HINSTANCE instance, int x, int y, WORD communityIn
         return FailWindowCreate(0, kCaption, 0);
     SetWindowWord(hwnd, kUpsWordIndex, communityIndex);
     char community[kCommunitySize] = {}, device[kCommunitySize] = {};
-    uint16_t result = QVLNEWWNDREFERENCE(hwnd, opener);
-    if (result == QVL_OK)
-        result = QVLGETCMTYNAME(hwnd, communityIndex, community);
-    if (result == QVL_OK)
-        result = QVLGETCMTYNAME(hwnd, kDeviceCommunity, device);
+    const uint16_t result = ChainWindow(hwnd, opener, communityIndex, community, device);
     if (result != QVL_OK)
         return FailWindowCreate(hwnd, kCaption, result);
     if (!TITLECREATEDEVICE(g_instance, hwnd, 0, 0, 0, kUpsBanner, ip, 0, device, "sysName") ||

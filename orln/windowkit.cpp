@@ -33,6 +33,16 @@ HWND FailWindowCreate(HWND hwnd, const char* caption, uint16_t qvlError) {
     return 0;
 }
 
+uint16_t ChainWindow(HWND hwnd, HWND opener, WORD index, char* community, char* device) {
+    uint16_t result = QVLNEWWNDREFERENCE(hwnd, opener);
+    if (result == QVL_OK && index != 0)
+        result = QVLGETCMTYNAME(hwnd, index, community);
+    if (result == QVL_OK)
+        result = QVLGETCMTYNAME(hwnd, kDeviceCommunity, device);
+    community[kCommunitySize - 1] = device[kCommunitySize - 1] = 0;
+    return result;
+}
+
 void EndWindow(HWND hwnd) {
     const uint16_t code = QVLDELETEREFERENCE(hwnd);
     if (code != QVL_OK) {

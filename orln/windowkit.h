@@ -20,6 +20,11 @@ constexpr UINT kMsgComplete = 3394, kMsgOther = 3395, kMsgEnd = 3396, kMsgValue 
 // text in a second box when a QVALINK call answered `qvlError` (other than
 // 1), the window destroyed; 0.
 HWND FailWindowCreate(HWND hwnd, const char* caption, uint16_t qvlError);
+// The QVALINK steps of a create function: the window's own reference
+// from the opener's, the community of `index` into `community` (not asked
+// for index 0) and the device's (index 2) into `device`, each a 32-byte
+// buffer; QVALINK's first result other than 1, else 1.
+uint16_t ChainWindow(HWND hwnd, HWND opener, WORD index, char* community, char* device);
 // WM_DESTROY: the QVALINK reference dropped (a failure traced with its
 // text under "WM_DESTROY"), the help "orln" closed, the comm class of long
 // 0 deleted, the window's failure boxes forgotten.

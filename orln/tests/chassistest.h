@@ -5,6 +5,7 @@
 // received, and a value handed to a window as the engine posts it.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,16 @@ protected:
                 for (const std::string& oid : p.oids)
                     n += oid.rfind(prefix, 0) == 0;
         return n;
+    }
+    // The registry's entry with the communities of `indexes` only.
+    static void registerIndexes(std::initializer_list<WORD> indexes) {
+        devreg::Device d;
+        d.id = kDeviceId;
+        d.ipv4 = kDeviceId;
+        d.name = "orln-hub";
+        for (WORD i : indexes)
+            d.communities[i] = communityOf(i);
+        ASSERT_TRUE(devreg::save(d));
     }
     // A number posted to the window as attribute `attribute`'s value.
     static void postNumber(HWND w, WPARAM attribute, uint32_t value) {

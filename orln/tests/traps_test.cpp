@@ -153,15 +153,7 @@ TEST_F(TrapWindow, TheWholeDeviceSendsOnlyWhatIsChosenForEachNetwork) {
 // (and the device's own).
 class TrapWindowTwoNetworks : public TrapWindow {
 protected:
-    void registerDevice() override {
-        devreg::Device d;
-        d.id = kDeviceId;
-        d.ipv4 = kDeviceId;
-        d.name = "orln-hub";
-        for (WORD i : {WORD(1), WORD(2), WORD(3), WORD(5)})
-            d.communities[i] = communityOf(i);
-        ASSERT_TRUE(devreg::save(d));
-    }
+    void registerDevice() override { registerIndexes({1, 2, 3, 5}); }
 };
 
 TEST_F(TrapWindowTwoNetworks, TheWholeDeviceSendsForTheNetworksItHasCommunitiesFor) {
