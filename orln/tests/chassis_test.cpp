@@ -177,19 +177,6 @@ TEST_F(ChassisWindow, AFailedSetIsToldOnceAndTheWindowStaysUsable) {
 TEST_F(ChassisWindow, ASilentDeviceIsToldOnceAnOutage) {
     HWND w = open();
     ASSERT_TRUE(w);
-    const testkit::NoRetries quick;
-    auto outage = [&](size_t boxes) {
-        wintest::setSocketPatience(20);
-        ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
-        for (int i = 0; i < 40 && wintest::boxes().size() < boxes; ++i)
-            advance(2000);
-        for (int i = 0; i < 5; ++i)
-            advance(2000);
-        ASSERT_NE(hub.control("silent off").find("ok"), std::string::npos);
-        wintest::restoreSocketPatience();
-        for (int i = 0; i < 5; ++i)
-            advance(2000);
-    };
     outage(1);
     EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Reception Failure."});
     outage(2);
@@ -331,6 +318,21 @@ TEST_F(UpsWindow, ShowsEachValueAsTheUpsWindowsDo) {
         postNumber(w, kAttrUpsTest, r.value);
         EXPECT_EQ(wintest::childText(w, kUpsResult), r.text) << r.value;
     }
+}
+
+TEST_F(UpsWindow, ASilentDeviceIsToldOnceAnOutageAndThePollGoesOn) {
+    HWND w = open();
+    ASSERT_TRUE(w);
+    chooseModel(w, 2);
+    outage(1);
+    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Reception Failure."});
+    // Polled again once the device answers: a test started now shows.
+    wintest::command(w, kUpsTest);
+    for (int i = 0; i < 8 && wintest::childText(w, kUpsResult) != "  Testing...Please standby"; ++i)
+        advance(250);
+    EXPECT_EQ(wintest::childText(w, kUpsResult), "  Testing...Please standby");
+    outage(2);
+    EXPECT_EQ(wintest::boxes().size(), 2u);
 }
 
 TEST_F(UpsWindow, AModelTheAgentRefusesIsToldAndNothingPolls) {

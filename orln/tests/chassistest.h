@@ -59,6 +59,22 @@ protected:
                     n += oid.rfind(prefix, 0) == 0;
         return n;
     }
+    // The device falls silent until `boxes` boxes have been shown (at most
+    // 80 simulated seconds) and 10 seconds more, then answers again for 10
+    // seconds; each request is tried once meanwhile.
+    void outage(size_t boxes) {
+        const testkit::NoRetries quick;
+        wintest::setSocketPatience(20);
+        ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
+        for (int i = 0; i < 40 && wintest::boxes().size() < boxes; ++i)
+            advance(2000);
+        for (int i = 0; i < 5; ++i)
+            advance(2000);
+        ASSERT_NE(hub.control("silent off").find("ok"), std::string::npos);
+        wintest::restoreSocketPatience();
+        for (int i = 0; i < 5; ++i)
+            advance(2000);
+    }
     // The registry's entry with the communities of `indexes` only.
     static void registerIndexes(std::initializer_list<WORD> indexes) {
         devreg::Device d;

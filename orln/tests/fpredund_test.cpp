@@ -162,15 +162,7 @@ TEST_F(FpRedundancyWindow, TheTimingsTakeOneToNinetyNine) {
 TEST_F(FpRedundancyWindow, TheWalkOutlivesASilentDevice) {
     HWND w = open();
     ASSERT_TRUE(w);
-    const testkit::NoRetries quick;
-    wintest::setSocketPatience(20);
-    ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
-    for (int i = 0; i < 40 && wintest::boxes().empty(); ++i)
-        advance(2000);
-    for (int i = 0; i < 5; ++i)
-        advance(2000);
-    ASSERT_NE(hub.control("silent off").find("ok"), std::string::npos);
-    wintest::restoreSocketPatience();
+    outage(1);
     EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Reception Failure."});
     // The device answers again: the walks go on and fill the list.
     hub.set(oidOf("fPRedundAddAddr", ".0") + " a 10.3.3.3", orlnmodule::kDeviceCommunity);
