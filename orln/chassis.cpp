@@ -254,16 +254,13 @@ void onCommand(HWND hwnd, int id) {
 } // namespace
 
 HWND OlChassisCreate(HWND opener, HINSTANCE instance, int x, int y, WORD communityIndex, const DWORD FAR* ip) {
-    HWND hwnd = CreateWindow(kChassisClass, kCaption, WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, kChassisWidth,
-                             kChassisHeight, opener ? GetParent(opener) : 0, 0, instance, nullptr);
-    if (!hwnd)
-        return FailWindowCreate(0, kCaption, 0);
-    SetWindowWord(hwnd, kChassisWordIndex, communityIndex);
     // One reference for the window (a second call would change nothing).
     char community[kCommunitySize] = {}, device[kCommunitySize] = {};
-    const uint16_t result = ChainWindow(hwnd, opener, communityIndex, community, device);
-    if (result != QVL_OK)
-        return FailWindowCreate(hwnd, kCaption, result);
+    HWND hwnd = OpenModuleWindow(kChassisClass, kCaption, 0, x, y, kChassisWidth, kChassisHeight, opener, instance,
+                                 communityIndex, community, device);
+    if (!hwnd)
+        return 0;
+    SetWindowWord(hwnd, kChassisWordIndex, communityIndex);
     if (!TITLECREATEDEVICE(g_instance, hwnd, 0, 0, 0, kChassisBanner, ip, 0, community, "sysName") ||
         !devwin::CreateChildControls(hwnd, g_instance, kChildren) ||
         !WIDGCREATEPOPBUTTON(g_instance, hwnd, "poptext", kChassisTimePop, 130, 150, 10, 16) ||

@@ -282,14 +282,12 @@ void paint(HWND hwnd) {
 } // namespace
 
 HWND OlFPRedundancyCreate(HWND opener, int x, int y, WORD communityIndex, const DWORD FAR* ip) {
-    HWND hwnd = CreateWindow(kFpRedundancyClass, kCaption, WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, kFpWidth,
-                             kFpHeight, opener ? GetParent(opener) : 0, 0, g_instance, nullptr);
+    // No window at all (its polling timer refused) was told already.
+    char community[kCommunitySize] = {}, device[kCommunitySize] = {};
+    HWND hwnd = OpenModuleWindow(kFpRedundancyClass, kCaption, 0, x, y, kFpWidth, kFpHeight, opener, g_instance,
+                                 communityIndex, community, device, false);
     if (!hwnd)
         return 0;
-    char community[kCommunitySize] = {}, device[kCommunitySize] = {};
-    const uint16_t result = ChainWindow(hwnd, opener, communityIndex, community, device);
-    if (result != QVL_OK)
-        return FailWindowCreate(hwnd, kCaption, result);
     if (!TITLECREATEDEVICE(g_instance, hwnd, 0, 5, 2, kFpBanner, ip, 0, device, "sysName") ||
         !devwin::CreateChildControls(hwnd, g_instance, kChildren))
         return FailWindowCreate(hwnd, kCaption, 0);

@@ -192,17 +192,14 @@ HWND OlTrapSelectionCreate(HWND opener, HINSTANCE instance, int x, int y, WORD b
         what = net;
     }
     std::snprintf(caption, sizeof caption, "ORLN %s Trap Selection", what);
-    HWND hwnd = CreateWindow(kTrapsClass, caption, WS_POPUP | WS_CAPTION | WS_SYSMENU | level, x, y, kTrapsWidth,
-                             kTrapsHeight, opener ? GetParent(opener) : 0, 0, instance, nullptr);
+    char request[kCommunitySize] = {}, device[kCommunitySize] = {};
+    HWND hwnd = OpenModuleWindow(kTrapsClass, caption, level, x, y, kTrapsWidth, kTrapsHeight, opener, instance,
+                                 communityIndex, request, device);
     if (!hwnd)
-        return FailWindowCreate(0, caption, 0);
+        return 0;
     SetWindowWord(hwnd, kTrapWordBoard, board);
     SetWindowWord(hwnd, kTrapWordPort, WORD(port + 1));
     SetWindowWord(hwnd, kTrapWordIndex, communityIndex);
-    char request[kCommunitySize] = {}, device[kCommunitySize] = {};
-    const uint16_t result = ChainWindow(hwnd, opener, communityIndex, request, device);
-    if (result != QVL_OK)
-        return FailWindowCreate(hwnd, caption, result);
     HWND banner = 0;
     if (level == kTrapBoardLevel)
         banner = TITLECREATEBOARD(g_instance, hwnd, 0, 0, 0, kTrapBanner, ip, 0, device, "sysName", request, board,

@@ -188,15 +188,12 @@ void onCommand(HWND hwnd, int id) {
 } // namespace
 
 HWND OlUpsCreate(HWND opener, HINSTANCE instance, int x, int y, WORD communityIndex, const DWORD FAR* ip) {
-    HWND hwnd = CreateWindow(kUpsClass, kCaption, WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, kUpsWidth, kUpsHeight,
-                             opener ? GetParent(opener) : 0, 0, instance, nullptr);
-    if (!hwnd)
-        return FailWindowCreate(0, kCaption, 0);
-    SetWindowWord(hwnd, kUpsWordIndex, communityIndex);
     char community[kCommunitySize] = {}, device[kCommunitySize] = {};
-    const uint16_t result = ChainWindow(hwnd, opener, communityIndex, community, device);
-    if (result != QVL_OK)
-        return FailWindowCreate(hwnd, kCaption, result);
+    HWND hwnd = OpenModuleWindow(kUpsClass, kCaption, 0, x, y, kUpsWidth, kUpsHeight, opener, instance,
+                                 communityIndex, community, device);
+    if (!hwnd)
+        return 0;
+    SetWindowWord(hwnd, kUpsWordIndex, communityIndex);
     if (!TITLECREATEDEVICE(g_instance, hwnd, 0, 0, 0, kUpsBanner, ip, 0, device, "sysName") ||
         !devwin::CreateChildControls(hwnd, g_instance, kValueChildren))
         return FailWindowCreate(hwnd, kCaption, 0);

@@ -43,6 +43,16 @@ uint16_t ChainWindow(HWND hwnd, HWND opener, WORD index, char* community, char* 
     return result;
 }
 
+HWND OpenModuleWindow(const char* cls, const char* caption, DWORD style, int x, int y, int width, int height,
+                      HWND opener, HINSTANCE instance, WORD index, char* community, char* device, bool tellNoWindow) {
+    HWND hwnd = CreateWindow(cls, caption, WS_POPUP | WS_CAPTION | WS_SYSMENU | style, x, y, width, height,
+                             opener ? GetParent(opener) : 0, 0, instance, nullptr);
+    if (!hwnd)
+        return tellNoWindow ? FailWindowCreate(0, caption, 0) : 0;
+    const uint16_t result = ChainWindow(hwnd, opener, index, community, device);
+    return result == QVL_OK ? hwnd : FailWindowCreate(hwnd, caption, result);
+}
+
 void EndWindow(HWND hwnd) {
     const uint16_t code = QVLDELETEREFERENCE(hwnd);
     if (code != QVL_OK) {

@@ -20,6 +20,14 @@ constexpr UINT kMsgComplete = 3394, kMsgOther = 3395, kMsgEnd = 3396, kMsgValue 
 // text in a second box when a QVALINK call answered `qvlError` (other than
 // 1), the window destroyed; 0.
 HWND FailWindowCreate(HWND hwnd, const char* caption, uint16_t qvlError);
+// The first steps of a create function: the window of `cls` (WS_POPUP |
+// WS_CAPTION | WS_SYSMENU | `style`, hidden, owned by the opener's
+// parent) and its QVALINK steps (ChainWindow, the communities into
+// `community` and `device`). 0 once the failure is told and the window
+// gone; a window that cannot be made at all is told only when `tellNoWindow`.
+HWND OpenModuleWindow(const char* cls, const char* caption, DWORD style, int x, int y, int width, int height,
+                      HWND opener, HINSTANCE instance, WORD index, char* community, char* device,
+                      bool tellNoWindow = true);
 // The QVALINK steps of a create function: the window's own reference
 // from the opener's, the community of `index` into `community` (not asked
 // for index 0) and the device's (index 2) into `device`, each a 32-byte
