@@ -167,3 +167,26 @@ TEST_F(TrapWindowTwoNetworks, TheWholeDeviceSendsForTheNetworksItHasCommunitiesF
 }
 
 } // namespace
+
+namespace {
+
+using namespace orlntest;
+
+TEST_F(TrapWindowTwoNetworks, ABoardOfANetworkWithoutCommunityIsToldAndNoWindowOpens) {
+    // Slot 4 is on network B, for which the registry holds no community.
+    // The status window's polls of network B go unanswered: each is given
+    // up at once.
+    const testkit::NoRetries quick;
+    wintest::setSocketPatience(50);
+    HWND w = openFrom(759, "oltraps", 4, 0);
+    wintest::restoreSocketPatience();
+    EXPECT_FALSE(w);
+    ASSERT_EQ(wintest::boxes().size(), 2u) << (wintest::boxes().empty() ? "" : wintest::boxTexts().front());
+    EXPECT_EQ(wintest::boxes()[0].text, "Can't Create Window");
+    for (const hubwin::RecordedBox& b : wintest::boxes())
+        EXPECT_EQ(b.caption, "ORLN Board Trap Selection");
+    EXPECT_FALSE(wintest::boxes()[1].text.empty());
+    EXPECT_FALSE(wintest::findTopLevel("oltraps"));
+}
+
+} // namespace
