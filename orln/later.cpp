@@ -16,7 +16,6 @@ ORLN_DEFAULT_PROC(OLPIEGRAPHWNDPROC)
 ORLN_DEFAULT_PROC(OLBRSTATUSPROC)
 ORLN_DEFAULT_PROC(OLSUMMARYSTATSPROC)
 ORLN_DEFAULT_PROC(OLBOARDSUMMARYSTATSPROC)
-ORLN_DEFAULT_PROC(OLREDUNDANCYPROC)
 ORLN_DEFAULT_PROC(SPECIALDBWINDPROC)
 
 BOOL FAR PASCAL RICHLMCONNECTIONSDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
@@ -39,7 +38,6 @@ bool RegisterTimerStatsClass(HINSTANCE i) { return RegisterLibraryClass(i, kTime
 bool RegisterPerfGraphClass(HINSTANCE i) { return RegisterLibraryClass(i, kPerfGraphClass, OLPERFGRAPHWNDPROC, 28); }
 bool RegisterPieGraphClass(HINSTANCE i) { return RegisterLibraryClass(i, kPieGraphClass, OLPIEGRAPHWNDPROC, 24); }
 bool RegisterTrapsClass(HINSTANCE i) { return RegisterLibraryClass(i, kTrapsClass, OLTRAPWNDPROC, 12); }
-bool RegisterRedundancyClass(HINSTANCE i) { return RegisterLibraryClass(i, kRedundancyClass, OLREDUNDANCYPROC, 38); }
 bool RegisterChassisClass(HINSTANCE i) { return RegisterLibraryClass(i, kChassisClass, OLCHASSISWNDPROC, 8); }
 bool RegisterFpRedundancyClass(HINSTANCE i) {
     return RegisterLibraryClass(i, kFpRedundancyClass, OLFPREDUNDANCYWNDPROC, 8);
@@ -53,7 +51,6 @@ HWND CreateBoardSummaryWindow(HWND, HINSTANCE, int, int, WORD, WORD, const DWORD
 HWND CreatePerformanceGraphWindow(HINSTANCE, HWND, int, int, WORD, WORD, WORD, WORD, WORD, const DWORD FAR*) {
     return 0;
 }
-HWND OlRedundancyCreate(HINSTANCE, HWND, int, int, WORD, const DWORD FAR*) { return 0; }
 void OlBridgePortCommand(HWND, WORD, int, int) {}
 bool AskBusConnection(HINSTANCE, HWND, BusConnection FAR*) { return false; }
 

@@ -133,6 +133,10 @@ void onMenuCommand(HWND hwnd, WORD command) {
     case 743: case 744: case 745:
         AskLockOrUnlock(hwnd, WORD(3 + command - 743));
         return;
+    case 746: case 747: case 748:
+        // The redundancy window shows itself.
+        OlRedundancyCreate(inst, hwnd, 0, 0, WORD(3 + command - 746), agent.ip());
+        return;
     case 754:
         showOpened(hwnd, OlFPRedundancyCreate(hwnd, 60, 30, kDeviceCommunity, agent.ip()));
         return;
@@ -142,7 +146,7 @@ void onMenuCommand(HWND hwnd, WORD command) {
         return;
     }
     default:
-        // The bridge, timer, summary and redundancy windows are ORLN's
+        // The bridge, timer and summary windows are ORLN's
         // later windows: nothing opens yet.
         return;
     }

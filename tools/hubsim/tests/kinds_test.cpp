@@ -600,7 +600,7 @@ TEST_F(KindsTest, TheModulesUpsTestAndItsFrontPanelAddressesFollowTheSets) {
     EXPECT_EQ(read(chassis + ".8.3.0", dev), 3);
     EXPECT_NE(sim_.get(chassis + ".9.1.2.4", dev).find("noSuchName"), std::string::npos) << "past the last";
 
-    const std::string link = ".1.3.6.1.4.1.64999.3.20.1.0";
+    const std::string link = ".1.3.6.1.4.1.64999.3.30.1.0";
     ASSERT_EQ(sim_.set(link + " i 1", "orln-net-c").find("Error"), std::string::npos);
     EXPECT_EQ(read(link, "orln-net-c"), 1);
     EXPECT_EQ(read(link, "orln-net-a"), 2);
@@ -692,7 +692,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadDeclaration{"table entry=e family=fam rows=device columns=c:count.nothing", "not a source"},
         BadDeclaration{"action object=c2 after=5 set=state.test:2 start=state.nothing:1", "start is a list"},
         BadDeclaration{"fdb mac=00-00-81-00-00-01 port=1", "needs a bridge item"},
-        BadDeclaration{"bridge address=00-00-81 ports=2", "six bytes"}),
+        BadDeclaration{"bridge address=00-00-81 ports=2", "six bytes"},
+        BadDeclaration{"redundancy network=4 circuits=2", "network must be a repeater network"},
+        BadDeclaration{"redundancy network=1 circuits=300", "circuits must be from 0 to 255"},
+        BadDeclaration{"circuit network=1 number=1", "number must be from 1 to the circuits="},
+        BadDeclaration{"member slot=1 port=1 circuit=1", "a port of a board given before"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 // Each library's scenario in scenarios/ starts on the default database.
