@@ -13,23 +13,19 @@ extern "C" {
 ORLN_DEFAULT_PROC(OLTIMERSTATSWNDPROC)
 ORLN_DEFAULT_PROC(OLPERFGRAPHWNDPROC)
 ORLN_DEFAULT_PROC(OLPIEGRAPHWNDPROC)
-ORLN_DEFAULT_PROC(OLBRSTATUSPROC)
 ORLN_DEFAULT_PROC(OLSUMMARYSTATSPROC)
 ORLN_DEFAULT_PROC(OLBOARDSUMMARYSTATSPROC)
 ORLN_DEFAULT_PROC(SPECIALDBWINDPROC)
-
-BOOL FAR PASCAL RICHLMCONNECTIONSDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
 BOOL FAR PASCAL SPECIALDBINIT(HINSTANCE instance) {
     return orln::RegisterLibraryClass(instance, orln::kSpecialDbClass, SPECIALDBWINDPROC, 16);
 }
 
-HWND FAR PASCAL SPECIALDBCREATE(HWND, HINSTANCE, int, int, const DWORD FAR*) { return 0; }
+HWND FAR PASCAL SPECIALDBCREATE(HWND, WORD, const DWORD FAR*, WORD) { return 0; }
 }
 
 namespace orln {
 
-bool RegisterBridgeStatusClass(HINSTANCE i) { return RegisterLibraryClass(i, kBridgeStatusClass, OLBRSTATUSPROC, 16); }
 bool RegisterSummaryStatsClass(HINSTANCE i) { return RegisterLibraryClass(i, kSummaryStatsClass, OLSUMMARYSTATSPROC, 26); }
 bool RegisterBoardSummaryClass(HINSTANCE i) {
     return RegisterLibraryClass(i, kBoardSummaryClass, OLBOARDSUMMARYSTATSPROC, 26);
@@ -44,14 +40,11 @@ bool RegisterFpRedundancyClass(HINSTANCE i) {
 }
 bool RegisterUpsClass(HINSTANCE i) { return RegisterLibraryClass(i, kUpsClass, OLUPSWNDPROC, 6); }
 
-HWND OlBridgeStatusCreate(HWND, int, int, WORD, const DWORD FAR*) { return 0; }
 HWND CreateTimerStatisticsWindow(HINSTANCE, HWND, int, int, WORD, WORD, WORD, WORD, const DWORD FAR*) { return 0; }
 HWND CreateNetworkSummaryWindow(HWND, HINSTANCE, int, int, WORD, const DWORD FAR*) { return 0; }
 HWND CreateBoardSummaryWindow(HWND, HINSTANCE, int, int, WORD, WORD, const DWORD FAR*) { return 0; }
 HWND CreatePerformanceGraphWindow(HINSTANCE, HWND, int, int, WORD, WORD, WORD, WORD, WORD, const DWORD FAR*) {
     return 0;
 }
-void OlBridgePortCommand(HWND, WORD, int, int) {}
-bool AskBusConnection(HINSTANCE, HWND, BusConnection FAR*) { return false; }
 
 } // namespace orln
