@@ -10,10 +10,6 @@
     }
 
 extern "C" {
-ORLN_DEFAULT_PROC(OLTRAPWNDPROC)
-ORLN_DEFAULT_PROC(OLCHASSISWNDPROC)
-ORLN_DEFAULT_PROC(OLUPSWNDPROC)
-ORLN_DEFAULT_PROC(OLFPREDUNDANCYWNDPROC)
 ORLN_DEFAULT_PROC(SPECIALDBWINDPROC)
 
 BOOL FAR PASCAL SPECIALDBINIT(HINSTANCE instance) {
@@ -32,9 +28,5 @@ bool RegisterFpRedundancyClass(HINSTANCE i) {
 }
 bool RegisterUpsClass(HINSTANCE i) { return RegisterLibraryClass(i, kUpsClass, OLUPSWNDPROC, 6); }
 
-HWND OlFPRedundancyCreate(HWND, int, int, WORD, const DWORD FAR*) { return 0; }
-HWND OlTrapSelectionCreate(HWND, HINSTANCE, int, int, WORD, WORD, WORD, WORD, WORD, const DWORD FAR*) { return 0; }
-HWND OlChassisCreate(HWND, HINSTANCE, int, int, WORD, const DWORD FAR*) { return 0; }
-HWND OlUpsCreate(HWND, HINSTANCE, int, int, WORD, const DWORD FAR*) { return 0; }
 
 } // namespace orln

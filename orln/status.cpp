@@ -152,9 +152,15 @@ void onMenuCommand(HWND hwnd, WORD command) {
     case 676:
         showOpened(hwnd, OlBridgeStatusCreate(hwnd, 20, 20, TITLEGETWORD(bannerOf(hwnd)), agent.ip()));
         return;
+    case 754:
+        showOpened(hwnd, OlFPRedundancyCreate(hwnd, 60, 30, kDeviceCommunity, agent.ip()));
+        return;
+    case 755: case 756: case 757: case 758: {
+        const WORD index = command == 755 ? 0 : WORD(3 + command - 756);
+        showOpened(hwnd, OlTrapSelectionCreate(hwnd, inst, 60, 20, 0, 0, 0, 0, index, agent.ip()));
+        return;
+    }
     default:
-        // The front panel redundancy and trap windows are ORLN's later
-        // windows: nothing opens yet.
         return;
     }
 }
@@ -186,8 +192,13 @@ void onButton(HWND hwnd, int id) {
         HANDYTRACKMENU(inst, GetDlgItem(hwnd, id), hwnd, kMenus[id - kIdNetA]);
         break;
     }
+    case kIdChassis:
+        showOpened(hwnd, OlChassisCreate(hwnd, inst, 70, 20, kDeviceCommunity, agentOf(hwnd).ip()));
+        break;
+    case kIdUps:
+        showOpened(hwnd, OlUpsCreate(hwnd, inst, 20, 20, kDeviceCommunity, agentOf(hwnd).ip()));
+        break;
     default:
-        // Chassis and UPS open ORLN's later windows.
         break;
     }
 }
@@ -266,6 +277,12 @@ void onBoardItem(HWND hwnd, WORD item, WORD p, WORD s) {
         showOpened(hwnd, CreatePerformanceGraphWindow(inst, hwnd, 20, 20, WORD(p + 1), 0, 1, 1, kBridgeCommunity,
                                                       agent.ip()));
         break;
+    case 759:
+        showOpened(hwnd, OlTrapSelectionCreate(hwnd, inst, 20, 20, s, 0, 0, 1, n, agent.ip()));
+        break;
+    case 760:
+        showOpened(hwnd, OlTrapSelectionCreate(hwnd, inst, 30, 30, s, p, 0, 2, n, agent.ip()));
+        break;
     case 245:
     case 246:
         SetBridgePortEnable(hwnd, WORD(p + 1), item == 245 ? 2 : 1);
@@ -275,7 +292,7 @@ void onBoardItem(HWND hwnd, WORD item, WORD p, WORD s) {
         break;
     default:
         // The bridge board's other items are the bridge status window's
-        // commands; 759 and 760 open ORLN's later windows.
+        // commands.
         if (s == 1)
             OlBridgePortCommand(hwnd, item, kLongCommClass, kIdBanner);
         break;

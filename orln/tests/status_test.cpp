@@ -323,7 +323,7 @@ TEST_F(StatusWindow, ABoardTakenOutIsOneDeviceChangeAndThePanelReloads) {
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
 
-TEST_F(StatusWindow, MenusOpenKvar4AndTheSystemGroupAndLaterWindowsNothing) {
+TEST_F(StatusWindow, MenusOpenKvar4AndTheSystemGroup) {
     HWND w = openAndSettle();
     const size_t before = wintest::topLevelWindows().size();
     boardItem(w, 201, 2);
@@ -339,15 +339,7 @@ TEST_F(StatusWindow, MenusOpenKvar4AndTheSystemGroupAndLaterWindowsNothing) {
     HWND pelta = wintest::findTopLevel(PELTA_CLASS);
     ASSERT_TRUE(pelta);
     EXPECT_TRUE(wintest::visible(pelta));
-    const size_t opened = wintest::topLevelWindows().size();
-    EXPECT_EQ(opened, before + 3);
-    // ORLN's own windows of later work open nothing yet.
-    for (WORD c : {754, 755})
-        wintest::menuCommand(w, c);
-    for (WORD item : {759})
-        boardItem(w, item, 2);
-    wintest::pumpUntilIdle();
-    EXPECT_EQ(wintest::topLevelWindows().size(), opened);
+    EXPECT_EQ(wintest::topLevelWindows().size(), before + 3);
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
 

@@ -156,7 +156,10 @@ struct TableDecl {
     uint32_t family = 0;
     // ADDRESS: one row per source address of each port; STATION: one row
     // per station on a ring, at its MAC address's six arcs.
-    enum Rows { DEVICE, BOARD, PORT, ADDRESS, STATION } rows = DEVICE;
+    // LIST: one row per item of a device state that holds a list (items
+    // joined by '|'), at the item's place from 1.
+    enum Rows { DEVICE, BOARD, PORT, ADDRESS, STATION, LIST } rows = DEVICE;
+    std::string list;  // LIST: the device state
     std::vector<std::string> index;  // slot, board, port, network, number
     // Device rows: the one row's instance (index==ARCS or index==MAC), 0
     // when not given.
@@ -181,6 +184,9 @@ struct ActionDecl {
     std::string value;
     uint32_t after = 1;
     std::vector<std::pair<std::string, std::string>> effects;  // target, value
+    // States the set itself changes at once (state.NAME:VALUE), as a test
+    // under way shows itself until its effects end it.
+    std::vector<std::pair<std::string, std::string>> startEffects;
     // When it ends, an enterprise-specific trap (`trap` its specific code,
     // -1 none) with the row's values of the `bindings` columns.
     int32_t trap = -1;
@@ -505,6 +511,7 @@ private:
     void spread(Interface& itf, const Counters& amount);
     void runActions();
     bool loadFamilyItem(const ScenarioItem& item, ItemReader& r);
+    bool loadMoreStates(ItemReader& r);
     bool loadTable(const ScenarioItem& item, ItemReader& r);
     bool loadAction(const ScenarioItem& item, ItemReader& r,
                     const std::function<bool(const std::string&, Arcs&)>& resolve);

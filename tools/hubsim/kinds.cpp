@@ -246,6 +246,8 @@ bool Device::loadFamilyItem(const ScenarioItem& item, ItemReader& r) {
                           "token-ring-hub, token-ring-module): give its families=");
         return true;
     }
+    if (k == "states")
+        return loadMoreStates(r);
     // family name= devicestate= boardstate= portstate= counters=
     FamilyDecl f;
     std::string deviceState, boardState, portState, counters;
@@ -273,6 +275,37 @@ bool Device::loadFamilyItem(const ScenarioItem& item, ItemReader& r) {
     StateMap initial = initialStates(f.deviceState);
     state.insert(initial.begin(), initial.end());
     declaredFamilies.push_back(f);
+    return true;
+}
+
+bool Device::loadMoreStates(ItemReader& r) {
+    // states family= devicestate= boardstate= portstate=: more states of a
+    // family declared before, given before its boards (a scenario that
+    // includes a shared family adds its own library's states this way).
+    std::string name, deviceState, boardState, portState;
+    if (!r.text("family", name) || !r.text("devicestate", deviceState) || !r.text("boardstate", boardState) ||
+        !r.text("portstate", portState))
+        return false;
+    auto f = std::find_if(declaredFamilies.begin(), declaredFamilies.end(),
+                          [&](const FamilyDecl& d) { return d.name == name; });
+    if (f == declaredFamilies.end())
+        return r.fail("family= must name a family declared before");
+    for (const auto& [key, board] : boards)
+        if (board.family == f->bit)
+            return r.fail("the states of a family come before its boards");
+    std::vector<StateDecl> more[3];
+    if (!parseStates(deviceState, more[0], r, "devicestate") || !parseStates(boardState, more[1], r, "boardstate") ||
+        !parseStates(portState, more[2], r, "portstate"))
+        return false;
+    std::vector<StateDecl>* lists[3] = {&f->deviceState, &f->boardState, &f->portState};
+    for (int n = 0; n < 3; ++n)
+        for (const StateDecl& d : more[n]) {
+            if (findState(*lists[n], d.name) || (n == 0 && state.count(d.name)))
+                return r.fail("the state " + d.name + " is declared already");
+            lists[n]->push_back(d);
+        }
+    StateMap initial = initialStates(more[0]);
+    state.insert(initial.begin(), initial.end());
     return true;
 }
 
@@ -343,7 +376,7 @@ bool Device::loadTable(const ScenarioItem& item, ItemReader& r) {
     t.line = item.line;
     std::string family, rows = "device", index, columns, boards;
     if (!r.text("entry", t.entry) || !r.text("family", family) || !r.text("rows", rows) || !r.text("index", index) ||
-        !r.text("columns", columns) || !r.text("boards", boards))
+        !r.text("columns", columns) || !r.text("boards", boards) || !r.text("list", t.list))
         return false;
     if (!boards.empty() && boards != "any")
         return r.fail("boards= is any (every board of the chassis, whatever its family) or not given");
@@ -364,12 +397,18 @@ bool Device::loadTable(const ScenarioItem& item, ItemReader& r) {
         t.rows = TableDecl::ADDRESS;
     else if (rows == "station")
         t.rows = TableDecl::STATION;
+    else if (rows == "list")
+        t.rows = TableDecl::LIST;
     else
-        return r.fail("rows must be device, board, port, address or station");
+        return r.fail("rows must be device, board, port, address, station or list");
+    if ((t.rows == TableDecl::LIST) != !t.list.empty() || (!t.list.empty() && !findState(f->deviceState, t.list)))
+        return r.fail("list rows, and only they, need list= naming a device state of the family");
+    if (t.rows == TableDecl::LIST && !index.empty())
+        return r.fail("list rows stand at their place from 1: no index=");
     const bool portRows = t.rows == TableDecl::PORT || t.rows == TableDecl::ADDRESS;
     if (t.rows == TableDecl::STATION && !index.empty())
         return r.fail("station rows stand at the station's MAC address: no index=");
-    if (index.empty() && t.rows != TableDecl::STATION)
+    if (index.empty() && t.rows != TableDecl::STATION && t.rows != TableDecl::LIST)
         index = t.rows == TableDecl::DEVICE  ? ""
                 : t.rows == TableDecl::BOARD ? "slot"
                 : t.rows == TableDecl::PORT  ? "slot,port"
@@ -426,6 +465,13 @@ bool Device::loadTable(const ScenarioItem& item, ItemReader& r) {
             ok = findState(states, source.substr(6)) != nullptr;
         else if (source == "boardmap" || source == "slotmap")
             ok = t.rows == TableDecl::DEVICE;
+        else if (source.rfind("count.", 0) == 0 || source.rfind("append.", 0) == 0 ||
+                 source.rfind("remove.", 0) == 0)
+            // A list state's number of items, and the actions that add an
+            // item at its end and take one out.
+            ok = t.rows == TableDecl::DEVICE && findState(states, source.substr(source.find('.') + 1)) != nullptr;
+        else if (t.rows == TableDecl::LIST)
+            ok = ok || source == "number" || source == "item";
         else if (source.rfind("counter.", 0) == 0)
             ok = std::find(f->counters.begin(), f->counters.end(), source.substr(8)) != f->counters.end();
         else if (t.rows == TableDecl::STATION)
@@ -449,10 +495,12 @@ bool Device::loadTable(const ScenarioItem& item, ItemReader& r) {
 
 bool Device::loadAction(const ScenarioItem& item, ItemReader& r,
                         const std::function<bool(const std::string&, Arcs&)>& resolve) {
-    // action object= value= after= set=TARGET:VALUE,... [trap= enterprise= bindings=]
+    // action object= value= after= set=TARGET:VALUE,... [start=state.NAME:VALUE,...]
+    //        [trap= enterprise= bindings=]
     ActionDecl a;
-    std::string effects, enterprise, bindings;
+    std::string effects, startEffects, enterprise, bindings;
     if (!r.text("object", a.object) || !r.u32("after", a.after) || !r.text("set", effects) ||
+        !r.text("start", startEffects) ||
         !r.i32("trap", 0, INT32_MAX, a.trap) || !r.text("enterprise", enterprise) || !r.text("bindings", bindings))
         return false;
     if (item.values.count("value")) {
@@ -490,6 +538,13 @@ bool Device::loadAction(const ScenarioItem& item, ItemReader& r,
     }
     if (a.effects.empty())
         return r.fail("needs set=");
+    for (const std::string& part : split(startEffects, ',')) {
+        auto [target, value] = halves(part);
+        if (target.rfind("state.", 0) != 0 || !findState(states, target.substr(6)) ||
+            part.find(':') == std::string::npos)
+            return r.fail("start is a list of state.NAME:VALUE");
+        a.startEffects.push_back({target, value});
+    }
     if (a.trap >= 0 && (enterprise.empty() || !resolve(enterprise, a.enterprise)))
         return r.fail("trap= needs enterprise=, a name or dotted identifier");
     if (a.trap < 0 && (!enterprise.empty() || !bindings.empty()))
@@ -721,6 +776,13 @@ void Device::stateSet(size_t table, const std::string& name, const std::string& 
                                      }),
                       pending.end());
         pending.push_back(PendingAction{n, seconds_ + a.after, board, port});
+        if (a.startEffects.empty())
+            continue;
+        auto it = board.first ? boards.find(board) : boards.end();
+        Board* b = it == boards.end() ? nullptr : &it->second;
+        StateMap& m = b && port && port <= b->ports.size() ? b->ports[port - 1].state : b ? b->state : state;
+        for (const auto& [target, to] : a.startEffects)
+            m[target.substr(6)] = to;
     }
 }
 

@@ -1601,6 +1601,8 @@ protected:
         Station* station = nullptr;  // station rows
     };
     Arcs indexOf(const Row& r) const {
+        if (table_.rows == TableDecl::LIST)
+            return one(r.number);
         if (table_.rows == TableDecl::STATION)
             return macArcs(r.station->mac);
         if (table_.rows == TableDecl::DEVICE && !table_.instances.empty())
@@ -1664,8 +1666,66 @@ protected:
         }
         return first ? first->mac : st.mac;
     }
+    // The items of a list state ('|' between them).
+    std::vector<std::string> items(const std::string& state) {
+        std::vector<std::string> out;
+        const std::string& text = stateOf(Row{})[state];
+        for (size_t start = 0; !text.empty();) {
+            size_t end = text.find('|', start);
+            out.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+        return out;
+    }
+    // A set of a list action: its value appended, or taken out (badValue
+    // when it is not there, or the list holds 32 already).
+    int16_t setList(const std::string& src, size_t col, const CFTV& v, bool apply) {
+        const std::string state = src.substr(src.find('.') + 1);
+        std::string item;
+        switch (cols_[col].type) {
+        case T_IPADDRESS:
+        case T_NETADDRESS: {
+            const uint32_t a = CFIPADDRESS(v);
+            item = std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 255) + "." +
+                   std::to_string((a >> 8) & 255) + "." + std::to_string(a & 255);
+            break;
+        }
+        case T_OCTETS:
+        case T_DISPLAY: item = bytes(v); break;
+        case T_INTEGER: item = std::to_string(integer(v)); break;
+        default: return rc::NOT_WRITABLE;
+        }
+        if (item.empty() || item.find('|') != std::string::npos)
+            return rc::BAD_VALUE;
+        std::vector<std::string> list = items(state);
+        auto at = std::find(list.begin(), list.end(), item);
+        if (src.rfind("append.", 0) == 0) {
+            if (list.size() >= 32)
+                return rc::BAD_VALUE;
+            list.push_back(item);
+        } else {
+            if (at == list.end())
+                return rc::BAD_VALUE;
+            list.erase(at);
+        }
+        if (!apply)
+            return 1;
+        std::string text;
+        for (const std::string& i : list)
+            text += (text.empty() ? "" : "|") + i;
+        stateOf(Row{})[state] = text;
+        return 1;
+    }
     template <typename Each>
     void eachRow(Each each) {
+        if (table_.rows == TableDecl::LIST) {
+            const size_t n = items(table_.list).size();
+            for (uint32_t k = 1; k <= n; ++k)
+                each(Row{{0, 0}, nullptr, 0, k});
+            return;
+        }
         if (table_.rows == TableDecl::DEVICE) {
             for (uint32_t n = 0; n < std::max<size_t>(1, table_.instances.size()); ++n)
                 each(Row{{0, 0}, nullptr, 0, n});
@@ -1774,6 +1834,12 @@ protected:
                     value(s, c, i, stateOf(r)[stateName(r, src)]);
                 else if (src == "boardmap" || src == "slotmap")
                     num(s, c, i, slotMap(src == "boardmap"));
+                else if (src == "item")
+                    value(s, c, i, items(table_.list)[r.number - 1]);
+                else if (src.rfind("count.", 0) == 0)
+                    num(s, c, i, static_cast<int64_t>(items(src.substr(6)).size()));
+                else if (src.rfind("append.", 0) == 0 || src.rfind("remove.", 0) == 0)
+                    value(s, c, i, cols_[c].type == T_IPADDRESS ? "0.0.0.0" : "0");
                 else if (src == "connect")
                     // A board on no network (5) is on no bus either: 0.
                     num(s, c, i, r.board->network >= 1 && r.board->network <= 4 ? r.board->network - 1 : 0);
@@ -1851,6 +1917,8 @@ protected:
         if (table_.rows == TableDecl::STATION)
             return setStation(col, index, v, apply);
         const std::string& src = table_.columns[col].second;
+        if (table_.rows == TableDecl::DEVICE && (src.rfind("append.", 0) == 0 || src.rfind("remove.", 0) == 0))
+            return index == indexOf(Row{}) ? setList(src, col, v, apply) : rc::NO_SUCH_NAME;
         bool isState = src.rfind("state.", 0) == 0;
         if (!isState && src != "name" && src != "connect")
             return rc::NOT_WRITABLE;
@@ -1911,7 +1979,7 @@ public:
     // (port 0) or a port's.
     bool rowValue(const std::string& column, BoardKey board, uint32_t port, Arcs& name, CFTV& value) {
         Row row;
-        if (table_.rows == TableDecl::ADDRESS || table_.rows == TableDecl::STATION)
+        if (table_.rows == TableDecl::ADDRESS || table_.rows == TableDecl::STATION || table_.rows == TableDecl::LIST)
             return false;
         if (table_.rows != TableDecl::DEVICE) {
             auto it = dev_->boards.find(board);

@@ -584,6 +584,45 @@ TEST_F(KindsTest, EachRepeaterNetworkCountsItsOwnBoardsAndListsItsPortsAddresses
     EXPECT_NE(sim_.get(kRptr + ".4.1.2.0", "orln-dev").find("noSuchName"), std::string::npos);
 }
 
+// The module's chassis: a UPS self test shows itself at once and ends five
+// seconds later; the front panel's polling addresses are a list that sets
+// add to and take from; each network keeps its own trap enables.
+TEST_F(KindsTest, TheModulesUpsTestAndItsFrontPanelAddressesFollowTheSets) {
+    TESTKIT_REQUIRE_PROGRAM(kSnmpwalk);
+    start(std::string("include file=") + HUBSIM_SCENARIOS_DIR + "/orln.scenario\n");
+    const std::string chassis = ".1.3.6.1.4.1.64999.2", dev = "orln-dev";
+    EXPECT_EQ(read(chassis + ".7.3.0", dev), 4);
+    ASSERT_EQ(sim_.set(chassis + ".7.3.0 i 1", dev).find("Error"), std::string::npos);
+    EXPECT_EQ(read(chassis + ".7.3.0", dev), 5) << "testing";
+    advance(4);
+    EXPECT_EQ(read(chassis + ".7.3.0", dev), 5);
+    advance(1);
+    EXPECT_EQ(read(chassis + ".7.3.0", dev), 1) << "the unit is OK";
+    EXPECT_NE(sim_.set(chassis + ".7.1.0 i 300", dev).find("badValue"), std::string::npos) << "no such model";
+
+    auto listed = [&] {
+        std::vector<std::string> out;
+        std::istringstream in(sim_.walk(chassis + ".9.1.2", dev));
+        for (std::string line; std::getline(in, line);)
+            if (size_t at = line.find("IpAddress: "); at != std::string::npos)
+                out.push_back(line.substr(at + 11));
+        return out;
+    };
+    EXPECT_EQ(listed(), (std::vector<std::string>{"10.1.1.1", "10.1.1.2", "10.1.1.3"}));
+    EXPECT_EQ(read(chassis + ".8.3.0", dev), 3);
+    ASSERT_EQ(sim_.set(chassis + ".8.6.0 a 10.4.4.4", dev).find("Error"), std::string::npos);
+    ASSERT_EQ(sim_.set(chassis + ".8.7.0 a 10.1.1.1", dev).find("Error"), std::string::npos);
+    EXPECT_NE(sim_.set(chassis + ".8.7.0 a 10.1.1.1", dev).find("badValue"), std::string::npos) << "gone already";
+    EXPECT_EQ(listed(), (std::vector<std::string>{"10.1.1.2", "10.1.1.3", "10.4.4.4"}));
+    EXPECT_EQ(read(chassis + ".8.3.0", dev), 3);
+    EXPECT_NE(sim_.get(chassis + ".9.1.2.4", dev).find("noSuchName"), std::string::npos) << "past the last";
+
+    const std::string link = ".1.3.6.1.4.1.64999.3.30.1.0";
+    ASSERT_EQ(sim_.set(link + " i 1", "orln-net-c").find("Error"), std::string::npos);
+    EXPECT_EQ(read(link, "orln-net-c"), 1);
+    EXPECT_EQ(read(link, "orln-net-a"), 2);
+}
+
 // The scenario's declarations are checked as they are read: each mistake
 // is refused with its line and what is wrong.
 struct BadDeclaration {
@@ -664,6 +703,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadDeclaration{"action object=c2 after=5 set=counters:3", "set is a list"},
         BadDeclaration{"action object=c2 after=5 set=state.test:2 trap=3 enterprise=nowhere", "trap= needs enterprise="},
         BadDeclaration{"action object=c2 after=5 set=state.test:2 bindings=c1", "go with trap="},
+        BadDeclaration{"states family=nofam devicestate=x:1", "declared before"},
+        BadDeclaration{"states family=fam boardstate=test:1", "declared already"},
+        BadDeclaration{"table entry=e family=fam rows=list columns=c:item", "need list="},
+        BadDeclaration{"table entry=e family=fam rows=device columns=c:count.nothing", "not a source"},
+        BadDeclaration{"action object=c2 after=5 set=state.test:2 start=state.nothing:1", "start is a list"},
         BadDeclaration{"fdb mac=00-00-81-00-00-01 port=1", "needs a bridge item"},
         BadDeclaration{"bridge address=00-00-81 ports=2", "six bytes"},
         BadDeclaration{"redundancy network=4 circuits=2", "network must be a repeater network"},
