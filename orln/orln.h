@@ -46,7 +46,12 @@ LRESULT FAR PASCAL OLREDUNDANCYPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 LRESULT FAR PASCAL OLFPREDUNDANCYWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Registers the class "Commonfiltdb1" in `instance`; nonzero when it did.
 BOOL FAR PASCAL SPECIALDBINIT(HINSTANCE instance);
-HWND FAR PASCAL SPECIALDBCREATE(HWND opener, HINSTANCE instance, int x, int y, const DWORD FAR* agent);
+// The special filter database window of the bridge whose agent's IPv4
+// address (network order) `ip` points at, owned by `caller`'s parent, its
+// QVALINK reference taken from `caller`; `flag` is kept (1 from the bridge
+// status window), `portNaming` nonzero shows ports as letters. Hidden; 0
+// once it has shown why it could not be made (specialdb.h).
+HWND FAR PASCAL SPECIALDBCREATE(HWND caller, WORD flag, const DWORD FAR* ip, WORD portNaming);
 LRESULT FAR PASCAL SPECIALDBWINDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 }
 
