@@ -57,6 +57,8 @@ LRESULT FAR PASCAL SPECIALDBWINDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 
 // The platform calls OLSTATUSCREATE in this form.
 static_assert(std::is_same_v<decltype(&OLSTATUSCREATE), hubplatform::InstanceXYIdCreate>);
+// The host opens the special filter database in this form (--export).
+static_assert(std::is_same_v<decltype(&SPECIALDBCREATE), hubplatform::SpecialDbCreate>);
 
 namespace orln {
 
