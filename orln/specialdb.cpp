@@ -32,12 +32,12 @@ namespace sdb {
 const SpecialDbVariant kOrlnVariant = {
     "Commonfiltdb1", 16, 5, 10, 12, 14, "sdbplain", "sdbforward", "sdbblock", "orln", 0, 0,
     true, false, false, true, 24, 25, 26, "sdbreq1", "sdbreqport", "sdbreqfilter",
-    3394, 3397, 0, 3396, 3398, 3399, kStrOutOfMemoryOrln, 1305, 1306};
+    3394, 3397, 0, 3396, 3398, 3399, kStrOutOfMemoryOrln, 1305, 1306, 0};
 
 const SpecialDbVariant kXewvqmVariant = {
     "XewCommonfiltdb1", 18, 32, -1, 14, 16, "fdbplain", "fdbforward", "fdbblock", "xewvqm", 186, 200,
     false, true, true, false, 48, 49, 50, "Xewsdbreq1", "Xewsdbreqport", "Xewsdbreqfilter",
-    1544, 1547, 0, 1546, 1548, 1549, kStrOutOfMemoryOrln, 1305, 1306};
+    1544, 1547, 0, 1546, 1548, 1549, kStrOutOfMemoryOrln, 1305, 1306, 1021};
 
 namespace {
 
@@ -56,7 +56,9 @@ struct Window {
     std::string fileName;           // name.ext, at most 12 characters
     std::string filePath;           // the full path it was opened from or saved to
     uint32_t listed = 0;            // bit k: entry k is listed
-    bool outageShown = false;       // "Device not responding." shown for this outage
+    bool outageShown = false;       // "Device not responding." shown for the count poll's outage
+    bool readFailureShown = false;  // the same for a read of the table, until one completes
+    bool readFailed = false;        // a read of the table failed: read again once the device answers
     bool setFailureShown = false;   // "Set Failed." shown for this apply
     bool portWalkWaiting = false;   // the filter walk ended before the port count came
     uint16_t lastPorts = 0xFFFF;
@@ -279,8 +281,11 @@ uint16_t start(HWND hwnd, const Window& w, const PollRequestDef& def, uint16_t c
         SETCOMMUNITYNAME(cls, w.community.c_str());
     const uint16_t started =
         devwin::StartPollRequest(cls, hwnd, def, count, at, next, w.requestCommunity ? w.community.c_str() : nullptr);
-    if (!started)
+    if (!started) {
         HANDYDEBUGTEXT("special filter database: request %u not started", unsigned(def.id));
+        if (w.v->strRequestFailed)
+            FAULTSHOWID(w.instance, w.v->strRequestFailed, hwnd);
+    }
     return started;
 }
 
@@ -403,6 +408,18 @@ void showTable(HWND hwnd, Window& w, SpecialDbState& st) {
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
+// After a failed read, once the device answers again: the table is read
+// afresh, as after an apply.
+void readAgain(HWND hwnd, Window& w, SpecialDbState& st, FilterTable t) {
+    w.readFailed = false;
+    InitialiseTable(t, false);
+    w.listed = 0;
+    hideRows(hwnd);
+    st.pendingReads = kPortWalk | kFilterWalk;
+    setWaitCursor(hwnd, st, true);
+    startFilterWalk(hwnd, w);
+}
+
 void walkEnded(HWND hwnd, Window& w, WPARAM id, LONG status) {
     LockedRow<SpecialDbState> state(hwnd, kWordState);
     if (!state.row)
@@ -413,8 +430,9 @@ void walkEnded(HWND hwnd, Window& w, WPARAM id, LONG status) {
         // is never shown, nor applied over the device's filters.
         st.pendingReads = 0;
         w.portWalkWaiting = false;
-        if (!w.outageShown) {
-            w.outageShown = true;
+        w.readFailed = true;
+        if (!w.readFailureShown) {
+            w.readFailureShown = true;
             FAULTSHOWID(w.instance, w.v->strNotResponding, hwnd);
         }
         setWaitCursor(hwnd, st, false);
@@ -434,7 +452,7 @@ void walkEnded(HWND hwnd, Window& w, WPARAM id, LONG status) {
         finished = true;
     }
     if (st.pendingReads == 0 && finished) {
-        w.outageShown = false;
+        w.readFailureShown = false;
         showTable(hwnd, w, st);
     }
     if (!st.pendingReads || !w.portWalkWaiting)
@@ -470,6 +488,8 @@ void valueArrived(HWND hwnd, Window& w, WORD attr, LPARAM value) {
         }
         if (w.portWalkWaiting)
             startPortWalk(hwnd, w, st);
+        if (w.readFailed && st.pendingReads == 0)
+            readAgain(hwnd, w, st, t);
         break;
     }
     case 3: st.totalFilters = uint16_t(std::min<uint32_t>(number, 0xFFFF)); break;
@@ -529,41 +549,47 @@ void markChanged(HWND hwnd) {
         state.row->changesMade = 1;
 }
 
+// The blocks and the entry of row r, while a command changes it.
+struct RowEntry {
+    RowEntry(HWND hwnd, Window& w, int r)
+        : k(entryOf(hwnd, w, r)), state(hwnd, kWordState), table(hwnd, kWordTable) {}
+    bool valid() const { return k >= 0 && state.row && table.row; }
+    Entry entry(const Window& w) const { return FilterTable(table.row, w.v->portBlocks).at(k); }
+    const int k;
+    LockedRow<SpecialDbState> state;
+    LockedRow<uint8_t> table;
+};
+
 void toggleBox(HWND hwnd, Window& w, int id, int r) {
-    const int k = entryOf(hwnd, w, r);
-    LockedRow<uint8_t> table(hwnd, kWordTable);
-    if (k < 0 || !table.row)
+    RowEntry row(hwnd, w, r);
+    if (!row.valid())
         return;
     const bool ticked = !IsDlgButtonChecked(hwnd, id);
     CheckDlgButton(hwnd, id, ticked);
-    Entry e = tableOf(hwnd, w, table.row).at(k);
+    Entry e = row.entry(w);
     if (id - r == kIdFileMark)
         e.setFileMark(ticked ? 1 : 0);
     else
         e.setState(ticked ? 1 : 2);
-    markChanged(hwnd);
+    row.state.row->changesMade = 1;
 }
 
 void cycleReceivePort(HWND hwnd, Window& w, int r) {
-    const int k = entryOf(hwnd, w, r);
-    LockedRow<SpecialDbState> state(hwnd, kWordState);
-    LockedRow<uint8_t> table(hwnd, kWordTable);
-    if (k < 0 || !table.row || !state.row)
+    RowEntry row(hwnd, w, r);
+    if (!row.valid())
         return;
-    Entry e = tableOf(hwnd, w, table.row).at(k);
+    Entry e = row.entry(w);
     const int next = e.receivePort() + 1;
-    e.setReceivePort(uint16_t(next > mostReceivePort(w, *state.row) ? 0 : next));
-    state.row->changesMade = 1;
+    e.setReceivePort(uint16_t(next > mostReceivePort(w, *row.state.row) ? 0 : next));
+    row.state.row->changesMade = 1;
     redrawRow(hwnd, w, r);
 }
 
 void togglePort(HWND hwnd, Window& w, int r, bool second) {
-    const int k = entryOf(hwnd, w, r);
-    LockedRow<SpecialDbState> state(hwnd, kWordState);
-    LockedRow<uint8_t> table(hwnd, kWordTable);
-    if (k < 0 || !table.row || !state.row)
+    RowEntry row(hwnd, w, r);
+    if (!row.valid())
         return;
-    Entry e = tableOf(hwnd, w, table.row).at(k);
+    Entry e = row.entry(w);
     const int port = std::min<int>(e.receivePort(), w.v->portBlocks - 1);
     const int index = std::max(GetScrollPos(GetDlgItem(hwnd, kIdPortBar), SB_CTL), 0) + (second ? 1 : 0);
     if (index >= (w.v->wholeMask ? 32 : 8))
@@ -580,7 +606,7 @@ void togglePort(HWND hwnd, Window& w, int r, bool second) {
     else
         mask[index / 8] |= bit;
     e.setSkip(port, 0);
-    state.row->changesMade = 1;
+    row.state.row->changesMade = 1;
     redrawRow(hwnd, w, r);
 }
 
@@ -1057,7 +1083,12 @@ LRESULT SpecialDbWindowProc(const SpecialDbVariant& variant, HWND hwnd, UINT msg
         }
         if (WORD(wParam) == variant.reqFilter || WORD(wParam) == variant.reqPort) {
             walkEnded(hwnd, *w, wParam, LONG(lParam));
-        } else if (!w->outageShown) {
+            return 0;
+        }
+        // The count poll failed: the port walk waits for the count no more.
+        if (w->portWalkWaiting && state.row)
+            startPortWalk(hwnd, *w, *state.row);
+        if (!w->outageShown) {
             w->outageShown = true;
             FAULTSHOWID(w->instance, variant.strNotResponding, hwnd);
         }

@@ -42,6 +42,7 @@ struct SpecialDbVariant {
     const char* nameFilter;
     UINT msgComplete, msgValue, msgOther, msgEnd, msgSetDone, msgSetFailed;
     WORD strOutOfMemory, strNotResponding, strSetFailed;
+    WORD strRequestFailed;  // a request that cannot be made (0: traced only)
 };
 
 extern const SpecialDbVariant kOrlnVariant;

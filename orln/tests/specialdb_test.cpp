@@ -349,6 +349,16 @@ TEST_F(SpecialDbWindow, FiltersAreSavedToAFileAndOpenedBack) {
     int low = -1, high = -1;
     GetScrollRange(GetDlgItem(w, kIdFilterBar), SB_CTL, &low, &high);
     EXPECT_EQ(high, 14);
+    // Paging: the last five of the 19 at most, the selected row keeps its
+    // place and its filter's number.
+    clickRow(w, 2);
+    for (int i = 0; i < 3; ++i)
+        wintest::send(w, WM_VSCROLL, SB_PAGEDOWN, MAKELPARAM(0, GetDlgItem(w, kIdFilterBar)));
+    EXPECT_EQ(GetScrollPos(GetDlgItem(w, kIdFilterBar), SB_CTL), 14);
+    EXPECT_EQ(wintest::childText(w, kIdSelected), "17");
+    EXPECT_EQ(cell(w, kIdDestination, 4), "18-55-fd-08-55-00");  // entry 18's new-table filter
+    wintest::send(w, WM_VSCROLL, SB_TOP, MAKELPARAM(0, GetDlgItem(w, kIdFilterBar)));
+    EXPECT_EQ(wintest::childText(w, kIdSelected), "03");
     // Save writes the same bytes back, to the same full path: all but the
     // skip flags, which a loaded filter has 0 (its blocks are all sent).
     std::filesystem::remove(path);
@@ -381,6 +391,39 @@ TEST_F(SpecialDbWindow, FiltersAreSavedToAFileAndOpenedBack) {
     EXPECT_EQ(setCount(), 0u);
 }
 
+// A bridge without a special filter database: both walks end at once,
+// no rows, and OK sends nothing and reads again.
+class SpecialDbWithoutFilters : public SpecialDbWindow {
+protected:
+    void SetUp() override {
+        std::ifstream in(scenarioDir() + "orln.scenario");
+        std::string whole, line;
+        while (std::getline(in, line))
+            if (line.rfind("sdb", 0) != 0)
+                whole += (line.rfind("include file=", 0) == 0 ? "include file=" + scenarioDir() + line.substr(13)
+                                                              : line) + "\n";
+        startHost({}, whole);
+    }
+};
+
+TEST_F(SpecialDbWithoutFilters, NoRowsAndApplySendsNothing) {
+    HWND w = open();
+    ASSERT_TRUE(w && IsWindow(w));
+    // The count poll names objects the bridge does not have: told once,
+    // however often it is polled.
+    settle(4);
+    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Device not responding."});
+    wintest::clearBoxes();
+    EXPECT_FALSE(rowShown(w, 0));
+    EXPECT_TRUE(wintest::enabled(GetDlgItem(w, kIdOk)));
+    EXPECT_FALSE(wintest::enabled(GetDlgItem(w, kIdEdit)));
+    wintest::command(w, kIdOk);
+    settle(4);
+    EXPECT_EQ(setCount(), 0u);
+    EXPECT_TRUE(wintest::enabled(GetDlgItem(w, kIdOk)));
+    EXPECT_TRUE(wintest::boxes().empty());
+}
+
 // A hostile device: a count of 500, filters 0 and 99, a port row at
 // receive port 7 and one of filter 20; nothing is stored outside the
 // table, and an apply still sends filters 1, 2 and 5 only.
@@ -397,9 +440,10 @@ TEST_F(SpecialDbWindow, AHostileDeviceWritesNothingOutsideTheTable) {
     EXPECT_TRUE(IsWindow(w));
 }
 
-// A filter table that never answers: "Device not responding." once, and
-// the commands stay off, so no half-read table can be applied.
-TEST_F(SpecialDbWindow, AReadThatFailsIsNeverApplied) {
+// A filter table that does not answer: "Device not responding." once,
+// and the commands stay off, so no half-read table can be applied, until
+// the table answers again and is read whole.
+TEST_F(SpecialDbWindow, AReadThatFailsIsNeverAppliedAndIsTriedAgain) {
     const testkit::NoRetries quick;
     wintest::setSocketPatience(50);
     ASSERT_NE(hub.control("ignore " + oidOf("vlBridgeSdbEnetTable")).find("ok"), std::string::npos);
@@ -413,6 +457,13 @@ TEST_F(SpecialDbWindow, AReadThatFailsIsNeverApplied) {
     EXPECT_FALSE(rowShown(w, 0));
     EXPECT_EQ(setCount(), 0u);
     EXPECT_TRUE(IsWindow(w));
+    // The table answers again: it is read afresh, and the window works.
+    ASSERT_NE(hub.control("ignore none").find("ok"), std::string::npos);
+    for (int i = 0; i < 10 && !wintest::enabled(GetDlgItem(w, kIdOk)); ++i)
+        advance(2000);
+    EXPECT_TRUE(wintest::enabled(GetDlgItem(w, kIdOk)));
+    EXPECT_TRUE(rowShown(w, 2));
+    EXPECT_EQ(wintest::boxes().size(), 1u);
     wintest::restoreSocketPatience();
 }
 
