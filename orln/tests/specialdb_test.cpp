@@ -467,6 +467,35 @@ TEST_F(SpecialDbWindow, AReadThatFailsIsNeverAppliedAndIsTriedAgain) {
     wintest::restoreSocketPatience();
 }
 
+// Short of memory for its state or its table, the window is not made,
+// says so once and leaves nothing behind; the status window stays.
+TEST_F(SpecialDbWindow, AWindowWithoutItsBlocksIsNotMade) {
+    status = openStatus();
+    auto create = reinterpret_cast<hubplatform::SpecialDbCreate>(GetProcAddress(library, "SPECIALDBCREATE"));
+    ASSERT_TRUE(create);
+    const DWORD ip = kDeviceId;
+    int refused = 0;
+    for (int nth = 1; nth <= 4; ++nth) {
+        SCOPED_TRACE(nth);
+        wintest::clearBoxes();
+        wintest::failNthAllocation(nth);
+        HWND w = create(status, 1, &ip, 1);
+        wintest::failNthAllocation(0);
+        wintest::pumpUntilIdle();
+        if (w) {
+            DestroyWindow(w);
+            continue;
+        }
+        EXPECT_EQ(wintest::findTopLevel("Commonfiltdb1"), HWND(0));
+        EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Out of memory"});
+        ++refused;
+    }
+    EXPECT_EQ(refused, 2);  // the state block and the table
+    EXPECT_TRUE(IsWindow(status));
+    HWND w = create(status, 1, &ip, 1);
+    EXPECT_TRUE(w && IsWindow(w));
+}
+
 TEST_F(SpecialDbWindow, Picture) {
     HWND w = open();
     ASSERT_TRUE(w && IsWindow(w));
