@@ -224,7 +224,7 @@ constexpr WORD kStrOutOfMemoryOrln = 1355;
 HWND CreateSpecialDbWindow(const SpecialDbVariant& variant, HINSTANCE instance, HWND owner, HWND opener,
                            const void* ip, const char* community, const char* bannerCommunity, WORD flag,
                            WORD portNaming);
-// XEWVQM's create function (Part of the Ethernet/WAN module): owned by
+// XEWVQM's create function (the Ethernet/WAN module's bridge): owned by
 // `parent`, the banner and the requests with the default community
 // ("tovask"), no QVALINK reference; `agent` the record its caller read
 // from its own banner.

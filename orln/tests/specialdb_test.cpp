@@ -208,8 +208,9 @@ TEST_F(SpecialDbWindow, CancelWithoutChangesClosesAtOnce) {
     EXPECT_TRUE(wintest::boxes().empty());
 }
 
-// OK sends exactly the filters the bridge has (1, 2 and 5), each as the
-// Part orders it, the masks of the port rows it has, and reads them back.
+// OK sends exactly the filters the bridge has (1, 2 and 5), each in its
+// order (state, data, offset), the masks of the port rows it has, and
+// reads them back.
 TEST_F(SpecialDbWindow, ApplySendsTheListedFiltersAndReadsThemBack) {
     HWND w = open();
     ASSERT_TRUE(w && IsWindow(w));
