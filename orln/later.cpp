@@ -19,7 +19,6 @@ ORLN_DEFAULT_PROC(OLSUMMARYSTATSPROC)
 ORLN_DEFAULT_PROC(OLBOARDSUMMARYSTATSPROC)
 ORLN_DEFAULT_PROC(OLCHASSISWNDPROC)
 ORLN_DEFAULT_PROC(OLUPSWNDPROC)
-ORLN_DEFAULT_PROC(OLREDUNDANCYPROC)
 ORLN_DEFAULT_PROC(OLFPREDUNDANCYWNDPROC)
 
 BOOL FAR PASCAL RICHLMCONNECTIONSDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
@@ -37,7 +36,6 @@ bool RegisterTimerStatsClass(HINSTANCE i) { return RegisterLibraryClass(i, kTime
 bool RegisterPerfGraphClass(HINSTANCE i) { return RegisterLibraryClass(i, kPerfGraphClass, OLPERFGRAPHWNDPROC, 28); }
 bool RegisterPieGraphClass(HINSTANCE i) { return RegisterLibraryClass(i, kPieGraphClass, OLPIEGRAPHWNDPROC, 24); }
 bool RegisterTrapsClass(HINSTANCE i) { return RegisterLibraryClass(i, kTrapsClass, OLTRAPWNDPROC, 12); }
-bool RegisterRedundancyClass(HINSTANCE i) { return RegisterLibraryClass(i, kRedundancyClass, OLREDUNDANCYPROC, 38); }
 bool RegisterChassisClass(HINSTANCE i) { return RegisterLibraryClass(i, kChassisClass, OLCHASSISWNDPROC, 8); }
 bool RegisterFpRedundancyClass(HINSTANCE i) {
     return RegisterLibraryClass(i, kFpRedundancyClass, OLFPREDUNDANCYWNDPROC, 8);
@@ -51,7 +49,6 @@ HWND CreateBoardSummaryWindow(HWND, HINSTANCE, int, int, WORD, WORD, const DWORD
 HWND CreatePerformanceGraphWindow(HINSTANCE, HWND, int, int, WORD, WORD, WORD, WORD, WORD, const DWORD FAR*) {
     return 0;
 }
-HWND OlRedundancyCreate(HINSTANCE, HWND, int, int, WORD, const DWORD FAR*) { return 0; }
 HWND OlFPRedundancyCreate(HWND, int, int, WORD, const DWORD FAR*) { return 0; }
 HWND OlTrapSelectionCreate(HWND, HINSTANCE, int, int, WORD, WORD, WORD, WORD, WORD, const DWORD FAR*) { return 0; }
 HWND OlChassisCreate(HWND, HINSTANCE, int, int, WORD, const DWORD FAR*) { return 0; }

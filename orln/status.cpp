@@ -133,9 +133,13 @@ void onMenuCommand(HWND hwnd, WORD command) {
     case 743: case 744: case 745:
         AskLockOrUnlock(hwnd, WORD(3 + command - 743));
         return;
+    case 746: case 747: case 748:
+        // The redundancy window shows itself.
+        OlRedundancyCreate(inst, hwnd, 0, 0, WORD(3 + command - 746), agent.ip());
+        return;
     default:
-        // The bridge, timer, summary, redundancy, front panel redundancy
-        // and trap windows are ORLN's later windows: nothing opens yet.
+        // The bridge, timer, summary, front panel redundancy and trap
+        // windows are ORLN's later windows: nothing opens yet.
         return;
     }
 }

@@ -672,8 +672,12 @@ void StatusReply(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case kMapDone:
         if (WORD(wParam) == kReqChassisMap) {
-            if (rec.chassisOutage)
+            if (rec.chassisOutage) {
+                // The device answers again: the panel shows the mode's
+                // values once more, as the polls bring them.
                 rec.chassisOutage = 0;
+                SetBoardViewModes(hwnd, GetWindowWord(hwnd, kWordDisplayMode));
+            }
             if (rec.chassisMap && BYTE(rec.chassisMap) != HANDYGETWINDOWBYTE(hwnd, kByteBoardMask))
                 reportDeviceChange(hwnd);
         }
@@ -812,6 +816,12 @@ void StatusReply(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             // The device stopped answering: said once an outage.
             if (!rec.chassisOutage) {
                 rec.chassisOutage = 1;
+                // What the panel shows is no longer known: every board
+                // shows its ports as not applicable until the device
+                // answers again.
+                for (int id = 0; id < 8; ++id)
+                    if (HWND board = BoardControl(hwnd, id))
+                        TORVSETVIEWMODE(board, 7);
                 FAULTSHOWID(libraryInstance(hwnd), kStrNotResponding, hwnd);
             }
         }

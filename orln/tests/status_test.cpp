@@ -358,7 +358,7 @@ TEST_F(StatusWindow, MenusOpenKvar4AndTheSystemGroupAndLaterWindowsNothing) {
     const size_t opened = wintest::topLevelWindows().size();
     EXPECT_EQ(opened, before + 3);
     // ORLN's own windows of later work open nothing yet.
-    for (WORD c : {676, 728, 734, 746, 754, 755})
+    for (WORD c : {676, 728, 734, 754, 755})
         wintest::menuCommand(w, c);
     for (WORD item : {202, 203, 210, 759})
         boardItem(w, item, 2);
@@ -397,10 +397,10 @@ TEST_F(StatusWithoutNetworkC, TheCycleCompletesWithoutItsMap) {
 // A silent device: "Device not responding." once an outage, however many
 // poll periods it lasts; none while it answers again and the ports are
 // polled once more; one more box for the next outage. The window's polls
-// of one period go out together and wait in the agent's one queue, and
-// their messages come together once the last has failed: with a hundred
-// port polls the chassis map's failure comes after about a hundred
-// time-outs of the test clock.
+// go out together and wait in the agent's one queue; once two in a row of
+// one community have no answer the others of that community fail with
+// them, so the box comes after a few requests' time-outs, not after a
+// hundred.
 TEST_F(StatusWindow, ASilentDeviceIsToldOnceAnOutage) {
     HWND w = openAndSettle();
     ASSERT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
@@ -416,16 +416,27 @@ TEST_F(StatusWindow, ASilentDeviceIsToldOnceAnOutage) {
             advance(2000);
             ++periods;
         }
+        // Two requests' time-outs for each of the seven communities the
+        // window reads with, at most.
+        EXPECT_LE(periods, 16) << "the outage is told after a few time-outs";
         for (int i = 0; i < more; ++i)
             advance(2000);
         ASSERT_NE(hub.control("silent off").find("ok"), std::string::npos);
         wintest::restoreSocketPatience();
     };
-    outage(1, 115);
+    auto viewModes = [&] {
+        std::vector<WORD> modes;
+        for (int slot = 1; slot <= 7; ++slot)
+            modes.push_back(boardOf(w, slot).viewMode);
+        return modes;
+    };
+    const std::vector<WORD> shown = viewModes();
+    outage(1, 20);
     EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Device not responding."});
     ASSERT_FALSE(wintest::boxes().empty());
     EXPECT_EQ(wintest::boxes()[0].owner, w);
     ASSERT_TRUE(IsWindow(w));
+    EXPECT_EQ(viewModes(), std::vector<WORD>(7, 7)) << "the panel is shown stale during the outage";
     // The device answers again: the chassis map and the ports are polled
     // and answered, and nothing more is shown.
     settle(4);
@@ -435,6 +446,7 @@ TEST_F(StatusWindow, ASilentDeviceIsToldOnceAnOutage) {
     EXPECT_GT(countRequests(admin), ports);
     EXPECT_EQ(wintest::boxes().size(), 1u) << wintest::boxTexts().back();
     EXPECT_EQ(int(boardOf(w, 2).ports.size()), 12);
+    EXPECT_EQ(viewModes(), shown) << "the panel shows the display mode again";
     // A new outage: one more box.
     outage(2, 5);
     EXPECT_EQ(wintest::boxTexts(), (std::vector<std::string>{"Device not responding.", "Device not responding."}));

@@ -250,6 +250,27 @@ struct Bridge {
     SpecialFilterDb sdb;
 };
 
+// The redundancy circuits of one repeater network: the device-wide
+// polling interval and test time of day, and circuits 1 to `maxCircuits`,
+// each with its polling addresses (IPv4, the first octet in the high
+// byte). A circuit's members are the ports of the network whose state
+// "rcircuit" names it (their "rtype" and "rstatus" their role).
+struct RedundancyCircuit {
+    std::string name;
+    int32_t enable = 1;  // 2 enabled
+    int32_t retrys = 3;
+    std::vector<uint32_t> addresses;
+    // The test finds none of the addresses answering: the backups take over.
+    bool unreachable = false;
+};
+struct Redundancy {
+    uint32_t maxCircuits = 0;
+    int32_t interval = 5;
+    std::string testTime = "000000";
+    std::map<uint32_t, RedundancyCircuit> circuits;  // 1 .. maxCircuits, declared or not
+    uint32_t tests = 0;                               // tests run
+};
+
 // The life of a control row, as RMON's EntryStatus gives it.
 enum EntryStatus : int32_t { VALID = 1, CREATE_REQUEST = 2, UNDER_CREATION = 3, INVALID = 4 };
 
@@ -456,6 +477,9 @@ public:
     std::vector<PendingAction> pending;
     StateMap state;  // the device's own declared state
     Bridge bridge;
+    // Each repeater network's redundancy circuits (1 to 3; a view of no
+    // network sees network 1's).
+    std::map<uint32_t, Redundancy> redundancy;
 
     const FamilyDecl* familyByBit(uint32_t bit) const;
     const FamilyDecl* familyByName(const std::string& name) const;
@@ -504,6 +528,7 @@ private:
     bool loadBridgeItem(const ScenarioItem& item, ItemReader& r);
     bool loadSpecialFilterItem(const ScenarioItem& item, ItemReader& r);
     bool loadPort(const ScenarioItem& item, ItemReader& r);
+    bool loadRedundancyItem(const ScenarioItem& item, ItemReader& r);
     bool loadItem(const ScenarioItem& item, const std::function<bool(const std::string&, Arcs&)>& resolve,
                   std::string& error);
 

@@ -3,6 +3,7 @@
 // that serve them, boards taken out and put back, stations leaving and
 // joining their ring, and the simulated bridge.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "device.h"
@@ -594,6 +595,69 @@ bool Device::loadSpecialFilterItem(const ScenarioItem& item, ItemReader& r) {
     if (it == db.filters.end() || port > bridge.ports.size() || allowed.size() != 4 || it->second.ports.count(port))
         return r.fail("needs a filter= given before, a new port= of the bridge (0 for any) and allowed= of 4 bytes");
     it->second.ports[port] = allowed;
+    return true;
+}
+
+// redundancy network= circuits= interval= tod=: a repeater network's
+// circuits and their device-wide settings; circuit network= number= name=
+// enable= retrys= addresses= unreachable=: one of them (its members are the
+// ports whose state rcircuit names it).
+bool Device::loadRedundancyItem(const ScenarioItem& item, ItemReader& r) {
+    if (item.kind == "member") {
+        // member slot= port= circuit= type= status=: a port of a board given
+        // before in a circuit of its network (type 1 not used, 2 primary, 3
+        // backup; status 2 active, 3 inactive).
+        uint32_t slot = 0, number = 0, circuit = 0;
+        int32_t type = 2, status = 3;
+        if (!r.u32("slot", slot) || !r.u32("port", number) || !r.u32("circuit", circuit) ||
+            !r.i32("type", 1, 3, type) || !r.i32("status", 2, 3, status))
+            return false;
+        Board* b = firstBoard(slot);
+        if (!b || number < 1 || number > b->ports.size())
+            return r.fail("slot= and port= must name a port of a board given before");
+        auto red = redundancy.find(b->network);
+        if (red == redundancy.end() || circuit < 1 || circuit > red->second.maxCircuits)
+            return r.fail("circuit= must be a circuit of the board's network (its redundancy item before it)");
+        Board::Port& p = b->ports[number - 1];
+        p.state["rcircuit"] = std::to_string(circuit);
+        p.state["rtype"] = std::to_string(type);
+        p.state["rstatus"] = std::to_string(status);
+        return true;
+    }
+    uint32_t network = 1;
+    if (!r.u32("network", network))
+        return false;
+    if (network < 1 || network > 3)
+        return r.fail("network must be a repeater network, 1 to 3");
+    Redundancy& red = redundancy[network];
+    if (item.kind == "redundancy") {
+        if (!r.u32("circuits", red.maxCircuits) || !r.i32("interval", 1, 99, red.interval) ||
+            !r.text("tod", red.testTime))
+            return false;
+        if (red.maxCircuits > 255)
+            return r.fail("circuits must be from 0 to 255");
+        return true;
+    }
+    uint32_t number = 0;
+    RedundancyCircuit c;
+    std::string addresses, unreachable = "no";
+    if (!r.u32("number", number) || !r.text("name", c.name) || !r.i32("enable", 1, 2, c.enable) ||
+        !r.i32("retrys", 0, 99, c.retrys) || !r.text("addresses", addresses) || !r.text("unreachable", unreachable))
+        return false;
+    if (number < 1 || number > red.maxCircuits)
+        return r.fail("number must be from 1 to the circuits= of the network's redundancy item before it");
+    if (unreachable != "yes" && unreachable != "no")
+        return r.fail("unreachable must be yes or no");
+    c.unreachable = unreachable == "yes";
+    for (const std::string& a : split(addresses, ',')) {
+        unsigned b[4];
+        char end = 0;
+        if (std::sscanf(a.c_str(), "%u.%u.%u.%u%c", &b[0], &b[1], &b[2], &b[3], &end) != 4 || b[0] > 255 ||
+            b[1] > 255 || b[2] > 255 || b[3] > 255)
+            return r.fail("addresses is a list of dotted IPv4 addresses, not " + a);
+        c.addresses.push_back(b[0] << 24 | b[1] << 16 | b[2] << 8 | b[3]);
+    }
+    red.circuits[number] = c;
     return true;
 }
 

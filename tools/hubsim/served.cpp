@@ -1324,6 +1324,256 @@ protected:
     }
 };
 
+// --- redundancy circuits ----------------------------------------------------------
+
+// A repeater network's redundancy circuits (rptrRedund): the device-wide
+// settings and actions, the circuits, their polling addresses and members,
+// and each port's part. Each network's community sees its own circuits (a
+// view of no network network 1's; the boards off the networks keep none);
+// a circuit's members are the network's ports whose "rcircuit" names it,
+// in slot and port order.
+class RedundancyGroup : public Group {
+public:
+    RedundancyGroup()
+        : Group("rptrRedund",
+                {"rptrRedundMaxCrcts", "rptrRedundPollInterval", "rptrRedundTestTOD", "rptrRedundReset",
+                 "rptrRedundPerformTest", "rptrRedundCrctId", "rptrRedundCrctName", "rptrRedundCrctRetrys",
+                 "rptrRedundCrctEnable", "rptrRedundCrctNumBPs", "rptrRedundCrctAddAddr", "rptrRedundCrctDelAddr",
+                 "rptrRedundCrctReset", "rptrRedundAddrCrctId", "rptrRedundAddrId", "rptrRedundAddrIPAddr",
+                 "rptrRedundPortCrctId", "rptrRedundPortId", "rptrRedundPortBoardNum", "rptrRedundPortNum",
+                 "rptrPortRedundGroup", "rptrPortRedundIndex", "rptrPortRedundType", "rptrPortRedundStatus",
+                 "rptrPortRedundCrctNum"},
+                SCOPE_REPEATER4) {
+        networked_ = true;
+    }
+
+protected:
+    enum Col {
+        MAX, INTERVAL, TOD, RESET, TEST, C_ID, C_NAME, C_RETRYS, C_ENABLE, C_MEMBERS, C_ADD, C_DEL, C_RESET, A_CIRCUIT,
+        A_ID, A_ADDRESS, M_CIRCUIT, M_ID, M_BOARD, M_PORT, P_GROUP, P_INDEX, P_TYPE, P_STATUS, P_CIRCUIT
+    };
+    uint32_t network() const { return g_network ? g_network : 1; }
+    Redundancy* redundancy() {
+        auto it = dev_->redundancy.find(network());
+        return it == dev_->redundancy.end() ? nullptr : &it->second;
+    }
+    static int32_t portValue(const Board::Port& p, const char* name, int32_t otherwise) {
+        auto it = p.state.find(name);
+        return it == p.state.end() || it->second.empty() ? otherwise : static_cast<int32_t>(std::strtol(it->second.c_str(), nullptr, 10));
+    }
+    // Each port of the network's boards (the first of each slot), in order.
+    template <typename Each>
+    void eachPort(Each each) {
+        for (auto& [key, b] : dev_->boards) {
+            if (!visible(b) || dev_->firstBoard(key.first) != &b || b.network != network())
+                continue;
+            for (uint32_t p = 1; p <= b.ports.size(); ++p)
+                each(key.first, p, b.ports[p - 1]);
+        }
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> membersOf(uint32_t circuit) {
+        std::vector<std::pair<uint32_t, uint32_t>> out;
+        eachPort([&](uint32_t slot, uint32_t port, Board::Port& p) {
+            if (portValue(p, "rcircuit", 0) == static_cast<int32_t>(circuit))
+                out.push_back({slot, port});
+        });
+        return out;
+    }
+    RedundancyCircuit* circuitAt(const Arcs& index) {
+        Redundancy* r = redundancy();
+        if (!r || index.size() != 1 || index[0] < 1 || index[0] > r->maxCircuits)
+            return nullptr;
+        return &r->circuits[index[0]];
+    }
+    void collect(Snapshot& s) override {
+        Redundancy* r = redundancy();
+        if (!r)
+            return;
+        const Arcs zero = one(0);
+        // Hostile: more circuits than there are rows, a time of three
+        // characters, a name beyond the field and a member outside the
+        // chassis.
+        const bool hostile = dev_->hostile;
+        num(s, MAX, zero, hostile ? 300 : r->maxCircuits);
+        num(s, INTERVAL, zero, r->interval);
+        text(s, TOD, zero, hostile ? std::string("123") : r->testTime);
+        num(s, RESET, zero, 1);
+        num(s, TEST, zero, 1);
+        for (uint32_t c = 1; c <= r->maxCircuits; ++c) {
+            const RedundancyCircuit& k = r->circuits[c];
+            auto members = membersOf(c);
+            if (hostile && c == 1)
+                members.push_back({40, 0});
+            num(s, C_ID, one(c), c);
+            text(s, C_NAME, one(c), hostile && c == r->maxCircuits ? std::string(40, 'N') : k.name);
+            num(s, C_RETRYS, one(c), k.retrys);
+            num(s, C_ENABLE, one(c), k.enable);
+            num(s, C_MEMBERS, one(c), static_cast<int64_t>(members.size()));
+            num(s, C_ADD, one(c), 0);
+            num(s, C_DEL, one(c), 0);
+            num(s, C_RESET, one(c), 1);
+            for (uint32_t n = 1; n <= k.addresses.size(); ++n) {
+                num(s, A_CIRCUIT, two(c, n), c);
+                num(s, A_ID, two(c, n), n);
+                num(s, A_ADDRESS, two(c, n), k.addresses[n - 1]);
+            }
+            for (uint32_t n = 1; n <= members.size(); ++n) {
+                num(s, M_CIRCUIT, two(c, n), c);
+                num(s, M_ID, two(c, n), n);
+                num(s, M_BOARD, two(c, n), members[n - 1].first);
+                num(s, M_PORT, two(c, n), members[n - 1].second);
+            }
+        }
+        eachPort([&](uint32_t slot, uint32_t port, Board::Port& p) {
+            num(s, P_GROUP, two(slot, port), slot);
+            num(s, P_INDEX, two(slot, port), port);
+            num(s, P_TYPE, two(slot, port), portValue(p, "rtype", 1));
+            num(s, P_STATUS, two(slot, port), portValue(p, "rstatus", 3));
+            num(s, P_CIRCUIT, two(slot, port), portValue(p, "rcircuit", 0));
+        });
+    }
+    // Every member of `circuit` (0: of any circuit) leaves it.
+    void release(uint32_t circuit) {
+        eachPort([&](uint32_t, uint32_t, Board::Port& p) {
+            int32_t c = portValue(p, "rcircuit", 0);
+            if (c && (!circuit || c == static_cast<int32_t>(circuit))) {
+                p.state["rcircuit"] = "0";
+                p.state["rtype"] = "1";
+                p.state["rstatus"] = "3";
+            }
+        });
+    }
+    // The test: in each enabled circuit the primaries are active while one
+    // of its addresses answers, else the backups.
+    void test(Redundancy& r) {
+        ++r.tests;
+        for (uint32_t c = 1; c <= r.maxCircuits; ++c) {
+            const RedundancyCircuit& k = r.circuits[c];
+            if (k.enable != 2)
+                continue;
+            const bool primaries = !k.unreachable && !k.addresses.empty();
+            eachPort([&](uint32_t, uint32_t, Board::Port& p) {
+                if (portValue(p, "rcircuit", 0) != static_cast<int32_t>(c))
+                    return;
+                int32_t type = portValue(p, "rtype", 1);
+                if (type == 2 || type == 3)
+                    p.state["rstatus"] = (type == 2) == primaries ? "2" : "3";
+            });
+        }
+    }
+    int16_t set(size_t col, const Arcs& index, const CFTV& v, bool apply) override {
+        Redundancy* r = redundancy();
+        if (!r)
+            return rc::NO_SUCH_NAME;
+        const int32_t n = cols_[col].type == T_INTEGER ? integer(v) : 0;
+        auto action = [&](auto act) -> int16_t {
+            if (n != 1 && n != 2)
+                return rc::BAD_VALUE;
+            if (apply && n == 2)
+                act();
+            return 1;
+        };
+        if (col <= TEST) {
+            if (index != one(0))
+                return rc::NO_SUCH_NAME;
+            switch (col) {
+            case INTERVAL:
+                if (n < 1 || n > 99)
+                    return rc::BAD_VALUE;
+                if (apply)
+                    r->interval = n;
+                return 1;
+            case TOD: {
+                // Six digits: hours 00-23, minutes and seconds 00-59.
+                std::string t = bytes(v);
+                bool digits = t.size() == 6 && std::all_of(t.begin(), t.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+                if (!digits || std::stoi(t.substr(0, 2)) > 23 || std::stoi(t.substr(2, 2)) > 59 ||
+                    std::stoi(t.substr(4, 2)) > 59)
+                    return rc::BAD_VALUE;
+                if (apply)
+                    r->testTime = t;
+                return 1;
+            }
+            case RESET:
+                return action([&] {
+                    for (auto& [c, k] : r->circuits) {
+                        k.enable = 1;
+                        k.addresses.clear();
+                    }
+                    release(0);
+                });
+            case TEST: return action([&] { test(*r); });
+            default: return rc::NOT_WRITABLE;
+            }
+        }
+        if (col <= C_RESET) {
+            RedundancyCircuit* k = circuitAt(index);
+            if (!k)
+                return rc::NO_SUCH_NAME;
+            switch (col) {
+            case C_NAME: {
+                std::string t = bytes(v);
+                if (t.size() > 20)
+                    return rc::BAD_VALUE;
+                if (apply)
+                    k->name = t;
+                return 1;
+            }
+            case C_RETRYS:
+                if (n < 0 || n > 99)
+                    return rc::BAD_VALUE;
+                if (apply)
+                    k->retrys = n;
+                return 1;
+            case C_ENABLE:
+                if (n != 1 && n != 2)
+                    return rc::BAD_VALUE;
+                if (apply)
+                    k->enable = n;
+                return 1;
+            case C_ADD:
+            case C_DEL: {
+                uint32_t a = CFIPADDRESS(v);
+                auto at = std::find(k->addresses.begin(), k->addresses.end(), a);
+                if (col == C_DEL && at == k->addresses.end())
+                    return rc::BAD_VALUE;
+                if (col == C_ADD && at == k->addresses.end() && k->addresses.size() >= 16)
+                    return rc::BAD_VALUE;
+                if (apply && col == C_ADD && at == k->addresses.end())
+                    k->addresses.push_back(a);
+                if (apply && col == C_DEL)
+                    k->addresses.erase(at);
+                return 1;
+            }
+            case C_RESET:
+                return action([&] {
+                    k->enable = 1;
+                    release(index[0]);
+                });
+            default: return rc::NOT_WRITABLE;
+            }
+        }
+        if (col >= P_TYPE) {
+            Board::Port* found = nullptr;
+            if (index.size() == 2)
+                eachPort([&](uint32_t slot, uint32_t port, Board::Port& p) {
+                    if (slot == index[0] && port == index[1])
+                        found = &p;
+                });
+            if (!found)
+                return rc::NO_SUCH_NAME;
+            const int32_t lo = col == P_TYPE ? 1 : col == P_STATUS ? 2 : 0;
+            const int32_t hi = col == P_TYPE ? 3 : col == P_STATUS ? 3 : static_cast<int32_t>(r->maxCircuits);
+            if (n < lo || n > hi)
+                return rc::BAD_VALUE;
+            if (apply)
+                found->state[col == P_TYPE ? "rtype" : col == P_STATUS ? "rstatus" : "rcircuit"] = std::to_string(n);
+            return 1;
+        }
+        return rc::NOT_WRITABLE;
+    }
+};
+
 // A table (or group of scalars) that the scenario declares for a family:
 // its rows are the device, its boards or their ports; each column shows
 // a value of the row as its source names it.
@@ -2463,6 +2713,7 @@ bool Served::openOnce(const std::string& dictionaryPath, std::string& error) {
     g.push_back(std::make_unique<PortGroup>());
     g.push_back(std::make_unique<RepeaterGroupGroup>());
     g.push_back(std::make_unique<RepeaterPortGroup>());
+    g.push_back(std::make_unique<RedundancyGroup>());
     g.push_back(std::make_unique<BridgeBaseGroup>());
     g.push_back(std::make_unique<BridgeStpGroup>());
     g.push_back(std::make_unique<BridgeSrGroup>());

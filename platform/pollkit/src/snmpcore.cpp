@@ -63,6 +63,9 @@ struct AgentKey {
 struct AgentQueue {
     std::deque<std::shared_ptr<Operation>> waiting;
     std::shared_ptr<Operation> inFlight;
+    // Per community: how many requests in a row have had no answer after
+    // all their attempts (cleared by any answer with that community).
+    std::map<std::string, int> unanswered;
 };
 
 struct Delivery {
@@ -477,12 +480,27 @@ bool sendDatagram(const AgentKey& key, const Operation& op) {
 
 void attempt(const AgentKey& key, const std::shared_ptr<Operation>& op);
 
+// An agent that has left a request unanswered after all its attempts is
+// asked once, without retries, by the next read with that community; when
+// that read has no answer either the agent is taken to be gone: the reads
+// waiting for it with that community fail at once, whatever turn they came
+// from, rather than each waiting out its own time-outs, so that a window
+// hears of an outage after two requests' time-outs, not after those of all
+// its polls. An agent that drops one request it dislikes and answers the
+// next is read as before. A read with another community is still tried
+// (an agent drops a request of a community it does not know and answers
+// the others); a set always has all its attempts and is a barrier: it and
+// whatever waits behind it are still sent.
 void onTimeout(AgentKey key, std::weak_ptr<Operation> weak) {
     auto op = weak.lock();
-    if (!op || core().agents[key].inFlight != op)
+    AgentQueue& q = core().agents[key];
+    if (!op || q.inFlight != op)
         return;
     op->timeoutCall = 0;
-    if (op->attempts <= settings().retries) {
+    const bool read = op->request.kind != PduKind::Set;
+    int& unanswered = q.unanswered[op->request.community];
+    const int retries = read && unanswered > 0 ? 0 : settings().retries;
+    if (op->attempts <= retries) {
         trace("retry %s:%u id %d (attempt %d)", ipText(key.ipv4).c_str(), key.port, op->requestId, op->attempts + 1);
         attempt(key, op);
         return;
@@ -491,6 +509,21 @@ void onTimeout(AgentKey key, std::weak_ptr<Operation> weak) {
     trace("no answer from %s:%u id %d", ipText(key.ipv4).c_str(), key.port, op->requestId);
     Outcome o;
     o.status = -2;
+    std::vector<std::shared_ptr<Operation>> alike;
+    if (++unanswered >= 2) {
+        for (auto it = q.waiting.begin(); it != q.waiting.end() && (*it)->request.kind != PduKind::Set;) {
+            if ((*it)->request.community == op->request.community) {
+                alike.push_back(*it);
+                it = q.waiting.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (!alike.empty())
+        trace("%zu more reads waiting for %s:%u fail with it", alike.size(), ipText(key.ipv4).c_str(), key.port);
+    for (const auto& other : alike)
+        runCompletion(other, o);
     finish(key, op, o);
 }
 
@@ -687,6 +720,7 @@ void onDatagram(const uint8_t* bytes, size_t n, uint32_t ip, uint16_t port) {
         ++c.counters.dropped;
         return;
     }
+    c.agents[key].unanswered.erase(op->request.community); // the agent answers
     Outcome o;
     ASN1SNMP_MESSAGE m;
     // The answer to a request in flight: any string the datagram can hold.

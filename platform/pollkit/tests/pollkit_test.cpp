@@ -288,6 +288,58 @@ TEST_F(Pollkit, ARepeatingRequestGoesOnAfterAFailedPoll) {
     EXPECT_EQ(rec.messages.back().msg, kComplete);
 }
 
+// A silent agent and many reads: the first has all its attempts, the next
+// one attempt, and once that too has no answer the reads that wait behind
+// it with its community fail with it instead of each waiting out its own
+// time-outs; a read with another community is still tried, and a set
+// still goes out with all its attempts (and the reads behind it fail with
+// it). Once the agent answers, everything is read as before.
+TEST_F(Pollkit, ReadsFailTogetherOnceTwoInARowGetNoAnswer) {
+    CommClass c = newClass(), other = newClass("other");
+    for (uint16_t id = 1; id <= 8; ++id)
+        define(c, id, 0, {{1, "sysName"}});
+    define(other, 9, 0, {{1, "sysName"}});
+    rec.kinds[1] = 's';
+    hubsnmp::setWaitForAnswers(false);
+    agent.answering = false;
+    const uint64_t sent = hubsnmp::counters().sent;
+    for (uint16_t id = 1; id <= 6; ++id)
+        STARTREQUEST(c, id, "TEST_REQ", 0);
+    const char* name = "gamma";
+    ASSERT_NE(SET(c, rec.hwnd(), "sysName", 5, reinterpret_cast<uintptr_t>(name), 0, nullptr, kDone, kFailed, 0), 0);
+    STARTREQUEST(c, 7, "TEST_REQ", 0);
+    STARTREQUEST(other, 9, "TEST_REQ", 0);
+    STARTREQUEST(c, 8, "TEST_REQ", 0);
+    // The first read's four attempts, the second's one (reads 3 to 6 fail
+    // with it), the set's four (reads 7 and 8 fail with it) and the other
+    // community's read's four: thirteen time-outs, not thirty-six.
+    const uint32_t timeout = hubsnmp::settings().timeoutMs;
+    const uint64_t attempts = static_cast<uint64_t>(hubsnmp::settings().retries + 1);
+    wintest::advanceInSteps(static_cast<uint32_t>(3 * attempts + 1) * timeout + 500, 250);
+    auto m = take();
+    std::vector<std::pair<UINT, WPARAM>> seen;
+    for (const auto& r : m)
+        seen.push_back({r.msg, r.msg == kEnd ? r.wParam : 0});
+    EXPECT_EQ(seen, (std::vector<std::pair<UINT, WPARAM>>{{kEnd, 1}, {kEnd, 2}, {kEnd, 3}, {kEnd, 4}, {kEnd, 5},
+                                                          {kEnd, 6}, {kFailed, 0}, {kEnd, 7}, {kEnd, 9}, {kEnd, 8}}));
+    for (const auto& r : m)
+        if (r.msg == kEnd)
+            EXPECT_EQ(static_cast<LONG>(r.lParam), POLLKIT_NO_RESPONSE) << r.wParam;
+    EXPECT_EQ(hubsnmp::counters().sent - sent, 3 * attempts + 1)
+        << "every attempt of the first read, the set and the other community's read, one of the second read";
+    // The agent answers again: the next turn reads as before.
+    agent.drain();
+    agent.answering = true;
+    hubsnmp::setWaitForAnswers(true);
+    STARTREQUEST(c, 1, nullptr, 0);
+    STARTREQUEST(c, 2, nullptr, 0);
+    wintest::pumpUntilIdle();
+    m = take();
+    ASSERT_EQ(m.size(), 4u);
+    EXPECT_EQ(bytesText(m[0]), "hub-7");
+    EXPECT_EQ(m[3].msg, kComplete);
+}
+
 TEST_F(Pollkit, StopDeleteAndAGoneWindowDropWhatIsQueued) {
     CommClass c = newClass();
     define(c, 1, 0, {{1, "sysName"}, {2, "sysUpTime"}});

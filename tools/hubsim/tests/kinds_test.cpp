@@ -648,7 +648,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadDeclaration{"action object=c2 after=5 set=state.test:2 trap=3 enterprise=nowhere", "trap= needs enterprise="},
         BadDeclaration{"action object=c2 after=5 set=state.test:2 bindings=c1", "go with trap="},
         BadDeclaration{"fdb mac=00-00-81-00-00-01 port=1", "needs a bridge item"},
-        BadDeclaration{"bridge address=00-00-81 ports=2", "six bytes"}),
+        BadDeclaration{"bridge address=00-00-81 ports=2", "six bytes"},
+        BadDeclaration{"redundancy network=4 circuits=2", "network must be a repeater network"},
+        BadDeclaration{"redundancy network=1 circuits=300", "circuits must be from 0 to 255"},
+        BadDeclaration{"circuit network=1 number=1", "number must be from 1 to the circuits="},
+        BadDeclaration{"member slot=1 port=1 circuit=1", "a port of a board given before"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 // Each library's scenario in scenarios/ starts on the default database.
