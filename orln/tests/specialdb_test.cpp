@@ -497,6 +497,22 @@ TEST_F(SpecialDbWindow, AWindowWithoutItsBlocksIsNotMade) {
     EXPECT_TRUE(w && IsWindow(w));
 }
 
+// Every text of the edit dialog shows whole.
+TEST_F(SpecialDbWindow, TheEditDialogsTextsFit) {
+    HWND w = open();
+    ASSERT_TRUE(w && IsWindow(w));
+    bool seen = false;
+    dialogsteps::whenIdle({[&seen](HWND box) {
+                               seen = wintest::text(box) == "Special Database Filter";
+                               for (const hubwin::OverflowingText& o : hubwin::overflowingTexts(box))
+                                   ADD_FAILURE() << o.text << " needs " << o.width << " of " << o.roomWidth;
+                           },
+                           dialogsteps::press(1027)});
+    wintest::command(w, kIdEdit);
+    wintest::pumpUntilIdle();
+    EXPECT_TRUE(seen);
+}
+
 TEST_F(SpecialDbWindow, Picture) {
     HWND w = open();
     ASSERT_TRUE(w && IsWindow(w));
