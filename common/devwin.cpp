@@ -168,4 +168,15 @@ void FormatPhysAddress(const uint8_t* bytes, size_t count, char* out, size_t siz
     }
 }
 
+std::string RequestFailureText(LONG status) {
+    switch (status) {
+    case 1: return "the value is too big";
+    case 2: return "the agent does not have it";
+    case 3: return "the agent refused the value";
+    case 4: return "the agent holds it read-only";
+    case POLLKIT_NO_RESPONSE: return "no answer from the agent";
+    default: return "error " + std::to_string(status);
+    }
+}
+
 } // namespace devwin

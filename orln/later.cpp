@@ -14,20 +14,16 @@ ORLN_DEFAULT_PROC(OLTIMERSTATSWNDPROC)
 ORLN_DEFAULT_PROC(OLTRAPWNDPROC)
 ORLN_DEFAULT_PROC(OLPERFGRAPHWNDPROC)
 ORLN_DEFAULT_PROC(OLPIEGRAPHWNDPROC)
-ORLN_DEFAULT_PROC(OLBRSTATUSPROC)
 ORLN_DEFAULT_PROC(OLSUMMARYSTATSPROC)
 ORLN_DEFAULT_PROC(OLBOARDSUMMARYSTATSPROC)
 ORLN_DEFAULT_PROC(OLCHASSISWNDPROC)
 ORLN_DEFAULT_PROC(OLUPSWNDPROC)
 ORLN_DEFAULT_PROC(OLFPREDUNDANCYWNDPROC)
 
-BOOL FAR PASCAL RICHLMCONNECTIONSDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-
 }
 
 namespace orln {
 
-bool RegisterBridgeStatusClass(HINSTANCE i) { return RegisterLibraryClass(i, kBridgeStatusClass, OLBRSTATUSPROC, 16); }
 bool RegisterSummaryStatsClass(HINSTANCE i) { return RegisterLibraryClass(i, kSummaryStatsClass, OLSUMMARYSTATSPROC, 26); }
 bool RegisterBoardSummaryClass(HINSTANCE i) {
     return RegisterLibraryClass(i, kBoardSummaryClass, OLBOARDSUMMARYSTATSPROC, 26);
@@ -42,7 +38,6 @@ bool RegisterFpRedundancyClass(HINSTANCE i) {
 }
 bool RegisterUpsClass(HINSTANCE i) { return RegisterLibraryClass(i, kUpsClass, OLUPSWNDPROC, 6); }
 
-HWND OlBridgeStatusCreate(HWND, int, int, WORD, const DWORD FAR*) { return 0; }
 HWND CreateTimerStatisticsWindow(HINSTANCE, HWND, int, int, WORD, WORD, WORD, WORD, const DWORD FAR*) { return 0; }
 HWND CreateNetworkSummaryWindow(HWND, HINSTANCE, int, int, WORD, const DWORD FAR*) { return 0; }
 HWND CreateBoardSummaryWindow(HWND, HINSTANCE, int, int, WORD, WORD, const DWORD FAR*) { return 0; }
@@ -53,7 +48,5 @@ HWND OlFPRedundancyCreate(HWND, int, int, WORD, const DWORD FAR*) { return 0; }
 HWND OlTrapSelectionCreate(HWND, HINSTANCE, int, int, WORD, WORD, WORD, WORD, WORD, const DWORD FAR*) { return 0; }
 HWND OlChassisCreate(HWND, HINSTANCE, int, int, WORD, const DWORD FAR*) { return 0; }
 HWND OlUpsCreate(HWND, HINSTANCE, int, int, WORD, const DWORD FAR*) { return 0; }
-void OlBridgePortCommand(HWND, WORD, int, int) {}
-bool AskBusConnection(HINSTANCE, HWND, BusConnection FAR*) { return false; }
 
 } // namespace orln

@@ -195,9 +195,14 @@ HWND OlTrapSelectionCreate(HWND opener, HINSTANCE instance, int x, int y, WORD b
                            WORD level, WORD communityIndex, const DWORD FAR* ip);
 HWND OlChassisCreate(HWND opener, HINSTANCE instance, int x, int y, WORD communityIndex, const DWORD FAR* ip);
 HWND OlUpsCreate(HWND opener, HINSTANCE instance, int x, int y, WORD communityIndex, const DWORD FAR* ip);
-// The bridge status window's bridge port commands, for a board item of
-// slot 1 the status window does not know.
-void OlBridgePortCommand(HWND window, WORD item, int x, int y);
+// The bridge commands (RunBridgeCommand): the spanning tree and
+// filtering database windows, the special database, the bridge's enable
+// and disable, its performance graph and the system group, for `window`
+// whose comm class is in the window long at `classLong` and whose banner is
+// its child `bannerId`. The bridge status window runs every command
+// through it; the status window hands it the items of slot 1 it does not
+// know (its class at long 8, its banner 8). Other commands do nothing.
+void OlBridgePortCommand(HWND window, WORD command, int classLong, int bannerId);
 // The bus connection dialog "RICHLM": true when the user chose a
 // connection other than `code`'s (then written into it).
 struct BusConnection {

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bridge.h"
 #include "cells.h"
 #include "orln.h"
 #include "status.h"
@@ -137,6 +138,9 @@ void onMenuCommand(HWND hwnd, WORD command) {
         // The redundancy window shows itself.
         OlRedundancyCreate(inst, hwnd, 0, 0, WORD(3 + command - 746), agent.ip());
         return;
+    case 676:
+        showOpened(hwnd, OlBridgeStatusCreate(hwnd, 20, 20, TITLEGETWORD(bannerOf(hwnd)), agent.ip()));
+        return;
     default:
         // The bridge, timer, summary, front panel redundancy and trap
         // windows are ORLN's later windows: nothing opens yet.
@@ -191,6 +195,9 @@ void onBoardItem(HWND hwnd, WORD item, WORD p, WORD s) {
     const HINSTANCE inst = libraryOf(hwnd);
     const WORD n = BoardNetworkIndexOf(hwnd, s);
     switch (item) {
+    case 100:
+        ChangeBusConnection(hwnd, s);
+        break;
     case 201:
         if (g_kvar4StatCreate)
             showOpened(hwnd, g_kvar4StatCreate(hwnd, inst, 50, 20, s, 0, 1, n, agent.ip(), "ORLN Board"));
@@ -243,8 +250,10 @@ void onBoardItem(HWND hwnd, WORD item, WORD p, WORD s) {
         AskPortType(hwnd, s, WORD(p + 1));
         break;
     default:
-        // 100 (bus connection), 202, 203, 210, 244, 759, 760 and the bridge
-        // port commands open ORLN's later windows: nothing yet.
+        // The bridge board's other items are the bridge status window's
+        // commands; 202, 203, 210, 244, 759, 760 open ORLN's later windows.
+        if (s == 1)
+            OlBridgePortCommand(hwnd, item, kLongCommClass, kIdBanner);
         break;
     }
 }

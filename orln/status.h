@@ -27,6 +27,9 @@ struct StatusRecord : ModuleRecord {
     uint8_t chassisOutage;  // the chassis map poll failed and "Device not responding." was shown
     uint8_t reloadRow;      // request 6's row is being set up
     BOOL flashing;          // this window's source ports flash
+    // A bus connection set awaiting the agent's answer (busconnect.cpp):
+    // the slot (0: none), the connection code chosen, the old network index.
+    uint16_t busSetSlot, busSetCode, busSetOldIndex;
 };
 
 // ---- Reply handler and requests (statuspoll.cpp) ---------------------------

@@ -36,6 +36,7 @@ enum : UINT {
     kSlotRow = 3400,
     kSetDone = 3404,
     kSetFailed = 3405,
+    kBusSetDone = 3406,  // the bus connection set's own (busconnect.cpp)
     kLocked = 3410,
     kUnlocked = 3411,
     kNameDone = 3412,
@@ -315,6 +316,33 @@ void reportDeviceChange(HWND hwnd) {
     }
     HANDYSETWINDOWBYTE(hwnd, kByteUpdateGuard, 1);
     QVLUPDATEREFERENCE(hwnd);
+}
+
+// The agent accepted a board's new bus connection (busconnect.cpp): its
+// channel, maps B and C (and the stand-alone map) and the buttons "B" and
+// "C" follow, and the change of the device is reported.
+void applyBusConnection(HWND hwnd, StatusRecord& rec) {
+    const uint32_t slot = rec.busSetSlot, bit = slotBit(slot);
+    const uint16_t code = rec.busSetCode;
+    rec.busSetSlot = 0;
+    if (!bit)
+        return;
+    showChannel(hwnd, code, slot);
+    if (rec.busSetOldIndex == kNetBCommunity)
+        rec.mapB &= ~bit;
+    else if (rec.busSetOldIndex == kNetCCommunity)
+        rec.mapC &= ~bit;
+    rec.standAloneMap &= ~bit;
+    if (code == 6)
+        rec.mapB |= bit;
+    else if (code == 7)
+        rec.mapC |= bit;
+    else if (code == 8)
+        rec.standAloneMap |= bit;
+    rec.busMap |= bit;
+    EnableWindow(GetDlgItem(hwnd, kIdNetB), rec.mapB != 0);
+    EnableWindow(GetDlgItem(hwnd, kIdNetC), rec.mapC != 0);
+    reportDeviceChange(hwnd);
 }
 
 // One map answer counted; the fourth starts the reload (request 6).
@@ -891,6 +919,10 @@ void StatusReply(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
     case kSetFailed:
         FAULTSHOWID(libraryInstance(hwnd), kStrSetFailed, hwnd);
+        rec.busSetSlot = 0;  // a refused bus connection changes nothing
+        break;
+    case kBusSetDone:
+        applyBusConnection(hwnd, rec);
         break;
     case kLocked:
     case kUnlocked: {

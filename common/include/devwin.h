@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "windows.h"
 
@@ -131,5 +132,9 @@ uint32_t CountOf(double value);
 // A physical address of `count` bytes as "00-00-..", at most six bytes
 // (17 characters): an empty text for count 0.
 void FormatPhysAddress(const uint8_t* bytes, size_t count, char* out, size_t size);
+
+// What a request's end status or a set's failure status means, as a
+// window's status line tells it ("no answer from the agent").
+std::string RequestFailureText(LONG status);
 
 } // namespace devwin

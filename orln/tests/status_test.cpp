@@ -358,7 +358,7 @@ TEST_F(StatusWindow, MenusOpenKvar4AndTheSystemGroupAndLaterWindowsNothing) {
     const size_t opened = wintest::topLevelWindows().size();
     EXPECT_EQ(opened, before + 3);
     // ORLN's own windows of later work open nothing yet.
-    for (WORD c : {676, 728, 734, 754, 755})
+    for (WORD c : {728, 734, 754, 755})
         wintest::menuCommand(w, c);
     for (WORD item : {202, 203, 210, 759})
         boardItem(w, item, 2);

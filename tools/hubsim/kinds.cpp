@@ -507,22 +507,46 @@ bool Device::loadBridgeItem(const ScenarioItem& item, ItemReader& r) {
     Bridge& br = bridge;
     if (k == "bridge") {
         uint32_t ports = 2, in = 0, out = 0, discards = 0;
+        std::string states;
         if (br.present)
             return r.fail("one bridge a device");
         if (!r.mac("address", br.address) || !r.i32("type", 1, 4, br.type) || !r.u32("ports", ports) ||
             !r.i32("priority", 0, 65535, br.priority) || !r.i32("agingtime", 10, 1000000, br.agingTime) ||
-            !r.u32("inframes", in) || !r.u32("outframes", out) || !r.u32("discards", discards))
+            !r.u32("inframes", in) || !r.u32("outframes", out) || !r.u32("discards", discards) ||
+            !r.text("states", states))
             return false;
         if (br.address.size() != 6)
             return r.fail("needs address= of six bytes");
         if (ports < 1 || ports > 64)
             return r.fail("ports must be from 1 to 64");
+        // states=5,2,1,6: each port's spanning tree state, port 1 first
+        // (forwarding when not given); disabled (1) is a port whose
+        // dot1dStpPortEnable is disabled, forwarding once enabled.
+        std::vector<int32_t> portStates;
+        for (size_t at = 0; !states.empty() && at <= states.size();) {
+            size_t comma = states.find(',', at);
+            std::string one = states.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+            char* end = nullptr;
+            long v = std::strtol(one.c_str(), &end, 10);
+            if (one.empty() || *end || v < 1 || v > 6)
+                return r.fail("states= lists port states from 1 to 6, joined by ','");
+            portStates.push_back(static_cast<int32_t>(v));
+            if (comma == std::string::npos)
+                break;
+            at = comma + 1;
+        }
+        if (portStates.size() > ports)
+            return r.fail("states= gives more states than the bridge has ports");
         for (uint32_t p = 1; p <= ports; ++p) {
             BridgePort bp;
             bp.port = p;
             bp.ifIndex = interfaceByIndex(p) ? p : 0;
             bp.rate = {in, out, discards, 0, 0};
             bp.localSegment = static_cast<int32_t>(p);
+            if (p <= portStates.size()) {
+                bp.state = portStates[p - 1] == 1 ? 5 : portStates[p - 1];
+                bp.enable = portStates[p - 1] == 1 ? 2 : 1;
+            }
             br.ports.push_back(bp);
         }
         br.present = true;

@@ -110,16 +110,6 @@ void startRead(HWND hwnd, Window& w) {
     STARTREQUEST(w.commClass, kReadRequest, "PELTA_SYSGROUP", 0);
 }
 
-std::string errorText(LONG status) {
-    switch (status) {
-    case 1: return "the value is too big";
-    case 2: return "the agent does not have it";
-    case 3: return "the agent refused the value";
-    case 4: return "the agent holds it read-only";
-    case POLLKIT_NO_RESPONSE: return "no answer from the agent";
-    default: return "error " + std::to_string(status);
-    }
-}
 
 // Sends the next changed field, or, when none is left, reads the group
 // again so that the window shows what the agent now holds.
@@ -169,7 +159,7 @@ void onSetFailed(HWND hwnd, LONG status) {
     w->pendingSets.clear();
     // The changes not yet sent stay in their fields; the one refused shows
     // what the user typed, so it can be mended and set again.
-    setStatus(hwnd, "Not set: " + object + ", " + errorText(status) + ".");
+    setStatus(hwnd, "Not set: " + object + ", " + devwin::RequestFailureText(status) + ".");
 }
 
 void onValue(HWND hwnd, WPARAM attribute, LPARAM lParam) {
@@ -188,7 +178,7 @@ void onReadEnd(HWND hwnd, LONG status) {
         return;
     w->reading = false;
     // The fields keep what they showed.
-    setStatus(hwnd, "Could not read the system group: " + errorText(status) + ".");
+    setStatus(hwnd, "Could not read the system group: " + devwin::RequestFailureText(status) + ".");
 }
 
 bool makeChildren(HWND hwnd, HINSTANCE instance) {

@@ -81,11 +81,17 @@ struct Delivery {
 
 // The operations of one flush to one agent: their messages are held until
 // every one of them has finished, then posted in the order the operations
-// were issued, so that a window sees the answers of one turn together.
-// Operations to different agents never wait for each other.
+// were issued, so that a window sees the answers of one turn together. The
+// batches of one agent are posted in the order of their turns: a batch
+// that finishes early waits for those before it, so that no window sees a
+// later turn's failure before an earlier turn's answers. Operations to
+// different agents never wait for each other.
 struct Batch {
     size_t open = 0;
     std::vector<std::deque<Delivery>> slots;
+    uint32_t ipv4 = 0;
+    uint16_t port = 0;
+    bool finished = false;
 };
 
 void releaseBatch(Batch& batch);
@@ -136,6 +142,8 @@ struct Core {
     std::deque<Delivery> deliveries;
     std::deque<Delivery>* capture = nullptr; // where deliver() puts messages while an operation completes
     std::vector<std::function<void()>> resetHooks;
+    // Each agent's batches not yet posted, in the order of their turns.
+    std::map<AgentKey, std::deque<std::shared_ptr<Batch>>> batchOrder;
     Counters counters;
     ~Core() { coreGone = true; }
 };
@@ -153,12 +161,30 @@ void postDelivery() {
         c.deliverPosted = PostMessage(c.window, kDeliverMessage, 0, 0) != 0;
 }
 
-void releaseBatch(Batch& batch) {
+void deliverBatch(Batch& batch) {
     Core& c = core();
     for (auto& slot : batch.slots)
         for (auto& d : slot)
             c.deliveries.push_back(std::move(d));
     batch.slots.clear();
+}
+
+void releaseBatch(Batch& batch) {
+    Core& c = core();
+    batch.finished = true;
+    auto it = c.batchOrder.find(AgentKey{batch.ipv4, batch.port});
+    if (it == c.batchOrder.end() ||
+        std::none_of(it->second.begin(), it->second.end(), [&](const auto& b) { return b.get() == &batch; })) {
+        deliverBatch(batch); // not in the order (the engines were reset)
+    } else {
+        auto& order = it->second;
+        while (!order.empty() && order.front()->finished) {
+            deliverBatch(*order.front());
+            order.pop_front();
+        }
+        if (order.empty())
+            c.batchOrder.erase(it);
+    }
     postDelivery();
 }
 
@@ -480,27 +506,24 @@ bool sendDatagram(const AgentKey& key, const Operation& op) {
 
 void attempt(const AgentKey& key, const std::shared_ptr<Operation>& op);
 
-// An agent that has left a request unanswered after all its attempts is
-// asked once, without retries, by the next read with that community; when
-// that read has no answer either the agent is taken to be gone: the reads
-// waiting for it with that community fail at once, whatever turn they came
-// from, rather than each waiting out its own time-outs, so that a window
-// hears of an outage after two requests' time-outs, not after those of all
-// its polls. An agent that drops one request it dislikes and answers the
-// next is read as before. A read with another community is still tried
-// (an agent drops a request of a community it does not know and answers
-// the others); a set always has all its attempts and is a barrier: it and
-// whatever waits behind it are still sent.
+// When two requests in a row with one community have had no answer after
+// all their attempts, the agent is taken to be gone for that community:
+// the reads waiting for it with that community fail at once, whatever turn
+// they came from, rather than each waiting out its own time-outs, so that
+// a window hears of an outage after two requests' time-outs, not after
+// those of all its polls. An agent that drops one request it dislikes and
+// answers the next is read as before, and so is one that comes back while
+// the second request is still being tried. A read with another community
+// is still tried (an agent drops a request of a community it does not know
+// and answers the others); a set is a barrier: it and whatever waits
+// behind it are still sent.
 void onTimeout(AgentKey key, std::weak_ptr<Operation> weak) {
     auto op = weak.lock();
     AgentQueue& q = core().agents[key];
     if (!op || q.inFlight != op)
         return;
     op->timeoutCall = 0;
-    const bool read = op->request.kind != PduKind::Set;
-    int& unanswered = q.unanswered[op->request.community];
-    const int retries = read && unanswered > 0 ? 0 : settings().retries;
-    if (op->attempts <= retries) {
+    if (op->attempts <= settings().retries) {
         trace("retry %s:%u id %d (attempt %d)", ipText(key.ipv4).c_str(), key.port, op->requestId, op->attempts + 1);
         attempt(key, op);
         return;
@@ -510,7 +533,7 @@ void onTimeout(AgentKey key, std::weak_ptr<Operation> weak) {
     Outcome o;
     o.status = -2;
     std::vector<std::shared_ptr<Operation>> alike;
-    if (++unanswered >= 2) {
+    if (++q.unanswered[op->request.community] >= 2) {
         for (auto it = q.waiting.begin(); it != q.waiting.end() && (*it)->request.kind != PduKind::Set;) {
             if ((*it)->request.community == op->request.community) {
                 alike.push_back(*it);
@@ -522,9 +545,9 @@ void onTimeout(AgentKey key, std::weak_ptr<Operation> weak) {
     }
     if (!alike.empty())
         trace("%zu more reads waiting for %s:%u fail with it", alike.size(), ipText(key.ipv4).c_str(), key.port);
+    finish(key, op, o);
     for (const auto& other : alike)
         runCompletion(other, o);
-    finish(key, op, o);
 }
 
 void attempt(const AgentKey& key, const std::shared_ptr<Operation>& op) {
@@ -587,6 +610,9 @@ void flush() {
         auto& b = batches[key];
         if (!b) {
             b = std::make_shared<Batch>();
+            b->ipv4 = key.ipv4;
+            b->port = key.port;
+            c.batchOrder[key].push_back(b);
             b->slots.emplace_back();
             holds.push_back(std::make_shared<Ticket>(b, 0));
         }
@@ -1035,6 +1061,7 @@ void reset() {
     c.calls.clear();
     c.callsByDue.clear();
     c.deliveries.clear();
+    c.batchOrder.clear();
     c.capture = nullptr;
     c.flushPosted = false;
     c.deliverPosted = false;

@@ -288,12 +288,12 @@ TEST_F(Pollkit, ARepeatingRequestGoesOnAfterAFailedPoll) {
     EXPECT_EQ(rec.messages.back().msg, kComplete);
 }
 
-// A silent agent and many reads: the first has all its attempts, the next
-// one attempt, and once that too has no answer the reads that wait behind
-// it with its community fail with it instead of each waiting out its own
+// A silent agent and many reads: once two reads in a row have had no
+// answer after all their attempts, the reads that wait behind them with
+// their community fail with them instead of each waiting out its own
 // time-outs; a read with another community is still tried, and a set
-// still goes out with all its attempts (and the reads behind it fail with
-// it). Once the agent answers, everything is read as before.
+// still goes out (and the reads behind it fail with it). Once the agent
+// answers, everything is read as before.
 TEST_F(Pollkit, ReadsFailTogetherOnceTwoInARowGetNoAnswer) {
     CommClass c = newClass(), other = newClass("other");
     for (uint16_t id = 1; id <= 8; ++id)
@@ -310,12 +310,12 @@ TEST_F(Pollkit, ReadsFailTogetherOnceTwoInARowGetNoAnswer) {
     STARTREQUEST(c, 7, "TEST_REQ", 0);
     STARTREQUEST(other, 9, "TEST_REQ", 0);
     STARTREQUEST(c, 8, "TEST_REQ", 0);
-    // The first read's four attempts, the second's one (reads 3 to 6 fail
-    // with it), the set's four (reads 7 and 8 fail with it) and the other
-    // community's read's four: thirteen time-outs, not thirty-six.
+    // The time-outs of the first two reads (reads 3 to 6 fail with them),
+    // of the set (reads 7 and 8 fail with it) and of the other community's
+    // read: four requests' time-outs, not nine.
     const uint32_t timeout = hubsnmp::settings().timeoutMs;
     const uint64_t attempts = static_cast<uint64_t>(hubsnmp::settings().retries + 1);
-    wintest::advanceInSteps(static_cast<uint32_t>(3 * attempts + 1) * timeout + 500, 250);
+    wintest::advanceInSteps(static_cast<uint32_t>(4 * attempts) * timeout + 500, 250);
     auto m = take();
     std::vector<std::pair<UINT, WPARAM>> seen;
     for (const auto& r : m)
@@ -325,8 +325,8 @@ TEST_F(Pollkit, ReadsFailTogetherOnceTwoInARowGetNoAnswer) {
     for (const auto& r : m)
         if (r.msg == kEnd)
             EXPECT_EQ(static_cast<LONG>(r.lParam), POLLKIT_NO_RESPONSE) << r.wParam;
-    EXPECT_EQ(hubsnmp::counters().sent - sent, 3 * attempts + 1)
-        << "every attempt of the first read, the set and the other community's read, one of the second read";
+    EXPECT_EQ(hubsnmp::counters().sent - sent, 4 * attempts)
+        << "every attempt of the first two reads, the set and the other community's read";
     // The agent answers again: the next turn reads as before.
     agent.drain();
     agent.answering = true;
@@ -338,6 +338,31 @@ TEST_F(Pollkit, ReadsFailTogetherOnceTwoInARowGetNoAnswer) {
     ASSERT_EQ(m.size(), 4u);
     EXPECT_EQ(bytesText(m[0]), "hub-7");
     EXPECT_EQ(m[3].msg, kComplete);
+}
+
+// A later turn that is over first waits for the turns before it: the
+// second turn's read fails with the first turn's two, while the first
+// turn's read of another community is still being tried; its failure
+// still comes after the first turn's messages.
+TEST_F(Pollkit, TheTurnsOfOneAgentArriveInTheirOrder) {
+    CommClass c = newClass(), other = newClass("other");
+    for (uint16_t id = 1; id <= 3; ++id)
+        define(c, id, 0, {{1, "sysName"}});
+    define(other, 9, 0, {{1, "sysName"}});
+    hubsnmp::setWaitForAnswers(false);
+    agent.answering = false;
+    STARTREQUEST(c, 1, "TEST_REQ", 0);
+    STARTREQUEST(c, 2, "TEST_REQ", 0);
+    STARTREQUEST(other, 9, "TEST_REQ", 0);
+    wintest::pumpUntilIdle(1); // the first turn goes out
+    STARTREQUEST(c, 3, "TEST_REQ", 0);
+    const uint32_t chain = hubsnmp::settings().timeoutMs * static_cast<uint32_t>(hubsnmp::settings().retries + 1);
+    wintest::advanceInSteps(3 * chain + 500, 250);
+    std::vector<WPARAM> ends;
+    for (const auto& r : take())
+        if (r.msg == kEnd)
+            ends.push_back(r.wParam);
+    EXPECT_EQ(ends, (std::vector<WPARAM>{1, 2, 9, 3}));
 }
 
 TEST_F(Pollkit, StopDeleteAndAGoneWindowDropWhatIsQueued) {

@@ -72,7 +72,7 @@ const char kBridge[] =
     "community name=bridge-view access=read groups=bridge\n"
     "interface index=1 descr=\"Ethernet 1\" type=6 pkts=10 octets=6400\n"
     "interface index=2 descr=\"Ethernet 2\" type=6 pkts=10 octets=6400\n"
-    "bridge address=00-00-81-20-00-01 ports=2 inframes=100 outframes=90 discards=1\n"
+    "bridge address=00-00-81-20-00-01 ports=3 inframes=100 outframes=90 discards=1 states=5,5,1\n"
     "fdb mac=00-00-81-00-01-01 port=1\n"
     "fdb mac=00-00-81-00-02-01 port=2\n"
     "static mac=01-80-C2-00-00-00 port=0\n";
@@ -458,6 +458,11 @@ TEST_F(KindsTest, BridgeCountersMoveAndItsSettingsAndStaticTableAreWritten) {
     EXPECT_EQ(read(".1.3.6.1.2.1.17.2.15.1.3.2"), 1);  // disabled
     advance(5);
     EXPECT_EQ(read(".1.3.6.1.2.1.17.4.4.1.3.2"), 1000);
+    // A port the scenario gives as disabled forwards once enabled.
+    EXPECT_EQ(read(".1.3.6.1.2.1.17.2.15.1.3.3"), 1);
+    EXPECT_EQ(read(".1.3.6.1.2.1.17.2.15.1.4.3"), 2);
+    ASSERT_EQ(sim_.set(".1.3.6.1.2.1.17.2.15.1.4.3 i 1").find("Error"), std::string::npos);
+    EXPECT_EQ(read(".1.3.6.1.2.1.17.2.15.1.3.3"), 5);
     // A static entry made by a set, then removed by its status invalid.
     const std::string row = ".0.0.129.0.9.9.2";
     ASSERT_EQ(sim_.set(".1.3.6.1.2.1.17.5.1.1.4" + row + " i 3").find("Error"), std::string::npos);
@@ -696,7 +701,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadDeclaration{"redundancy network=4 circuits=2", "network must be a repeater network"},
         BadDeclaration{"redundancy network=1 circuits=300", "circuits must be from 0 to 255"},
         BadDeclaration{"circuit network=1 number=1", "number must be from 1 to the circuits="},
-        BadDeclaration{"member slot=1 port=1 circuit=1", "a port of a board given before"}),
+        BadDeclaration{"member slot=1 port=1 circuit=1", "a port of a board given before"},
+        BadDeclaration{"bridge address=00-00-81-00-00-01 ports=2 states=5,7", "port states from 1 to 6"},
+        BadDeclaration{"bridge address=00-00-81-00-00-01 ports=2 states=5,,2", "port states from 1 to 6"},
+        BadDeclaration{"bridge address=00-00-81-00-00-01 ports=2 states=5,2,3", "more states than"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 // Each library's scenario in scenarios/ starts on the default database.
