@@ -530,6 +530,10 @@ LRESULT CALLBACK xewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 class XewSpecialDbWindow : public SpecialDbWindow {
 protected:
+    // A bridge of `ports` ports (12 unless a test's fixture says), with the
+    // scenario's extra port rows `rows`.
+    virtual int ports() const { return 12; }
+    virtual std::string rows() const { return {}; }
     void SetUp() override {
         const std::string data = std::string("FFFFFFFFFFFF0000810000AA0806") + std::string(128, 'X');
         startHost({}, "device kind=bridge families=mib2,bridge\n"
@@ -537,13 +541,13 @@ protected:
                       "community name=public access=read groups=all\n"
                       "community name=private access=write groups=all\n"
                       "community name=tovask access=write groups=mib2,bridge\n"
-                      "bridge address=00-00-81-30-00-02 ports=12\n"
+                      "bridge address=00-00-81-30-00-02 ports=" + std::to_string(ports()) + "\n"
                       "sdb total=2\n"
                       "sdbfilter number=1 state=1 offset=22 data=" + data + "\n"
                       "sdbfilter number=3 state=2 offset=0 data=" + data + "\n"
                       "sdbport filter=1 port=1 allowed=FF-00-00-00\n"
                       "sdbport filter=1 port=11 allowed=00-F0-00-00\n"
-                      "sdbport filter=3 port=0 allowed=00-00-00-01\n");
+                      "sdbport filter=3 port=0 allowed=00-00-00-01\n" + rows());
         WNDCLASS wc{};
         wc.lpfnWndProc = xewProc;
         wc.cbWndExtra = kXewvqmVariant.extraBytes;
@@ -622,6 +626,52 @@ TEST_F(XewSpecialDbWindow, ThirtyTwoPortBlocksAllFourMaskBytesAndTheStateLast) {
     ASSERT_GE(order.size(), filter1.size());
     EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 5), filter1);
     EXPECT_EQ(order.back(), oidOf("vlBridgeSdbEnetState", ".3"));
+}
+
+} // namespace
+
+namespace {
+
+// A bridge of 40 ports: receive port 31 has the last port block; a row of
+// receive port 32 has none and is not stored; the receive port cycles
+// through the 32 blocks only.
+class XewWideBridge : public XewSpecialDbWindow {
+protected:
+    int ports() const override { return 40; }
+    std::string rows() const override {
+        return "sdbport filter=3 port=31 allowed=00-00-00-03\nsdbport filter=3 port=32 allowed=FF-FF-FF-FF\n";
+    }
+};
+
+TEST_F(XewWideBridge, ReceivePortThirtyOneHasItsBlockAndThirtyTwoNone) {
+    HWND w = openXew();
+    ASSERT_TRUE(w && IsWindow(w));
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+    ASSERT_EQ(EntryOfRow(w, 1), 2);  // filter 3
+    // Receive port 1, 2, ... 31, then 0 (any): 32 is no block.
+    for (int i = 0; i < 30; ++i)
+        wintest::command(w, kIdReceivePort + 1);
+    EXPECT_EQ(GetWindowWord(GetDlgItem(w, kIdReceivePort + 1), 4), MAKEWORD(31, 0));
+    // Its mask 00 00 00 03: ports 31 and 32 forwarded, seen at the last
+    // position of the port columns.
+    wintest::send(w, WM_HSCROLL, SB_BOTTOM, MAKELPARAM(0, GetDlgItem(w, kIdPortBar)));
+    EXPECT_EQ(GetScrollPos(GetDlgItem(w, kIdPortBar), SB_CTL), 30);
+    EXPECT_EQ(cell(w, kIdPortFirst, 1), "fdbforward");
+    EXPECT_EQ(cell(w, kIdPortSecond, 1), "fdbforward");
+    wintest::send(w, WM_HSCROLL, SB_LINEUP, MAKELPARAM(0, GetDlgItem(w, kIdPortBar)));
+    EXPECT_EQ(cell(w, kIdPortFirst, 1), "fdbblock");
+    wintest::command(w, kIdReceivePort + 1);
+    EXPECT_EQ(GetWindowWord(GetDlgItem(w, kIdReceivePort + 1), 4), 255);
+    // Apply sends blocks 0 and 31 of filter 3, nothing at 32.
+    wintest::command(w, kIdOk);
+    settle(4);
+    std::vector<std::string> masks;
+    for (const Pdu& p : requests())
+        if (p.type == "SetRequest")
+            for (const std::string& oid : p.oids)
+                if (oid.rfind(oidOf("vlBridgeSdbEnetIOAllowedToGoTo", ".3."), 0) == 0)
+                    masks.push_back(oid.substr(oidOf("vlBridgeSdbEnetIOAllowedToGoTo").size()));
+    EXPECT_EQ(masks, (std::vector<std::string>{".3.0", ".3.31"}));
 }
 
 } // namespace
