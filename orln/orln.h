@@ -46,15 +46,19 @@ LRESULT FAR PASCAL OLREDUNDANCYPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 LRESULT FAR PASCAL OLFPREDUNDANCYWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Registers the class "Commonfiltdb1" in `instance`; nonzero when it did.
 BOOL FAR PASCAL SPECIALDBINIT(HINSTANCE instance);
-// The special filter database window of the agent `ip` points at (its IPv4
-// address in network order): ORLN's bridge status window passes flag 1 and
-// port naming 1.
-HWND FAR PASCAL SPECIALDBCREATE(HWND opener, WORD flag, const DWORD FAR* ip, WORD portNaming);
+// The special filter database window of the bridge whose agent's IPv4
+// address (network order) `ip` points at, owned by `caller`'s parent, its
+// QVALINK reference taken from `caller`; `flag` is kept (1 from the bridge
+// status window), `portNaming` nonzero shows ports as letters. Hidden; 0
+// once it has shown why it could not be made (specialdb.h).
+HWND FAR PASCAL SPECIALDBCREATE(HWND caller, WORD flag, const DWORD FAR* ip, WORD portNaming);
 LRESULT FAR PASCAL SPECIALDBWINDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 }
 
 // The platform calls OLSTATUSCREATE in this form.
 static_assert(std::is_same_v<decltype(&OLSTATUSCREATE), hubplatform::InstanceXYIdCreate>);
+// The host opens the special filter database in this form (--export).
+static_assert(std::is_same_v<decltype(&SPECIALDBCREATE), hubplatform::SpecialDbCreate>);
 
 namespace orln {
 

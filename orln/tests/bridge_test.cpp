@@ -206,8 +206,9 @@ TEST_F(BridgeStatus, SpecialDatabaseIsOfferedOnlyWithNineteenFilters) {
     HWND w = openBridge();
     ASSERT_TRUE(w);
     // The module's filter count is read once at the start, with the bridge
-    // community; the count decides the menu.
-    EXPECT_EQ(specialDbState(w), UINT(MF_GRAYED));
+    // community; the count decides the menu: the module reports 19.
+    EXPECT_EQ(served(oidOf("vlBridgeSdbEnetTotFtrs", ".0"), 1), 19);
+    EXPECT_EQ(specialDbState(w), 0u);
     const struct {
         UINT msg;
         uint32_t filters;
@@ -259,11 +260,16 @@ TEST_F(BridgeStatus, ItsMenusOpenSpannaPeltaAndTheSpecialDatabaseWithTheirArgume
     EXPECT_EQ(pelta::calls()[0].parent, hostWindow);
     EXPECT_EQ(pelta::calls()[0].x, 30);
     EXPECT_TRUE(wintest::visible(pelta::calls()[0].window));
-    // The special database's window is not yet built: nothing opens.
-    const size_t windows = wintest::topLevelWindows().size();
+    // The special database's window, shown, owned by the bridge window's
+    // parent, its ports named by letters.
     wintest::menuCommand(w, 404);
     wintest::pumpUntilIdle();
-    EXPECT_EQ(wintest::topLevelWindows().size(), windows);
+    HWND special = wintest::findTopLevel("Commonfiltdb1");
+    ASSERT_TRUE(special);
+    EXPECT_TRUE(wintest::visible(special));
+    EXPECT_EQ(GetParent(special), GetParent(w));
+    EXPECT_EQ(GetWindowWord(special, 10), 1);
+    EXPECT_EQ(GetWindowWord(special, 12), 1);
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
 

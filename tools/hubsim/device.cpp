@@ -210,7 +210,7 @@ bool Device::loadItem(const ScenarioItem& item, const std::function<bool(const s
     } else if (k == "redundancy" || k == "circuit" || k == "member") {
         if (!loadRedundancyItem(item, r))
             return false;
-    } else if (k == "bridge" || k == "fdb" || k == "static") {
+    } else if (k == "bridge" || k == "fdb" || k == "static" || k == "sdb" || k == "sdbfilter" || k == "sdbport") {
         if (!loadBridgeItem(item, r))
             return false;
     } else if (k == "stats") {

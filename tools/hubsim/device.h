@@ -225,6 +225,21 @@ struct StaticEntry {
     std::string allowed;
     int32_t status = 3;  // permanent
 };
+// The special filter database of the module's bridge (the maker's own
+// objects): filters by number, each with the ports a matching frame may
+// go to, by receive port.
+struct SpecialFilter {
+    int32_t state = 2;   // 1 enabled, 2 disabled
+    std::string data;    // 156 characters
+    int32_t offset = 0;  // 0 to 1437
+    std::map<uint32_t, std::string> ports;  // receive port: the 4-byte mask
+};
+struct SpecialFilterDb {
+    bool present = false;
+    int32_t total = 0;    // what vlBridgeSdbEnetTotFtrs answers
+    int32_t noMatch = 1;
+    std::map<uint32_t, SpecialFilter> filters;
+};
 struct Bridge {
     bool present = false;
     std::string address;
@@ -238,6 +253,7 @@ struct Bridge {
     std::vector<BridgePort> ports;
     std::vector<FdbEntry> fdb;
     std::map<std::pair<std::string, uint32_t>, StaticEntry> statics;
+    SpecialFilterDb sdb;
 };
 
 // The redundancy circuits of one repeater network: the device-wide
@@ -517,6 +533,7 @@ private:
                     const std::function<bool(const std::string&, Arcs&)>& resolve);
     bool loadBoard(const ScenarioItem& item, ItemReader& r);
     bool loadBridgeItem(const ScenarioItem& item, ItemReader& r);
+    bool loadSpecialFilterItem(const ScenarioItem& item, ItemReader& r);
     bool loadPort(const ScenarioItem& item, ItemReader& r);
     bool loadRedundancyItem(const ScenarioItem& item, ItemReader& r);
     bool loadItem(const ScenarioItem& item, const std::function<bool(const std::string&, Arcs&)>& resolve,

@@ -621,6 +621,8 @@ bool Device::loadBridgeItem(const ScenarioItem& item, ItemReader& r) {
         br.fdb.push_back(e);
         return true;
     }
+    if (k == "sdb" || k == "sdbfilter" || k == "sdbport")
+        return loadSpecialFilterItem(item, r);
     // static mac= port= allowed= status=
     StaticEntry e;
     e.allowed = std::string((br.ports.size() + 7) / 8, '\xFF');
@@ -630,6 +632,48 @@ bool Device::loadBridgeItem(const ScenarioItem& item, ItemReader& r) {
     if (e.mac.size() != 6 || e.receivePort > br.ports.size() || br.statics.count({e.mac, e.receivePort}))
         return r.fail("needs mac= of six bytes and a port= of the bridge (0 for any) not given before with it");
     br.statics[{e.mac, e.receivePort}] = e;
+    return true;
+}
+
+// The special filter database: `sdb total= nomatch=` (total: the number
+// the device reports, the filters given when not set), then `sdbfilter
+// number= state= data= offset=` (data: the 156 characters; when shorter,
+// filled with 'X') and `sdbport filter= port= allowed=` (the mask's 4
+// bytes as hexadecimal pairs).
+bool Device::loadSpecialFilterItem(const ScenarioItem& item, ItemReader& r) {
+    SpecialFilterDb& db = bridge.sdb;
+    if (item.kind == "sdb") {
+        int32_t total = -1;
+        if (db.present)
+            return r.fail("one special filter database a bridge");
+        if (!r.i32("total", 0, 65535, total) || !r.i32("nomatch", 1, 2, db.noMatch))
+            return false;
+        db.total = total;
+        db.present = true;
+        return true;
+    }
+    if (!db.present)
+        return r.fail("needs an sdb item before it");
+    if (item.kind == "sdbfilter") {
+        uint32_t number = 0;
+        SpecialFilter f;
+        if (!r.u32("number", number) || !r.i32("state", 1, 2, f.state) || !r.text("data", f.data) ||
+            !r.i32("offset", 0, 1437, f.offset))
+            return false;
+        if (number < 1 || number > 20 || db.filters.count(number) || f.data.size() > 156)
+            return r.fail("needs a new number= from 1 to 20 and data= of at most 156 characters");
+        f.data.resize(156, 'X');
+        db.filters[number] = f;
+        return true;
+    }
+    uint32_t filter = 0, port = 0;
+    std::string allowed;
+    if (!r.u32("filter", filter) || !r.u32("port", port) || !r.mac("allowed", allowed))
+        return false;
+    auto it = db.filters.find(filter);
+    if (it == db.filters.end() || port > bridge.ports.size() || allowed.size() != 4 || it->second.ports.count(port))
+        return r.fail("needs a filter= given before, a new port= of the bridge (0 for any) and allowed= of 4 bytes");
+    it->second.ports[port] = allowed;
     return true;
 }
 

@@ -2391,6 +2391,115 @@ protected:
     }
 };
 
+// --- the special filter database of the bridge (the maker's objects) ---------------------------
+
+// Filters 1 to 20; a set of a filter's state, data or offset makes the
+// filter, a set of a port row's mask makes the row (a port of the bridge,
+// or 0 for any), a set of its delete entry to 2 removes it. Hostile: a
+// total of 500, filters 0 and 99 and port rows at receive port 7 and for
+// filter 20 (none of them settable).
+constexpr uint32_t kMostSpecialFilters = 20;
+
+class SpecialFilterGroup : public Group {
+public:
+    SpecialFilterGroup()
+        : Group("vlBridgeSdbEnet",
+                {"vlBridgeSdbEnetTotFtrs", "vlBridgeSdbEnetNoMatch", "vlBridgeSdbEnetFtrNo", "vlBridgeSdbEnetState",
+                 "vlBridgeSdbEnetFtrData", "vlBridgeSdbEnetDataOffset", "vlBridgeSdbEnetIOFtrNo",
+                 "vlBridgeSdbEnetIORcvPort", "vlBridgeSdbEnetIOAllowedToGoTo", "vlBridgeSdbEnetIODelEntry"},
+                SCOPE_BRIDGE) {}
+
+protected:
+    void filterRow(Snapshot& s, uint32_t n, const SpecialFilter& f) {
+        num(s, 2, one(n), n);
+        num(s, 3, one(n), f.state);
+        text(s, 4, one(n), f.data);
+        num(s, 5, one(n), f.offset);
+    }
+    void portRow(Snapshot& s, uint32_t n, uint32_t port, const std::string& mask) {
+        num(s, 6, two(n, port), n);
+        num(s, 7, two(n, port), port);
+        text(s, 8, two(n, port), mask);
+        num(s, 9, two(n, port), 2);
+    }
+    void collect(Snapshot& s) override {
+        const SpecialFilterDb& db = dev_->bridge.sdb;
+        if (!dev_->bridge.present || !db.present)
+            return;
+        num(s, 0, one(0), dev_->hostile ? 500 : db.total >= 0 ? db.total : static_cast<int64_t>(db.filters.size()));
+        num(s, 1, one(0), db.noMatch);
+        for (const auto& [n, f] : db.filters) {
+            filterRow(s, n, f);
+            for (const auto& [port, mask] : f.ports)
+                portRow(s, n, port, mask);
+        }
+        if (dev_->hostile) {
+            SpecialFilter odd;
+            odd.state = 1;
+            odd.data = std::string(200, 'F');
+            filterRow(s, 0, odd);
+            filterRow(s, 99, odd);
+            portRow(s, 1, 7, std::string(4, '\xFF'));
+            portRow(s, 20, 1, std::string(4, '\xFF'));
+            portRow(s, 99, 1, std::string(8, '\xFF'));
+        }
+    }
+    int16_t set(size_t col, const Arcs& index, const CFTV& v, bool apply) override {
+        Bridge& b = dev_->bridge;
+        SpecialFilterDb& db = b.sdb;
+        if (!b.present || !db.present)
+            return rc::NO_SUCH_NAME;
+        if (col == 1) {
+            if (index != one(0))
+                return rc::NO_SUCH_NAME;
+            return rangeParam(db.noMatch, v, 1, 2, apply);
+        }
+        if (col < 3 || col == 6 || col == 7)
+            return rc::NOT_WRITABLE;
+        if (index.empty() || index[0] < 1 || index[0] > kMostSpecialFilters)
+            return rc::NO_SUCH_NAME;
+        const uint32_t n = index[0];
+        if (col <= 5) {
+            if (index.size() != 1)
+                return rc::NO_SUCH_NAME;
+            SpecialFilter f = db.filters.count(n) ? db.filters[n] : SpecialFilter{2, std::string(156, 'X'), 0, {}};
+            if (col == 3 && rangeParam(f.state, v, 1, 2, true) != 1)
+                return rc::BAD_VALUE;
+            if (col == 4) {
+                std::string d = bytes(v);
+                if (d.size() != 156 || d.find_first_not_of("0123456789ABCDEFabcdefXx") != std::string::npos)
+                    return rc::BAD_VALUE;
+                f.data = d;
+            }
+            if (col == 5 && rangeParam(f.offset, v, 0, 1437, true) != 1)
+                return rc::BAD_VALUE;
+            if (apply)
+                db.filters[n] = f;
+            return 1;
+        }
+        auto it = db.filters.find(n);
+        if (index.size() != 2 || it == db.filters.end() || index[1] > b.ports.size())
+            return rc::NO_SUCH_NAME;
+        const uint32_t port = index[1];
+        if (col == 8) {
+            if (bytes(v).size() != 4)
+                return rc::BAD_VALUE;
+            if (apply)
+                it->second.ports[port] = bytes(v);
+            return 1;
+        }
+        // col 9: the delete entry, 2 removes the row.
+        if (!it->second.ports.count(port))
+            return rc::NO_SUCH_NAME;
+        int32_t del = 1;
+        if (rangeParam(del, v, 1, 2, true) != 1)
+            return rc::BAD_VALUE;
+        if (apply && del == 2)
+            it->second.ports.erase(port);
+        return 1;
+    }
+};
+
 // --- the IEEE 802.5 tables of the token ring interfaces ----------------------------------------
 
 constexpr uint32_t kRingSpeeds[] = {0, 0, 1000000, 4000000, 16000000};
@@ -2711,6 +2820,7 @@ bool Served::openOnce(const std::string& dictionaryPath, std::string& error) {
     g.push_back(std::make_unique<BridgeSrGroup>());
     g.push_back(std::make_unique<BridgeTpGroup>());
     g.push_back(std::make_unique<BridgeStaticGroup>());
+    g.push_back(std::make_unique<SpecialFilterGroup>());
     g.push_back(std::make_unique<Ieee8025Group>());
     for (auto& group : g)
         if (!group->resolve(error))

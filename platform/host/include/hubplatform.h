@@ -86,6 +86,9 @@ using Kvar4WindowCreate = HWND (*)(HWND, HINSTANCE, int, int, WORD, int, WORD, W
 // KVAR4_SRCADDRCREATE: calling window, instance, x, y, board, port,
 // community index, agent identifier.
 using Kvar4SourceAddressCreate = HWND (*)(HWND, HINSTANCE, int, int, WORD, int, WORD, const DWORD*);
+// SPECIALDBCREATE: calling window (it holds the reference), flag (1),
+// agent identifier, port naming (1: letters).
+using SpecialDbCreate = HWND (*)(HWND, WORD, const DWORD*, WORD);
 
 // Every form, named.
 enum class Form {
@@ -108,6 +111,7 @@ enum class Form {
     BridgeWindow,
     Kvar4Window,
     Kvar4SourceAddress,
+    SpecialDb,
 };
 
 struct CreateExport {

@@ -38,6 +38,7 @@ const CreateExport kExports[] = {
     {"KVAR4_ALARMCREATE", "KVAR4", Form::Kvar4Window, true},
     {"KVAR4_PERFGRAPHCREATE", "KVAR4", Form::Kvar4Window, true},
     {"KVAR4_SRCADDRCREATE", "KVAR4", Form::Kvar4SourceAddress, true},
+    {"SPECIALDBCREATE", "ORLN", Form::SpecialDb, true},
 };
 
 template <typename Proc> Proc as(FARPROC proc) { return reinterpret_cast<Proc>(proc); }
@@ -117,6 +118,8 @@ HWND callCreate(FARPROC proc, Form form, const CreateArguments& a) {
     case Form::Kvar4SourceAddress:
         return as<Kvar4SourceAddressCreate>(proc)(a.caller, a.instance, a.x, a.y, a.board, a.port,
                                                   a.communityIndex, agent);
+    case Form::SpecialDb:
+        return as<SpecialDbCreate>(proc)(a.caller, 1, agent, 1);
     }
     return 0;
 }

@@ -678,6 +678,50 @@ TEST(KindsAddresses, APortsAddressListIsChecked) {
     }
 }
 
+// The bridge's special filter database: its items are checked, and a
+// filter's data is filled to 156 characters.
+TEST(KindsSpecialFilters, TheItemsAreCheckedLineByLine) {
+    hubclock::ScopedManualClock clock;
+    const std::string head = "community name=public\nbridge address=00-00-81-00-00-01 ports=4\nsdb total=2\n"
+                             "sdbfilter number=1 state=1 offset=0 data=FF\n";
+    const struct {
+        const char* line;
+        const char* message;  // null: accepted
+    } cases[] = {{"sdbport filter=1 port=4 allowed=80-00-00-00", nullptr},
+                 {"sdb total=3", "one special filter database"},
+                 {"sdbfilter number=21 data=FF", "number= from 1 to 20"},
+                 {"sdbfilter number=1 data=FF", "needs a new number="},
+                 {"sdbfilter number=2 offset=1438", "offset"},
+                 {"sdbport filter=3 port=1 allowed=00-00-00-00", "a filter= given before"},
+                 {"sdbport filter=1 port=5 allowed=00-00-00-00", "a new port= of the bridge"},
+                 {"sdbport filter=1 port=1 allowed=00-00", "allowed= of 4 bytes"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        hubsim::Scenario s;
+        std::string error;
+        ASSERT_TRUE(hubsim::parseScenario(head + c.line + "\n", s, error)) << error;
+        hubsim::Device d;
+        const bool loaded = d.load(s, [](const std::string&, hubsim::Arcs&) { return false; }, error);
+        if (!c.message) {
+            ASSERT_TRUE(loaded) << error;
+            const hubsim::SpecialFilter& f = d.bridge.sdb.filters[1];
+            EXPECT_EQ(f.data, "FF" + std::string(154, 'X'));
+            EXPECT_EQ(f.ports.at(4), std::string("\x80\0\0\0", 4));
+        } else {
+            EXPECT_FALSE(loaded);
+            EXPECT_NE(error.find("line 5: "), std::string::npos) << error;
+            EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        }
+    }
+    // Without a bridge there is no special filter database.
+    hubsim::Scenario s;
+    std::string error;
+    ASSERT_TRUE(hubsim::parseScenario("community name=public\nsdb total=1\n", s, error)) << error;
+    hubsim::Device d;
+    EXPECT_FALSE(d.load(s, [](const std::string&, hubsim::Arcs&) { return false; }, error));
+    EXPECT_NE(error.find("needs a bridge item"), std::string::npos) << error;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Lines, KindsDeclarationTest,
     ::testing::Values(
