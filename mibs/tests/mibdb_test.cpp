@@ -72,4 +72,28 @@ TEST(DefaultMibDatabase, NamesHaveTheStandardIdentifiers) {
     EXPECT_EQ(own.find("ieee8025StatsLineErrors")->second, "1.3.6.1.3.4.2.1.2");
 }
 
+// The chassis, clock and UPS objects are one set for every chassis window:
+// the ones a request template reads stand at the template's tail.
+TEST(DefaultMibDatabase, ChassisClockAndUpsObjectsStandWhereTheChassisWindowsReadThem) {
+    std::string ours = env("HUBDESK_BINARY_DIR") + "/mibdb/DBMIB.DBD";
+    std::string dump, error;
+    ASSERT_TRUE(mibforge::dumpDatabase(ours, &dump, &error)) << ours << ": " << error;
+    auto own = namesOf(dump);
+    const std::string v = "1.3.6.1.4.1.64999.";
+    const std::pair<const char*, std::string> table[] = {
+        {"deviceTime", v + "1.1.1.4"},       {"deviceDate", v + "1.1.1.5"},
+        {"chassisHLM", v + "1.6.1.3.4"},     {"chassisType", v + "2.4.3"},
+        {"chassisHWRev", v + "2.4.4"},       {"chassisAlarmEna", v + "2.4.5"},
+        {"chassisAlarmState", v + "2.4.6"},  {"upsID", v + "2.7.1"},
+        {"upsUpTime", v + "2.7.2"},          {"upsTest", v + "2.7.3"},
+        {"upsBatteryCapacity", v + "2.7.4"}, {"upsACLineVoltsIn", v + "2.7.5"},
+        {"upsBatteryVoltsOut", v + "2.7.6"}, {"upsDisconnect", v + "2.7.7"},
+    };
+    for (const auto& [name, oid] : table) {
+        auto it = own.find(name);
+        ASSERT_NE(it, own.end()) << name;
+        EXPECT_EQ(it->second, oid) << name;
+    }
+}
+
 } // namespace

@@ -198,7 +198,7 @@ bool Device::loadItem(const ScenarioItem& item, const std::function<bool(const s
     } else if (k == "port") {
         if (!loadPort(item, r))
             return false;
-    } else if (k == "device" || k == "family") {
+    } else if (k == "device" || k == "family" || k == "states") {
         if (!loadFamilyItem(item, r))
             return false;
     } else if (k == "table") {

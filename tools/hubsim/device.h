@@ -181,6 +181,9 @@ struct ActionDecl {
     std::string value;
     uint32_t after = 1;
     std::vector<std::pair<std::string, std::string>> effects;  // target, value
+    // States the set itself changes at once (state.NAME:VALUE), as a test
+    // under way shows itself until its effects end it.
+    std::vector<std::pair<std::string, std::string>> startEffects;
     // When it ends, an enterprise-specific trap (`trap` its specific code,
     // -1 none) with the row's values of the `bindings` columns.
     int32_t trap = -1;
@@ -481,6 +484,7 @@ private:
     void spread(Interface& itf, const Counters& amount);
     void runActions();
     bool loadFamilyItem(const ScenarioItem& item, ItemReader& r);
+    bool loadMoreStates(ItemReader& r);
     bool loadTable(const ScenarioItem& item, ItemReader& r);
     bool loadAction(const ScenarioItem& item, ItemReader& r,
                     const std::function<bool(const std::string&, Arcs&)>& resolve);

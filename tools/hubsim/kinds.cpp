@@ -245,6 +245,8 @@ bool Device::loadFamilyItem(const ScenarioItem& item, ItemReader& r) {
                           "token-ring-hub, token-ring-module): give its families=");
         return true;
     }
+    if (k == "states")
+        return loadMoreStates(r);
     // family name= devicestate= boardstate= portstate= counters=
     FamilyDecl f;
     std::string deviceState, boardState, portState, counters;
@@ -272,6 +274,37 @@ bool Device::loadFamilyItem(const ScenarioItem& item, ItemReader& r) {
     StateMap initial = initialStates(f.deviceState);
     state.insert(initial.begin(), initial.end());
     declaredFamilies.push_back(f);
+    return true;
+}
+
+bool Device::loadMoreStates(ItemReader& r) {
+    // states family= devicestate= boardstate= portstate=: more states of a
+    // family declared before, given before its boards (a scenario that
+    // includes a shared family adds its own library's states this way).
+    std::string name, deviceState, boardState, portState;
+    if (!r.text("family", name) || !r.text("devicestate", deviceState) || !r.text("boardstate", boardState) ||
+        !r.text("portstate", portState))
+        return false;
+    auto f = std::find_if(declaredFamilies.begin(), declaredFamilies.end(),
+                          [&](const FamilyDecl& d) { return d.name == name; });
+    if (f == declaredFamilies.end())
+        return r.fail("family= must name a family declared before");
+    for (const auto& [key, board] : boards)
+        if (board.family == f->bit)
+            return r.fail("the states of a family come before its boards");
+    std::vector<StateDecl> more[3];
+    if (!parseStates(deviceState, more[0], r, "devicestate") || !parseStates(boardState, more[1], r, "boardstate") ||
+        !parseStates(portState, more[2], r, "portstate"))
+        return false;
+    std::vector<StateDecl>* lists[3] = {&f->deviceState, &f->boardState, &f->portState};
+    for (int n = 0; n < 3; ++n)
+        for (const StateDecl& d : more[n]) {
+            if (findState(*lists[n], d.name) || (n == 0 && state.count(d.name)))
+                return r.fail("the state " + d.name + " is declared already");
+            lists[n]->push_back(d);
+        }
+    StateMap initial = initialStates(more[0]);
+    state.insert(initial.begin(), initial.end());
     return true;
 }
 
@@ -448,10 +481,12 @@ bool Device::loadTable(const ScenarioItem& item, ItemReader& r) {
 
 bool Device::loadAction(const ScenarioItem& item, ItemReader& r,
                         const std::function<bool(const std::string&, Arcs&)>& resolve) {
-    // action object= value= after= set=TARGET:VALUE,... [trap= enterprise= bindings=]
+    // action object= value= after= set=TARGET:VALUE,... [start=state.NAME:VALUE,...]
+    //        [trap= enterprise= bindings=]
     ActionDecl a;
-    std::string effects, enterprise, bindings;
+    std::string effects, startEffects, enterprise, bindings;
     if (!r.text("object", a.object) || !r.u32("after", a.after) || !r.text("set", effects) ||
+        !r.text("start", startEffects) ||
         !r.i32("trap", 0, INT32_MAX, a.trap) || !r.text("enterprise", enterprise) || !r.text("bindings", bindings))
         return false;
     if (item.values.count("value")) {
@@ -489,6 +524,13 @@ bool Device::loadAction(const ScenarioItem& item, ItemReader& r,
     }
     if (a.effects.empty())
         return r.fail("needs set=");
+    for (const std::string& part : split(startEffects, ',')) {
+        auto [target, value] = halves(part);
+        if (target.rfind("state.", 0) != 0 || !findState(states, target.substr(6)) ||
+            part.find(':') == std::string::npos)
+            return r.fail("start is a list of state.NAME:VALUE");
+        a.startEffects.push_back({target, value});
+    }
     if (a.trap >= 0 && (enterprise.empty() || !resolve(enterprise, a.enterprise)))
         return r.fail("trap= needs enterprise=, a name or dotted identifier");
     if (a.trap < 0 && (!enterprise.empty() || !bindings.empty()))
@@ -633,6 +675,13 @@ void Device::stateSet(size_t table, const std::string& name, const std::string& 
                                      }),
                       pending.end());
         pending.push_back(PendingAction{n, seconds_ + a.after, board, port});
+        if (a.startEffects.empty())
+            continue;
+        auto it = board.first ? boards.find(board) : boards.end();
+        Board* b = it == boards.end() ? nullptr : &it->second;
+        StateMap& m = b && port && port <= b->ports.size() ? b->ports[port - 1].state : b ? b->state : state;
+        for (const auto& [target, to] : a.startEffects)
+            m[target.substr(6)] = to;
     }
 }
 
