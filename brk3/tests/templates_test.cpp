@@ -3,6 +3,7 @@
 // templates: each entry's identifier (with its placeholders), value syntax
 // and size, so the offset of every value in the reply; the offsets the
 // status window reads by number; and no template beside the 95.
+#include <oidbook.h>
 #include <reqtemplate.h>
 
 #include <map>
@@ -338,6 +339,55 @@ TEST_F(Brk3Templates, TheTableEdgeCasesHold) {
     // 467: an address and a tail of eight arcs, 4 + 9 bytes.
     ASSERT_TRUE(readTemplate(library, 467, t, why)) << why;
     EXPECT_EQ(doric::valuesSize(t), 13u);
+}
+
+// The templates the library sends as sets.
+bool isSetTemplate(int id) {
+    static const int sets[] = {410, 411, 412, 413, 419, 420, 421, 423, 424, 430, 432, 433, 434, 455,
+                               480, 481, 482, 483, 484, 485, 486, 487, 488, 489, 490, 491, 492, 505, 513};
+    return std::find(std::begin(sets), std::end(sets), id) != std::end(sets);
+}
+
+// The database's syntax codes a template's syntax may meet.
+bool syntaxFits(int16_t syntax, uint16_t type) {
+    switch (syntax) {
+    case doric::kInteger: return type == 2;
+    case doric::kCounter: return type == 4;
+    case doric::kTicks: return type == 6;
+    case doric::kIpAddress: return type == 3;
+    case doric::kOctets:
+    case doric::kText: return type == 7 || type == 8;
+    default: return true;  // an identifier tail: the identifier the agent answered
+    }
+}
+
+TEST_F(Brk3Templates, EveryObjectStandsInTheMibAtItsTemplatesTail) {
+    for (const Row& row : kTable) {
+        doric::RequestTemplate t;
+        std::string why;
+        ASSERT_TRUE(readTemplate(library, row.id, t, why)) << row.id << ": " << why;
+        for (size_t j = 0; j < t.entries.size(); ++j) {
+            SCOPED_TRACE("template " + std::to_string(row.id) + " entry " + std::to_string(j));
+            const doric::TemplateEntry& e = t.entries[j];
+            std::vector<uint32_t> oid = doric::entryOid(t, j, kSample);
+            // The instance: the placeholders' arcs, or the 0 of a scalar
+            // (or the two fixed arcs of 456's ports). 403's column arc is a
+            // placeholder that names the object (the sample's 14: giants).
+            size_t instance = e.placeholders.size();
+            if (row.id == 403 && instance == 3)
+                instance = 2;
+            if (instance == 0)
+                instance = row.id == 456 ? 2 : 1;
+            ASSERT_GT(oid.size(), instance);
+            oid.resize(oid.size() - instance);
+            oidbook::Node node;
+            ASSERT_TRUE(oidbook::findByOid(oid, node)) << dotted(oid) << " has a name";
+            EXPECT_TRUE(node.flags & (oidbook::kFlagRead | oidbook::kFlagWrite)) << node.name << " is an object";
+            EXPECT_TRUE(syntaxFits(e.syntax, node.type)) << node.name << " syntax " << node.type;
+            if (isSetTemplate(row.id))
+                EXPECT_TRUE(node.flags & oidbook::kFlagWrite) << node.name << " is set by " << row.id;
+        }
+    }
 }
 
 } // namespace
