@@ -110,11 +110,17 @@ WORD firstBoard(HWND hwnd) {
     return GetWindowWord(hwnd, kWordVariant) ? kTplBoardMasks : kTplRingMask;
 }
 
-// The ports shown after a board's count is known.
+// The ports shown after a board's count is known: a board of at most 12
+// ports shows them all (slot 1 with its extra port one more), a larger one
+// ports 1 to 10 until the user scrolls it.
 void showPortWindow(HWND hwnd, int id, DWORD count) {
-    if (id == 0 && GetWindowWord(hwnd, kWordExtraPort))
-        ++count;
-    SetShownPorts(hwnd, id, count);
+    if (count > 12) {
+        SetShownPorts(hwnd, id, count);
+        return;
+    }
+    const bool extra = id == 0 && GetWindowWord(hwnd, kWordExtraPort);
+    SET_BOARD_TOP_PORT(hwnd, id, 0);
+    SET_BOARD_BOTTOM_PORT(hwnd, id, WORD(extra ? count : count ? count - 1 : 0));
 }
 
 void showTypeOnly(HWND hwnd, int id, DWORD type) {

@@ -100,7 +100,7 @@ TEST_F(StatusWindow, FrontPanelShowsEveryBoardAsTheHubServesIt) {
         const int shown = sb.slot == 1 ? sb.ports + 1 : sb.ports;
         ASSERT_EQ(int(b.ports.size()), shown);
         EXPECT_EQ(b.topPort, 0);
-        EXPECT_EQ(b.bottomPort, shown <= 12 ? shown - 1 : 9);
+        EXPECT_EQ(b.bottomPort, sb.ports <= 12 ? shown - 1 : 9);
         if (sb.slot == 1)
             EXPECT_EQ(b.ports[12].state, 20);
         for (int p = 1; p <= sb.ports; ++p) {

@@ -89,6 +89,11 @@ protected:
     int64_t portValue(const std::string& column, int slot, int port) const {
         return served(tail(column + "." + std::to_string(slot) + "." + std::to_string(port)));
     }
+    // The number of a binding as the hub's record writes it ("INTEGER:2").
+    static int64_t numberOf(const std::string& value) {
+        const size_t colon = value.find(':');
+        return std::strtoll(value.c_str() + (colon == std::string::npos ? 0 : colon + 1), nullptr, 10);
+    }
     static std::string at(int slot, int port) { return "." + std::to_string(slot) + "." + std::to_string(port); }
 
     static constexpr uint32_t kPollMs = 5000;
