@@ -105,17 +105,25 @@ BOOL FAR PASCAL EDITONETITLEPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lP
 }
 
 BOOL FAR PASCAL B3WAITINGDLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+    // The dialog's user word is set once it has been ended: message 2 is
+    // also WM_DESTROY, which the window system sends as the ended dialog
+    // goes, and must not end it a second time with another result.
     switch (msg) {
     case WM_INITDIALOG:
+        SetWindowLong(dialog, DWL_USER, 0);
         // The owner keeps the dialog so that it can end it.
         SendMessage(GetParent(dialog), brk3::kMsgWaitingShown, WPARAM(dialog), 0);
         return TRUE;
     case brk3::kMsgEndWaiting:
-        EndDialog(dialog, 1);
+        if (GetWindowLong(dialog, DWL_USER) == 0) {
+            SetWindowLong(dialog, DWL_USER, 1);
+            EndDialog(dialog, 1);
+        }
         return TRUE;
     case WM_COMMAND:
         // Escape: the dialog has no button, but can always be closed.
-        if (wParam == IDCANCEL) {
+        if (wParam == IDCANCEL && GetWindowLong(dialog, DWL_USER) == 0) {
+            SetWindowLong(dialog, DWL_USER, 1);
             EndDialog(dialog, 0);
             return TRUE;
         }
