@@ -220,5 +220,26 @@ TEST_F(Brk3Chassis, TheLibrarysSetsReachTheChassisWithTheirObjectsSyntax) {
     EXPECT_EQ(set(505, &three, {0, 0}).msg, UINT(DORICM_SETFAIL));
 }
 
+using Brk3ChassisVariants = Brk3Chassis;
+
+TEST_F(Brk3ChassisVariants, ATestsOwnChassisEditsTheScenario) {
+    // The variant (516 answers 2), no extra port (426 noSuchName), and a
+    // hostile port number.
+    hub.stop();
+    startHost({}, scenarioWith({{"columns=devicePortAssociation:state.assoc",
+                                 "columns=devicePortAssociation:state.assoc,deviceChassisVariant:=2"},
+                                {"table entry=deviceBusPortsInfo", "# table entry=deviceBusPortsInfo"},
+                                {"portNumber:port", "portNumber:=99"}}));
+    Reply r = get(516, {}, 4);
+    ASSERT_EQ(r.msg, UINT(DORICM_DATA));
+    EXPECT_EQ(word32(r.values, 0), 2u);
+    r = get(426, {});
+    EXPECT_EQ(r.msg, UINT(DORICM_RECVFAIL));
+    EXPECT_EQ(r.lParam, DORIC_NO_SUCH_OBJECT);
+    r = get(506, {7, 1, 2}, 56);
+    ASSERT_EQ(r.msg, UINT(DORICM_DATA));
+    EXPECT_EQ(word32(r.values, 16), 99u);
+}
+
 } // namespace
 } // namespace brk3test
