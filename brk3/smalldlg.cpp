@@ -3,7 +3,7 @@
 // and the "WAITING" dialog that stays up while a port walk runs.
 #include <faultlib.h>
 #include <handylib.h>
-#include <title.h>
+#include <templatechain.h>
 
 #include <cstdio>
 #include <cstring>
@@ -15,14 +15,10 @@ namespace brk3 {
 bool SendTemplateSet(HWND window, HWND banner, WORD templ, const void FAR* values, HINSTANCE instance, BYTE byte0,
                      BYTE byte1) {
     const uint8_t bytes[2] = {byte0, byte1};
-    AgentAddress address = {};
-    char community[kCommunitySize + 1] = {};
-    TITLEGETADDRESS(banner, &address);
-    TITLEGETCOMMUNITY(banner, community);
-    community[kCommunitySize] = 0;
     // An empty community goes out as the engines' default one.
-    if (DORICSET(0, instance, window, HANDYMAPCODE(kMapCodeSet), &address, community, MAKEINTRESOURCE(templ), values,
-                 bytes, 0) == 0)
+    const templatechain::BannerAgent agent = templatechain::BannerAgentOf(banner);
+    if (DORICSET(0, instance, window, HANDYMAPCODE(kMapCodeSet), &agent.address, agent.community,
+                 MAKEINTRESOURCE(templ), values, bytes, 0) == 0)
         return true;
     FAULTSHOWID(g_instance, kStrTransmissionFailure, window);
     return false;
