@@ -68,6 +68,8 @@ TEST_F(Brk3Dialogs, TheNameDialogShowsItsPromptAndGivesBackWhatWasConfirmed) {
     std::string prompt, offered;
     dialogsteps::whenIdle({[&](HWND box) {
                                prompt = wintest::childText(box, brk3::kIdNamePrompt);
+                               EXPECT_TRUE(wintest::textsFit(box));
+                               picture(box, "brk3-bpname.png");
                                offered = wintest::childText(box, brk3::kIdNameEdit);
                                typeName("Closet 4 west")(box);
                            },
@@ -147,6 +149,8 @@ TEST_F(Brk3Dialogs, TheWaitingDialogAnnouncesItselfAndEndsWhenItsOwnerSaysOrOnEs
     // The owner ends it with message 2 and zero parameters.
     dialogsteps::whenIdle({[&](HWND box) {
         text = wintest::childText(box, brk3::kIdWaitingText);
+        EXPECT_TRUE(wintest::textsFit(box));
+        EXPECT_TRUE(hubwin::saveWindowPng(box, hub.workDir() + "/brk3-waiting.png"));
         EXPECT_EQ(g_announced, box);
         SendMessage(g_announced, brk3::kMsgEndWaiting, 0, 0);
     }});
