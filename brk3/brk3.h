@@ -184,7 +184,8 @@ int EditOneTitle(HINSTANCE instance, HWND owner, LPSTR text, LPCSTR prompt, int 
 // The "WAITING" dialog: at WM_INITDIALOG it sends its owner
 // kMsgWaitingShown (dialog in wParam, 0) so that the owner can end it by
 // sending it kMsgEndWaiting with zero parameters. Escape (IDCANCEL) ends it
-// too, so that it can always be closed.
+// too, so that it can always be closed: the owner forgets the dialog when
+// DialogBox returns, however it ended.
 constexpr UINT kMsgWaitingShown = 0x4D2;
 constexpr UINT kMsgEndWaiting = 2;
 // The dialog's item ids.

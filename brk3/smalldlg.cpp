@@ -3,7 +3,7 @@
 // and the "WAITING" dialog that stays up while a port walk runs.
 #include <faultlib.h>
 #include <handylib.h>
-#include <title.h>
+#include <templatechain.h>
 
 #include <cstdio>
 #include <cstring>
@@ -15,14 +15,10 @@ namespace brk3 {
 bool SendTemplateSet(HWND window, HWND banner, WORD templ, const void FAR* values, HINSTANCE instance, BYTE byte0,
                      BYTE byte1) {
     const uint8_t bytes[2] = {byte0, byte1};
-    AgentAddress address = {};
-    char community[kCommunitySize + 1] = {};
-    TITLEGETADDRESS(banner, &address);
-    TITLEGETCOMMUNITY(banner, community);
-    community[kCommunitySize] = 0;
     // An empty community goes out as the engines' default one.
-    if (DORICSET(0, instance, window, HANDYMAPCODE(kMapCodeSet), &address, community, MAKEINTRESOURCE(templ), values,
-                 bytes, 0) == 0)
+    const templatechain::BannerAgent agent = templatechain::BannerAgentOf(banner);
+    if (DORICSET(0, instance, window, HANDYMAPCODE(kMapCodeSet), &agent.address, agent.community,
+                 MAKEINTRESOURCE(templ), values, bytes, 0) == 0)
         return true;
     FAULTSHOWID(g_instance, kStrTransmissionFailure, window);
     return false;
@@ -105,17 +101,25 @@ BOOL FAR PASCAL EDITONETITLEPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lP
 }
 
 BOOL FAR PASCAL B3WAITINGDLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+    // The dialog's user word is set once it has been ended: message 2 is
+    // also WM_DESTROY, which the window system sends as the ended dialog
+    // goes, and must not end it a second time with another result.
     switch (msg) {
     case WM_INITDIALOG:
+        SetWindowLong(dialog, DWL_USER, 0);
         // The owner keeps the dialog so that it can end it.
         SendMessage(GetParent(dialog), brk3::kMsgWaitingShown, WPARAM(dialog), 0);
         return TRUE;
     case brk3::kMsgEndWaiting:
-        EndDialog(dialog, 1);
+        if (GetWindowLong(dialog, DWL_USER) == 0) {
+            SetWindowLong(dialog, DWL_USER, 1);
+            EndDialog(dialog, 1);
+        }
         return TRUE;
     case WM_COMMAND:
         // Escape: the dialog has no button, but can always be closed.
-        if (wParam == IDCANCEL) {
+        if (wParam == IDCANCEL && GetWindowLong(dialog, DWL_USER) == 0) {
+            SetWindowLong(dialog, DWL_USER, 1);
             EndDialog(dialog, 0);
             return TRUE;
         }

@@ -75,7 +75,7 @@ bool TemplateChain::sendCurrent(HWND window) const {
 
 bool TemplateChain::isAnswer(HWND window, WPARAM templ) const {
     const WORD now = current(window);
-    return WORD(templ) == templ && WORD(templ) == now && now != idle && !stopped(window) && outstanding(window) > 0;
+    return WORD(templ) == now && now != idle && !stopped(window) && outstanding(window) > 0;
 }
 
 bool TemplateChain::advance(HWND window, WPARAM templ, WORD next) const {

@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,7 +49,8 @@ protected:
     // Starts the hub with brk3.scenario (and `extra` lines after it when
     // given), registers the device and loads BRK3.
     void SetUp() override { startHost(); }
-    // A test may give the whole scenario instead (`whole`).
+    // A test may give the whole scenario instead (`whole`), and may start
+    // the hub again after hub.stop().
     void startHost(const std::string& extra = {}, const std::string& whole = {}) {
         hubsim::FixtureOptions options;
         const std::string scenario = scenarioDir() + "brk3.scenario";
@@ -61,7 +64,9 @@ protected:
         ASSERT_TRUE(hub.start(options, error)) << error;
         env = testkit::useDeviceTestEnvironment(hub.port());
         registerDevice();
-        library = LoadLibrary("BRK3.DLL");
+        // A test that starts the hub again keeps the library loaded.
+        if (uintptr_t(library) < 32)
+            library = LoadLibrary("BRK3.DLL");
         ASSERT_GE(uintptr_t(library), 32u) << "BRK3.DLL loads";
     }
     void TearDown() override {
@@ -71,6 +76,23 @@ protected:
         wintest::pumpUntilIdle();
         if (uintptr_t(library) >= 32)
             FreeLibrary(library);
+    }
+    // brk3.scenario's text with each `from` replaced by its `to` (the
+    // first place each stands), for a test's own chassis:
+    //     startHost({}, scenarioWith({{"portNumber:port", "portNumber:=99"}}));
+    // A `from` that is not in the text fails the test.
+    static std::string scenarioWith(const std::vector<std::pair<std::string, std::string>>& edits) {
+        std::ifstream in(scenarioDir() + "brk3.scenario");
+        std::stringstream all;
+        all << in.rdbuf();
+        std::string text = all.str();
+        for (const auto& [from, to] : edits) {
+            const size_t at = text.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            if (at != std::string::npos)
+                text.replace(at, from.size(), to);
+        }
+        return text;
     }
     static std::string scenarioDir() {
         const char* source = std::getenv("HUBDESK_SOURCE_DIR");
