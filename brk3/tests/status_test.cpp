@@ -425,7 +425,8 @@ TEST_F(StatusWindow, AReplyThatIsNotTheAnswerInFlightMovesNothing) {
 
 TEST_F(StatusWindow, Picture) {
     HWND w = openAndSettle();
-    cycle();
+    for (int i = 0; i < 4; ++i)
+        cycle();
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
     picture(w, "brk3-status.png");
 }
