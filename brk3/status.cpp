@@ -491,15 +491,7 @@ bool createGraph(HWND hwnd) {
     if (!WIDGCREATEGRAPH(g_instance, hwnd, 0, 3000, 0, 570, 100, 235, 24, DWORD(MAKELONG(94, 83)), kIdGraph, 1, 3))
         return false;
     HWND graph = GetDlgItem(hwnd, kIdGraph);
-    WIDGGRAPHSETPARAMA(graph, 1000);
-    WIDGGRAPHSETPARAMB(graph, 100);
-    WIDGGRAPHSETPARAMC(graph, 200);
-    static const struct {
-        uint32_t value;
-        const char* text;
-    } scale[] = {{1, "1"}, {10, "10"}, {100, "100"}, {1000, "1K"}, {10000, "10K"}};
-    for (const auto& s : scale)
-        AddGraphScaleLabel(graph, s.value, s.text);
+    SetUpGraphValueAxis(graph);
     AddGraphTimeLabel(graph, 11, "-40");
     AddGraphTimeLabel(graph, 21, "-20");
     AddGraphTimeLabel(graph, 31, "NOW");

@@ -103,15 +103,7 @@ bool CreatePerformanceGraph(HWND window, HINSTANCE instance, int x, int y, int w
                          kGraphControl, 1, 3))
         return false;
     HWND graph = GetDlgItem(window, kGraphControl);
-    WIDGGRAPHSETPARAMA(graph, 1000);
-    WIDGGRAPHSETPARAMB(graph, 100);
-    WIDGGRAPHSETPARAMC(graph, 200);
-    static const struct {
-        uint32_t value;
-        const char* text;
-    } scale[] = {{1, "1"}, {10, "10"}, {100, "100"}, {1000, "1K"}, {10000, "10K"}};
-    for (const auto& s : scale)
-        AddGraphScaleLabel(graph, s.value, s.text);
+    SetUpGraphValueAxis(graph);
     static const char* const times[] = {"-120", "-100", "-80", "-60", "-40", "-20", "NOW"};
     for (int i = 0; i < 7; ++i)
         AddGraphTimeLabel(graph, LONG(10 * (i + 1)), times[i]);

@@ -33,4 +33,16 @@ void AddGraphScaleLabel(HWND graph, uint32_t value, LPCSTR text) {
     WIDGGRAPHYLABEL(graph, value == 0 ? 0 : positionOf(double(value)), text);
 }
 
+void SetUpGraphValueAxis(HWND graph) {
+    WIDGGRAPHSETPARAMA(graph, 1000);
+    WIDGGRAPHSETPARAMB(graph, 100);
+    WIDGGRAPHSETPARAMC(graph, 200);
+    static const struct {
+        uint32_t value;
+        const char* text;
+    } scale[] = {{1, "1"}, {10, "10"}, {100, "100"}, {1000, "1K"}, {10000, "10K"}};
+    for (const auto& s : scale)
+        AddGraphScaleLabel(graph, s.value, s.text);
+}
+
 void AddGraphTimeLabel(HWND graph, int32_t position, LPCSTR text) { WIDGGRAPHXLABEL(graph, position, text); }

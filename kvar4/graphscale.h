@@ -16,5 +16,9 @@ int32_t ScaleGraphValue(uint32_t rate, double divisor);
 // One label on the value axis of the graph control at the position of
 // `value` (0 for a value of 0): WIDGGRAPHYLABEL.
 void AddGraphScaleLabel(HWND graph, uint32_t value, LPCSTR text);
+// The value axis every performance graph sets up once its control is
+// made: parameters 1000, 100, 200 and the labels "1", "10", "100", "1K",
+// "10K" at their positions.
+void SetUpGraphValueAxis(HWND graph);
 // One label on the time axis at `position`: WIDGGRAPHXLABEL.
 void AddGraphTimeLabel(HWND graph, int32_t position, LPCSTR text);
