@@ -297,6 +297,24 @@ TEST_F(StatusWindow, AKindChangeStartsTheSharesAgainButTheStatusKindsDoNot) {
     EXPECT_EQ(boardOf(w, 3).ports[2].state, 1) << "a token ring station port enabled";
 }
 
+// "Collisions" asks column 5, and only a board created while it is the
+// Errors view's kind shows collision values (view mode 2).
+TEST_F(StatusWindow, ABoardCreatedUnderCollisionsShowsCollisions) {
+    HWND w = openAndSettle();
+    wintest::command(w, kIdErrors);
+    menu(w, 701);
+    EXPECT_EQ(GetWindowWord(w, kWordKind), kKindCollisions);
+    EXPECT_EQ(boardOf(w, 6).viewMode, 5) << "a board made before keeps its mode";
+    ASSERT_NE(hub.control("board remove 6").find("ok"), std::string::npos);
+    cycle();
+    ASSERT_NE(hub.control("board insert 6").find("ok"), std::string::npos);
+    cycle();
+    EXPECT_EQ(boardOf(w, 6).viewMode, 2);
+    cycle();
+    for (const torv::ShownPort& p : boardOf(w, 6).ports)
+        EXPECT_LE(p.collisions, 10000);
+}
+
 // Load: the bytes that passed between two cycles, in hundredths of a
 // percent of 10 Mbit/s, from the second cycle on.
 TEST_F(StatusWindow, TheLoadIsTheBytesBetweenTwoCycles) {
