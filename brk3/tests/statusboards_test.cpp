@@ -230,6 +230,36 @@ TEST_F(StatusActions, AWalkStopsAtItsFirstFailedSetWithOneBox) {
     EXPECT_EQ(newSets().size(), 3u);
 }
 
+// A walk whose answer does not come can be closed (Escape): the walk is
+// over, and the late failure shows its box without setting more ports.
+TEST_F(StatusActions, AWaitingWalkCanBeClosed) {
+    const testkit::NoRetries quick;
+    wintest::setSocketPatience(300);
+    ASSERT_NE(hub.control("ignore " + tail("1.2.2.4.1.3.4.3")).find("ok"), std::string::npos);
+    bool closed = false;
+    wintest::onStarved([&]() {
+        HWND dialog = wintest::findTopLevel("#32770");
+        if (closed || !dialog)
+            return false;
+        closed = true;
+        PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+        return true;
+    });
+    boardItem(w, 232, 4);
+    wintest::onStarved(nullptr);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(wintest::findTopLevel("#32770"));
+    EXPECT_EQ(GetWindowWord(w, kWordWaiting), 0);
+    // (The cycle reads that port too: it is answered again first.)
+    ASSERT_NE(hub.control("ignore none").find("ok"), std::string::npos);
+    advance(5000);
+    advance(5000);
+    wintest::restoreSocketPatience();
+    EXPECT_EQ(newSets().size(), 3u) << "ports 1 to 3, nothing after the walk was closed";
+    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Device not responding."});
+    EXPECT_TRUE(wintest::enabled(w));
+}
+
 TEST_F(StatusActions, TheBusEditSendsOnlyWhatChanged) {
     // Slot 4 (left 2, right 1, bypass 1): "Bypass" sends 421 := 2 alone.
     std::string below, chosen;
