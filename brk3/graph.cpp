@@ -5,7 +5,6 @@
 #include <handylib.h>
 #include <widglib.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "graphscale.h"
@@ -13,8 +12,6 @@
 namespace brk3 {
 
 namespace {
-
-uint32_t clamp32(uint64_t v) { return v > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(v); }
 
 bool isNothing(WORD choice) { return choice == kTracePacketsNothing || choice == kTraceErrorsNothing; }
 
@@ -60,29 +57,13 @@ int PlotGraphSample(uint32_t value, int remaining, B3GraphState* state, int trac
             state->firstCycle = 0;
         return 0;
     }
-    // A count adds up; the load is a level and adds up weighted by its
-    // time, so that a point shows its mean whatever the poll's pace.
-    const bool level = t.choice == kTracePercentLoad;
-    uint64_t ms = uint64_t(t.carriedTime) + elapsed;
-    uint64_t count = uint64_t(t.carriedCount) + (level ? uint64_t(value) * elapsed : uint64_t(value));
-    uint64_t rate = 0;
-    if (ms)
-        rate = level ? count / ms : count * 1000 / ms;
-    const LONG position = LONG(ScaleGraphValue(clamp32(rate), divisor));
-    const uint64_t perPoint = level ? rate * 2000 : rate * 2;
-    HWND graph = GetDlgItem(window, controlId ? controlId : kGraphWindowControl);
-    LONG point = 0;
-    WORD last = 0;
-    while (ms >= 2000) {
-        ++point;
-        ms -= 2000;
-        if (remaining == 1 && ms < 2000)
-            last = 1;
-        WIDGGRAPHADDPOINT(graph, t.series, position, 2, last, point);
-        count -= std::min(count, perPoint);
-    }
-    t.carriedTime = uint32_t(ms);
-    t.carriedCount = clamp32(count);
+    // The load is a level: each point shows its mean whatever the poll's
+    // pace.
+    uint32_t carriedCount = t.carriedCount, carriedTime = t.carriedTime;
+    PlotCarriedPoints(GetDlgItem(window, controlId ? controlId : kGraphWindowControl), t.series, value,
+                      t.choice == kTracePercentLoad, remaining == 1, divisor, elapsed, carriedCount, carriedTime);
+    t.carriedCount = carriedCount;
+    t.carriedTime = carriedTime;
     if (remaining == 1)
         state->previousTick = state->currentTick;
     return 1;

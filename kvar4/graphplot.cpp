@@ -120,29 +120,11 @@ int PlotGraphSample(uint32_t value, int remaining, GraphState* state, int trace,
             state->firstCycle = 0;
         return 0;
     }
-    // A count adds up; a level (load, users) adds up weighted by its time,
-    // so that each point shows its mean over the point's two seconds.
-    const bool level = isLevel(t.choice);
-    uint64_t ms = uint64_t(t.carriedTime) + elapsed;
-    uint64_t count = uint64_t(t.carriedCount) + (level ? uint64_t(value) * elapsed : uint64_t(value));
-    uint64_t rate = 0;
-    if (ms)
-        rate = level ? count / ms : count * 1000 / ms;
-    const uint32_t position = uint32_t(ScaleGraphValue(clamp32(rate), divisor));
-    const uint64_t perPoint = level ? rate * 2000 : rate * 2;
-    HWND graph = GetDlgItem(window, kGraphControl);
-    LONG point = 0;
-    WORD last = 0;
-    while (ms >= 2000) {
-        ++point;
-        ms -= 2000;
-        if (remaining == 1 && ms < 2000)
-            last = 1;
-        WIDGGRAPHADDPOINT(graph, t.series, LONG(position), 2, last, point);
-        count -= std::min(count, perPoint);
-    }
-    t.carriedTime = uint32_t(ms);
-    t.carriedCount = clamp32(count);
+    uint32_t carriedCount = t.carriedCount, carriedTime = t.carriedTime;
+    PlotCarriedPoints(GetDlgItem(window, kGraphControl), t.series, value, isLevel(t.choice), remaining == 1, divisor,
+                      elapsed, carriedCount, carriedTime);
+    t.carriedCount = carriedCount;
+    t.carriedTime = carriedTime;
     if (remaining == 1)
         state->previousTick = state->currentTick;
     return 1;
