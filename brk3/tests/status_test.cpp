@@ -83,6 +83,33 @@ TEST_F(StatusWindow, OpensHiddenAndRunsItsFirstCycleSlotBySlot) {
     EXPECT_EQ(polls("1.2.2.3.1.4.2", 25).size(), 24u);
 }
 
+// Short of memory for any of its blocks the window is not made: "Low on
+// memory." once, and no window is left behind (a hidden window nobody
+// owns).
+TEST_F(StatusWindow, AWindowWithoutItsBlocksIsNotMadeAndLeavesNothing) {
+    bool lowOnMemory = false;
+    for (int nth = 1; nth <= 6; ++nth) {
+        SCOPED_TRACE(nth);
+        wintest::clearBoxes();
+        wintest::failNthAllocation(nth);
+        HWND w = openStatus(false);
+        wintest::failNthAllocation(0);
+        if (w) {
+            DestroyWindow(w);
+            wintest::pumpUntilIdle();
+            continue;
+        }
+        EXPECT_LE(wintest::boxes().size(), 1u);
+        if (!wintest::boxes().empty() && wintest::boxes()[0].text == "Low on memory.")
+            lowOnMemory = true;
+        EXPECT_EQ(wintest::findTopLevel("B3Status"), HWND(0));
+    }
+    EXPECT_TRUE(lowOnMemory);
+    wintest::clearBoxes();
+    HWND w = openStatus();
+    ASSERT_TRUE(w && IsWindow(w));
+}
+
 TEST_F(StatusWindow, FrontPanelShowsEveryBoardAsTheHubServesIt) {
     HWND w = openAndSettle();
     for (const ScenarioBoard& sb : kBoards) {
