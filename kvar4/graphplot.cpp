@@ -103,15 +103,7 @@ bool CreatePerformanceGraph(HWND window, HINSTANCE instance, int x, int y, int w
                          kGraphControl, 1, 3))
         return false;
     HWND graph = GetDlgItem(window, kGraphControl);
-    WIDGGRAPHSETPARAMA(graph, 1000);
-    WIDGGRAPHSETPARAMB(graph, 100);
-    WIDGGRAPHSETPARAMC(graph, 200);
-    static const struct {
-        uint32_t value;
-        const char* text;
-    } scale[] = {{1, "1"}, {10, "10"}, {100, "100"}, {1000, "1K"}, {10000, "10K"}};
-    for (const auto& s : scale)
-        AddGraphScaleLabel(graph, s.value, s.text);
+    SetUpGraphValueAxis(graph);
     static const char* const times[] = {"-120", "-100", "-80", "-60", "-40", "-20", "NOW"};
     for (int i = 0; i < 7; ++i)
         AddGraphTimeLabel(graph, LONG(10 * (i + 1)), times[i]);
@@ -120,28 +112,11 @@ bool CreatePerformanceGraph(HWND window, HINSTANCE instance, int x, int y, int w
 
 void PlotTracePoints(HWND window, GraphTrace& t, uint32_t value, bool lastTrace, bool level, double divisor,
                      uint32_t elapsed) {
-    // A count adds up; a level (load, users) adds up weighted by its time,
-    // so that each point shows its mean over the point's two seconds.
-    uint64_t ms = uint64_t(t.carriedTime) + elapsed;
-    uint64_t count = uint64_t(t.carriedCount) + (level ? uint64_t(value) * elapsed : uint64_t(value));
-    uint64_t rate = 0;
-    if (ms)
-        rate = level ? count / ms : count * 1000 / ms;
-    const uint32_t position = uint32_t(ScaleGraphValue(clamp32(rate), divisor));
-    const uint64_t perPoint = level ? rate * 2000 : rate * 2;
-    HWND graph = GetDlgItem(window, kGraphControl);
-    LONG point = 0;
-    WORD last = 0;
-    while (ms >= 2000) {
-        ++point;
-        ms -= 2000;
-        if (lastTrace && ms < 2000)
-            last = 1;
-        WIDGGRAPHADDPOINT(graph, t.series, LONG(position), 2, last, point);
-        count -= std::min(count, perPoint);
-    }
-    t.carriedTime = uint32_t(ms);
-    t.carriedCount = clamp32(count);
+    uint32_t carriedCount = t.carriedCount, carriedTime = t.carriedTime;
+    PlotCarriedPoints(GetDlgItem(window, kGraphControl), t.series, value, level, lastTrace, divisor, elapsed,
+                      carriedCount, carriedTime);
+    t.carriedCount = carriedCount;
+    t.carriedTime = carriedTime;
 }
 
 int PlotGraphSample(uint32_t value, int remaining, GraphState* state, int trace, HWND window, double divisor,

@@ -69,6 +69,11 @@ const Named kKinds[] = {
     // The token ring management module: no RMON probe; its ring, station
     // and alarm objects are the family its scenario declares.
     {"token-ring-module", SCOPE_MIB2 | SCOPE_CHASSIS | SCOPE_DEVICE | SCOPE_IEEE8025},
+    // The third-generation chassis managed by its repeater module: MIB-II,
+    // and its boards, ports, counters, bus and settings as the families
+    // its scenario declares (brk3.scenario) serve them at the tails of the
+    // repeater library's request templates.
+    {"third-generation-chassis", SCOPE_MIB2},
 };
 
 // What a state list item reads: "name:initial" or "name:initial:lo-hi".

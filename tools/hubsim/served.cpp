@@ -1949,6 +1949,14 @@ protected:
         case T_OCTETS:
         case T_DISPLAY: text = bytes(v); break;
         case T_OID: text = oidbook::oidToText(arcsOf(v)); break;
+        case T_IPADDRESS: {
+            // Kept as dotted text, as a scenario gives an address (the
+            // first octet in the top byte of the number).
+            const uint32_t a = CFIPADDRESS(v);
+            text = std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 0xFF) + "." +
+                   std::to_string((a >> 8) & 0xFF) + "." + std::to_string(a & 0xFF);
+            break;
+        }
         case T_INTEGER: {
             int32_t n = integer(v);
             if (isState) {
