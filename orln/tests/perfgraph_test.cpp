@@ -124,10 +124,11 @@ protected:
     HWND status = 0;
 };
 
+// Port A forwards (port C of the hub is disabled and counts nothing).
 TEST_F(PerfGraph, ABridgePortsGraphFromSlotOnePlotsItsCountersWithoutSpikesAndScrolls) {
-    HWND graph = openPortGraph(3);
+    HWND graph = openPortGraph(1);
     ASSERT_TRUE(graph);
-    EXPECT_EQ(wintest::text(graph), "ORLN Bridge Port C Performance Graph");
+    EXPECT_EQ(wintest::text(graph), "ORLN Bridge Port A Performance Graph");
     EXPECT_EQ(GetParent(graph), GetParent(status));
     EXPECT_TRUE(wintest::visible(graph));
     for (int k = 0; k < 4; ++k)
@@ -137,7 +138,7 @@ TEST_F(PerfGraph, ABridgePortsGraphFromSlotOnePlotsItsCountersWithoutSpikesAndSc
         advance(2000);
     // The averages and peaks of steady traffic are the changes per two
     // seconds that snmpget sees; each peak at the device's time.
-    const std::vector<uint32_t> expected = perTwoSeconds({3});
+    const std::vector<uint32_t> expected = perTwoSeconds({1});
     wintest::advance(2000);
     wintest::pumpUntilIdle();
     ASSERT_GT(expected[0], 0u);
@@ -155,10 +156,10 @@ TEST_F(PerfGraph, ABridgePortsGraphFromSlotOnePlotsItsCountersWithoutSpikesAndSc
     }
     // The frames with the bridge's community, the errors and the clock with
     // the device's, at the bridge port.
-    auto frames = asked(oidOf("dot1dTpPortInFrames", ".3"), communityOf(1));
+    auto frames = asked(oidOf("dot1dTpPortInFrames", ".1"), communityOf(1));
     EXPECT_GE(frames.first, 4u);
     EXPECT_EQ(frames.second, frames.first);
-    auto errors = asked(oidOf("ifInErrors", ".3"), communityOf(2));
+    auto errors = asked(oidOf("ifInErrors", ".1"), communityOf(2));
     EXPECT_GE(errors.first, 4u);
     EXPECT_EQ(errors.second, errors.first);
     auto clock = asked(oidOf("deviceTime", ".0"), communityOf(2));
@@ -179,22 +180,24 @@ TEST_F(PerfGraph, ABridgePortsGraphFromSlotOnePlotsItsCountersWithoutSpikesAndSc
     EXPECT_FALSE(wintest::exists(graph));
 }
 
+// Port A's breakdown: it forwards to the three other LANs and receives
+// from B and D; LAN C (a disabled port) forwards nothing to it.
 TEST_F(PerfGraph, ABridgePortsDetailShowsWhatItForwardedToAndReceivedFromTheOtherLans) {
-    HWND graph = openPortGraph(3);
+    HWND graph = openPortGraph(1);
     ASSERT_TRUE(graph);
     wintest::command(graph, kDetailButton);
     wintest::pumpUntilIdle();
     HWND detail = wintest::findTopLevel("olpiegraph");
     ASSERT_TRUE(detail);
-    EXPECT_EQ(wintest::text(detail), "ORLN Bridge Port C Detail Breakdown");
+    EXPECT_EQ(wintest::text(detail), "ORLN Bridge Port A Detail Breakdown");
     EXPECT_EQ(GetParent(detail), GetParent(status));
     RECT r = {};
     GetWindowRect(detail, &r);
     EXPECT_EQ(r.right - r.left, 280);
     EXPECT_EQ(wintest::childText(detail, 3), "Forwarded to");
     EXPECT_EQ(wintest::childText(detail, 4), "Forwarded from");
-    const char* const lans[3] = {"LAN A", "LAN B", "LAN D"};
-    const int others[3] = {1, 2, 4};
+    const char* const lans[3] = {"LAN B", "LAN C", "LAN D"};
+    const int others[3] = {2, 3, 4};
     for (int row = 0; row < 3; ++row) {
         EXPECT_EQ(wintest::childText(detail, 11 + row), lans[row]);
         EXPECT_EQ(wintest::childText(detail, 19 + row), lans[row]);
@@ -203,12 +206,12 @@ TEST_F(PerfGraph, ABridgePortsDetailShowsWhatItForwardedToAndReceivedFromTheOthe
     for (int i = 0; i < 2; ++i)
         advance(2000);
     // Each number is the hub's, and each was asked with the bridge's
-    // community at {3, other} and {other, 3}.
+    // community at {1, other} and {other, 1}.
     uint32_t to[3], from[3];
     double toSum = 0, fromSum = 0;
     for (int row = 0; row < 3; ++row) {
-        const std::string out = "." + std::string("3.") + std::to_string(others[row]);
-        const std::string in = "." + std::to_string(others[row]) + ".3";
+        const std::string out = ".1." + std::to_string(others[row]);
+        const std::string in = "." + std::to_string(others[row]) + ".1";
         to[row] = uint32_t(served(oidOf("vlBridgeTpPortFwdPackets", out), 1));
         from[row] = uint32_t(served(oidOf("vlBridgeTpPortFwdPackets", in), 1));
         toSum += to[row];
@@ -222,7 +225,10 @@ TEST_F(PerfGraph, ABridgePortsDetailShowsWhatItForwardedToAndReceivedFromTheOthe
         }
     }
     // The pies: whole per cent of each total, cut, so the sum may stay
-    // below 100.
+    // below 100; a LAN that forwarded nothing keeps its slice at 0.
+    ASSERT_GT(toSum, 0.0);
+    ASSERT_GT(fromSum, 0.0);
+    EXPECT_EQ(from[1], 0u) << "LAN C is disabled";
     widglib::ShownPie outPie, inPie;
     ASSERT_TRUE(widglib::shownPie(wintest::child(detail, 7), outPie));
     ASSERT_TRUE(widglib::shownPie(wintest::child(detail, 8), inPie));
@@ -343,27 +349,33 @@ TEST_F(PerfGraph, TheWholeBridgesDetailShowsEachLanAndItsShares) {
     // tick read them (no time passed since): forwarded, filtered, errors
     // and transmitted of each LAN.
     advance(5000);
+    uint32_t columns[4][4] = {};
     for (int lan = 1; lan <= 4; ++lan) {
         SCOPED_TRACE("LAN " + std::to_string(lan));
         EXPECT_EQ(wintest::childText(detail, 10 + lan), std::string("LAN ") + char('A' + lan - 1));
         const uint32_t in = counter("dot1dTpPortInFrames", lan), discards = counter("dot1dTpPortInDiscards", lan);
-        EXPECT_EQ(wintest::childText(detail, 14 + lan), std::to_string(in - discards));
-        EXPECT_EQ(wintest::childText(detail, 22 + lan), std::to_string(discards));
-        EXPECT_EQ(wintest::childText(detail, 30 + lan),
-                  std::to_string(counter("ifInErrors", lan, 2) + counter("ifOutErrors", lan, 2)));
-        EXPECT_EQ(wintest::childText(detail, 38 + lan), std::to_string(counter("dot1dTpPortOutFrames", lan)));
+        const size_t l = size_t(lan - 1);
+        columns[0][l] = in - discards;
+        columns[1][l] = discards;
+        columns[2][l] = counter("ifInErrors", lan, 2) + counter("ifOutErrors", lan, 2);
+        columns[3][l] = counter("dot1dTpPortOutFrames", lan);
+        for (int col = 0; col < 4; ++col)
+            EXPECT_EQ(wintest::childText(detail, 14 + 8 * col + lan), std::to_string(columns[col][l])) << col;
     }
-    // Equal traffic on every LAN: a quarter each; LAN C counts no errors,
-    // so its slice of the errors pie is never set.
-    for (int pie = 7; pie <= 10; ++pie) {
+    // Each LAN's whole per cent, cut, of its column's total; LAN C (a
+    // disabled port) counts nothing, so its slices are never set.
+    for (int col = 0; col < 4; ++col) {
+        SCOPED_TRACE("pie " + std::to_string(7 + col));
+        double total = 0;
+        for (uint32_t v : columns[col])
+            total += v;
+        ASSERT_GT(total, 0.0);
+        EXPECT_EQ(columns[col][2], 0u) << "LAN C is disabled";
         widglib::ShownPie shown;
-        ASSERT_TRUE(widglib::shownPie(wintest::child(detail, pie), shown));
+        ASSERT_TRUE(widglib::shownPie(wintest::child(detail, 7 + col), shown));
         ASSERT_EQ(shown.slices.size(), 5u);
-        if (pie != 9)
-            for (int s = 0; s < 4; ++s)
-                EXPECT_EQ(shown.slices[size_t(s)].value, 25u) << pie << " " << s;
-        else
-            EXPECT_EQ(shown.slices[2].value, 0u);
+        for (size_t lan = 0; lan < 4; ++lan)
+            EXPECT_EQ(shown.slices[lan].value, DWORD(double(columns[col][lan]) / total * 100.0)) << lan;
     }
     EXPECT_TRUE(wintest::boxes().empty());
 }

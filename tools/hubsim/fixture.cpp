@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,12 +84,18 @@ bool HubsimProcess::start(const FixtureOptions& options, std::string& error) {
     }
     args.insert(args.end(), options.extraArguments.begin(), options.extraArguments.end());
     fs::path errors = dir / "stderr";
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ < 0) {
         error = "cannot start hubsim";
         return false;
     }
     if (pid_ == 0) {
+        // The hub ends with the test that started it, also when the test
+        // is killed or aborts (a sanitizer's report): left running, it
+        // would hold the test's output open and ctest would wait on it.
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent)
+            _exit(125);
         if (!freopen(errors.c_str(), "w", stderr))
             _exit(126);
         std::vector<char*> argv;
