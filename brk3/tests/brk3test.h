@@ -25,6 +25,7 @@
 
 #include "brk3.h"
 #include "pdus.h"
+#include "devicelib.h"
 #include "testkit.h"
 #include "wintest.h"
 
@@ -44,7 +45,7 @@ using k4test::Received;
 // The enterprise prefix of the templates, as dotted text.
 constexpr const char kEnterprise[] = "1.3.6.1.4.1.64999";
 
-class Brk3Test : public ::testing::Test {
+class Brk3Test : public testkit::DeviceLibraryTest {
 protected:
     // Starts the hub with brk3.scenario (and `extra` lines after it when
     // given), registers the device and loads BRK3.
@@ -52,30 +53,7 @@ protected:
     // A test may give the whole scenario instead (`whole`), and may start
     // the hub again after hub.stop().
     void startHost(const std::string& extra = {}, const std::string& whole = {}) {
-        hubsim::FixtureOptions options;
-        const std::string scenario = scenarioDir() + "brk3.scenario";
-        if (!whole.empty())
-            options.scenarioText = whole;
-        else if (extra.empty())
-            options.scenarioPath = scenario;
-        else
-            options.scenarioText = "include file=" + scenario + "\n" + extra + "\n";
-        std::string error;
-        ASSERT_TRUE(hub.start(options, error)) << error;
-        env = testkit::useDeviceTestEnvironment(hub.port());
-        registerDevice();
-        // A test that starts the hub again keeps the library loaded.
-        if (uintptr_t(library) < 32)
-            library = LoadLibrary("BRK3.DLL");
-        ASSERT_GE(uintptr_t(library), 32u) << "BRK3.DLL loads";
-    }
-    void TearDown() override {
-        for (HWND w : wintest::topLevelWindows())
-            if (wintest::exists(w))
-                DestroyWindow(w);
-        wintest::pumpUntilIdle();
-        if (uintptr_t(library) >= 32)
-            FreeLibrary(library);
+        startDevice("brk3.scenario", "BRK3.DLL", extra, whole);
     }
     // brk3.scenario's text with each `from` replaced by its `to` (the
     // first place each stands), for a test's own chassis:
@@ -94,11 +72,6 @@ protected:
         }
         return text;
     }
-    static std::string scenarioDir() {
-        const char* source = std::getenv("HUBDESK_SOURCE_DIR");
-        return std::string(source ? source : ".") + "/tools/hubsim/scenarios/";
-    }
-
     // The registry's entry: the address, the name and the community.
     virtual void registerDevice() {
         devreg::Device d;
@@ -114,91 +87,14 @@ protected:
     // identifier and the community. The window is shown as the host shows
     // it when `show`.
     HWND openStatus(bool show = true, int x = 10, int y = 10) {
-        if (!hostWindow)
-            hostWindow = CreateWindow("static", "hubdesk", WS_POPUP, 0, 0, 10, 10, 0, 0, GetModuleHandle(nullptr),
-                                      nullptr);
-        const hubplatform::CreateExport* e = hubplatform::findCreateExport("B3STATUSCREATE");
-        EXPECT_TRUE(e);
-        if (!e)
-            return 0;
-        hubplatform::CreateArguments a;
-        a.instance = library;
-        a.parent = hostWindow;
-        a.x = x;
-        a.y = y;
-        a.agent = kDeviceId;
-        a.community = kCommunity;
-        HWND w = hubplatform::callCreate(GetProcAddress(library, "B3STATUSCREATE"), e->form, a);
-        if (show && w && IsWindow(w))
-            ShowWindow(w, SW_SHOW);
-        wintest::pumpUntilIdle();
-        return w;
+        return openThroughPlatform("B3STATUSCREATE", kDeviceId, kCommunity, show, x, y);
     }
 
-    // Time passes on both sides: the hub's clock and the window layer's.
-    void advance(uint32_t ms) {
-        ASSERT_TRUE(hub.advanceMs(ms));
-        wintest::advance(ms);
-        wintest::pumpUntilIdle();
-    }
-
-    // The requests the hub received from the library (the test's own snmp
-    // tools use "public" and "private" and are left out), in order: each
-    // with its type ("GetRequest", "SetRequest"), community, identifiers
-    // and bindings (identifier, value as the record writes it).
-    struct Pdu {
-        std::string type, community;
-        std::vector<std::string> oids;
-        std::vector<std::pair<std::string, std::string>> bindings;
-    };
-    std::vector<Pdu> requests() const {
-        std::vector<Pdu> out;
-        for (Received& r : k4test::receivedPdus(hub.record())) {
-            if (r.community == "public" || r.community == "private")
-                continue;
-            Pdu p{r.kind, r.community, {}, std::move(r.bindings)};
-            for (const auto& [oid, value] : p.bindings)
-                p.oids.push_back(oid);
-            out.push_back(std::move(p));
-        }
-        return out;
-    }
-    // The sets among them.
-    std::vector<Pdu> sets() const {
-        std::vector<Pdu> out;
-        for (Pdu& p : requests())
-            if (p.type == "SetRequest")
-                out.push_back(std::move(p));
-        return out;
-    }
-
-    // The number after the type in the snmp tools' value ("INTEGER: 42").
-    static int64_t numberOf(const std::string& value) {
-        size_t colon = value.find(": ");
-        return std::strtoll(value.c_str() + (colon == std::string::npos ? 0 : colon + 2), nullptr, 10);
-    }
     // A value the hub serves (as the snmp tools print it), and a number.
     std::string value(const std::string& oid) const { return hub.value(oid, "public"); }
     int64_t served(const std::string& oid) const { return numberOf(value(oid)); }
     // A private object by its tail under the enterprise.
     static std::string tail(const std::string& t) { return std::string(kEnterprise) + "." + t; }
-
-    // A snapshot into the hub's work folder, and under its docs name into
-    // HUBDESK_DOCS_DIR when that is set.
-    void picture(HWND hwnd, const std::string& name) {
-        const std::string path = hub.workDir() + "/" + name;
-        ASSERT_TRUE(hubwin::saveWindowPng(hwnd, path));
-        EXPECT_GT(std::filesystem::file_size(path), 1000u);
-        EXPECT_TRUE(wintest::textsFit(hwnd)) << name;
-        if (const char* docs = std::getenv("HUBDESK_DOCS_DIR"); docs && *docs)
-            ASSERT_TRUE(hubwin::saveWindowPng(hwnd, std::string(docs) + "/" + name));
-    }
-
-    wintest::Session session;
-    hubsim::HubsimProcess hub;
-    testkit::DeviceEnvironment env;
-    HWND hostWindow = 0;
-    HINSTANCE library = 0;
 };
 
 } // namespace brk3test

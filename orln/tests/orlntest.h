@@ -27,6 +27,7 @@
 #include "orln.h"
 #include "pdus.h"
 #include "orlnmodule.h"
+#include "devicelib.h"
 #include "testkit.h"
 #include "wintest.h"
 
@@ -59,39 +60,14 @@ constexpr BYTE kChassisMap = 0x7F;  // slots 1 to 7
 using k4test::oidOf;
 using k4test::Received;
 
-class OrlnTest : public ::testing::Test {
+class OrlnTest : public testkit::DeviceLibraryTest {
 protected:
     // Starts the hub with orln.scenario (and `extra` lines after it when
     // given), registers the device and loads ORLN.
     void SetUp() override { startHost(); }
     // A test may give the whole scenario instead (`whole`).
     void startHost(const std::string& extra = {}, const std::string& whole = {}) {
-        hubsim::FixtureOptions options;
-        const std::string scenario = scenarioDir() + "orln.scenario";
-        if (!whole.empty())
-            options.scenarioText = whole;
-        else if (extra.empty())
-            options.scenarioPath = scenario;
-        else
-            options.scenarioText = "include file=" + scenario + "\n" + extra + "\n";
-        std::string error;
-        ASSERT_TRUE(hub.start(options, error)) << error;
-        env = testkit::useDeviceTestEnvironment(hub.port());
-        registerDevice();
-        library = LoadLibrary("ORLN.DLL");
-        ASSERT_GE(uintptr_t(library), 32u) << "ORLN.DLL loads";
-    }
-    void TearDown() override {
-        for (HWND w : wintest::topLevelWindows())
-            if (wintest::exists(w))
-                DestroyWindow(w);
-        wintest::pumpUntilIdle();
-        if (uintptr_t(library) >= 32)
-            FreeLibrary(library);
-    }
-    static std::string scenarioDir() {
-        const char* source = std::getenv("HUBDESK_SOURCE_DIR");
-        return std::string(source ? source : ".") + "/tools/hubsim/scenarios/";
+        startDevice("orln.scenario", "ORLN.DLL", extra, whole);
     }
 
     // The registry's entry: the address, the name, one community an index.
@@ -110,74 +86,11 @@ protected:
     // window as parent, the device identifier and the device community.
     // The window is shown as the host shows it when `show`.
     HWND openStatus(bool show = true, int x = 10, int y = 10) {
-        if (!hostWindow)
-            hostWindow = CreateWindow("static", "hubdesk", WS_POPUP, 0, 0, 10, 10, 0, 0, GetModuleHandle(nullptr),
-                                      nullptr);
-        const hubplatform::CreateExport* e = hubplatform::findCreateExport("OLSTATUSCREATE");
-        EXPECT_TRUE(e);
-        if (!e)
-            return 0;
-        hubplatform::CreateArguments a;
-        a.instance = library;
-        a.parent = hostWindow;
-        a.x = x;
-        a.y = y;
-        a.agent = kDeviceId;
-        a.community = kDeviceCommunity;
-        HWND w = hubplatform::callCreate(GetProcAddress(library, "OLSTATUSCREATE"), e->form, a);
-        if (show && w && IsWindow(w))
-            ShowWindow(w, SW_SHOW);
-        wintest::pumpUntilIdle();
-        return w;
+        return openThroughPlatform("OLSTATUSCREATE", kDeviceId, kDeviceCommunity, show, x, y);
     }
 
-    // Time passes on both sides: the hub's clock and the window layer's.
-    void advance(uint32_t ms) {
-        ASSERT_TRUE(hub.advanceMs(ms));
-        wintest::advance(ms);
-        wintest::pumpUntilIdle();
-    }
-
-    // The requests the hub received from the library (the test's own snmp
-    // tools use "public" and "private" and are left out), in order: each
-    // with its type ("GetRequest", "SetRequest"), community, identifiers
-    // and bindings (identifier, value as the record writes it).
-    struct Pdu {
-        std::string type, community;
-        std::vector<std::string> oids;
-        std::vector<std::pair<std::string, std::string>> bindings;
-    };
-    std::vector<Pdu> requests() const {
-        std::vector<Pdu> out;
-        for (Received& r : k4test::receivedPdus(hub.record())) {
-            if (r.community == "public" || r.community == "private")
-                continue;
-            Pdu p{r.kind, r.community, {}, std::move(r.bindings)};
-            for (const auto& [oid, value] : p.bindings)
-                p.oids.push_back(oid);
-            out.push_back(std::move(p));
-        }
-        return out;
-    }
-
-    // The number after the type in the snmp tools' value ("INTEGER: 42").
-    static int64_t numberOf(const std::string& value) {
-        size_t colon = value.find(": ");
-        return std::strtoll(value.c_str() + (colon == std::string::npos ? 0 : colon + 2), nullptr, 10);
-    }
     // A number the hub serves, read with the community of `index`.
     int64_t served(const std::string& oid, WORD index) const { return numberOf(hub.value(oid, communityOf(index))); }
-
-    // A snapshot into the hub's work folder, and under its docs name into
-    // HUBDESK_DOCS_DIR when that is set.
-    void picture(HWND hwnd, const std::string& name) {
-        const std::string path = hub.workDir() + "/" + name;
-        ASSERT_TRUE(hubwin::saveWindowPng(hwnd, path));
-        EXPECT_GT(std::filesystem::file_size(path), 1000u);
-        EXPECT_TRUE(wintest::textsFit(hwnd)) << name;
-        if (const char* docs = std::getenv("HUBDESK_DOCS_DIR"); docs && *docs)
-            ASSERT_TRUE(hubwin::saveWindowPng(hwnd, std::string(docs) + "/" + name));
-    }
 
     // How many requests named an object (a dotted prefix), optionally with
     // a type and a community.
@@ -195,12 +108,6 @@ protected:
         }
         return n;
     }
-
-    wintest::Session session;
-    hubsim::HubsimProcess hub;
-    testkit::DeviceEnvironment env;
-    HWND hostWindow = 0;
-    HINSTANCE library = 0;
 };
 
 } // namespace orlntest
