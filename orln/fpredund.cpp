@@ -244,9 +244,6 @@ void onCommand(HWND hwnd, int id) {
         kept.choicePending = false;
         break;
     case kFpReset:
-        // It throws the module's redundancy state away: asked first.
-        if (MessageBox(hwnd, "Reset front panel redundancy?", kCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
-            break;
         CheckDlgButton(hwnd, kFpAui1Primary, 0);
         CheckDlgButton(hwnd, kFpAui2Primary, 0);
         kept.choicePending = false;

@@ -170,9 +170,7 @@ void onCommand(HWND hwnd, int id) {
         SendSet(hwnd, "upsTest", 1, 1, 0, nullptr);
         break;
     case kUpsDisconnect:
-        // It takes the chassis off its power equipment: asked first.
-        if (MessageBox(hwnd, "Disconnect the UPS from the chassis?", kCaption, MB_YESNO | MB_ICONQUESTION) == IDYES)
-            SendSet(hwnd, "upsDisconnect", 1, 1, 0, nullptr);
+        SendSet(hwnd, "upsDisconnect", 1, 1, 0, nullptr);
         break;
     case kUpsHelp:
         HANDYSHOWHELP(hwnd, 5354, kHelpFile);

@@ -267,20 +267,14 @@ TEST_F(UpsWindow, AModelToldThenTheValuesAndATestRunToItsEnd) {
     picture(w, "orln-ups.png");
 }
 
-TEST_F(UpsWindow, DisconnectAsksFirst) {
+TEST_F(UpsWindow, DisconnectIsSentAtOnce) {
     HWND w = open();
     ASSERT_TRUE(w);
     chooseModel(w, 0);
     const size_t before = sets().size();
-    wintest::answerNextBox(IDNO);
     wintest::command(w, kUpsDisconnect);
     advance(500);
-    ASSERT_EQ(wintest::boxes().size(), 1u);
-    EXPECT_EQ(wintest::boxes()[0].text, "Disconnect the UPS from the chassis?");
-    EXPECT_EQ(sets().size(), before);
-    wintest::answerNextBox(IDYES);
-    wintest::command(w, kUpsDisconnect);
-    advance(500);
+    EXPECT_TRUE(wintest::boxes().empty()) << "no confirmation is asked: " << wintest::boxTexts().front();
     ASSERT_EQ(sets().size(), before + 1);
     EXPECT_EQ(sets().back().oid, oidOf("upsDisconnect", ".0"));
     EXPECT_EQ(sets().back().value, "INTEGER:1");

@@ -81,11 +81,7 @@ TEST_F(FpRedundancyWindow, AChoiceStaysUntilOkSendsIt) {
     EXPECT_EQ(ModuleWindowTest::served(oidOf("fPRedundActivePort", ".0"), 2), 1);
     walk();
     EXPECT_EQ(IsDlgButtonChecked(w, kFpAui1Primary), 1u);
-    // Reset asks first; then both are cleared until the next poll.
-    wintest::answerNextBox(IDNO);
-    wintest::command(w, kFpReset);
-    EXPECT_EQ(sets().size(), 1u);
-    wintest::answerNextBox(IDYES);
+    // Reset (nothing asked first): both are cleared until the next poll.
     wintest::command(w, kFpReset);
     EXPECT_EQ(IsDlgButtonChecked(w, kFpAui1Primary), 0u);
     EXPECT_EQ(IsDlgButtonChecked(w, kFpAui2Primary), 0u);
@@ -97,7 +93,7 @@ TEST_F(FpRedundancyWindow, AChoiceStaysUntilOkSendsIt) {
     EXPECT_EQ(sets()[1].value, "INTEGER:2");
     walk();
     EXPECT_EQ(IsDlgButtonChecked(w, kFpAui1Primary), 1u);
-    EXPECT_EQ(wintest::boxes().size(), 2u);
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
 
 TEST_F(FpRedundancyWindow, AddressesAreAddedAndDeletedByValue) {
