@@ -261,6 +261,23 @@ TEST_F(Distribution, ASilentAgentShowsOneBoxAWindow) {
     EXPECT_EQ(wintest::boxes().size(), 2u);
 }
 
+TEST_F(Distribution, Pictures) {
+    advance(30000);
+    HWND sizes = open(kFrameSizes, kLevels[1]);
+    ASSERT_TRUE(sizes);
+    advance(2000);
+    // The board layout's scale is 162 pixels wide, two less than the
+    // device's and the port's: WIDGLIB's font needs one more for its "%".
+    const wintest::ClippedTextAllowed scale("0%" + std::string(41, ' ') + "100%", "the board layout's narrower scale");
+    picture(sizes, "brk3-frsize.png");
+    HWND protocols = open(kProtocols, kLevels[0]);
+    ASSERT_TRUE(protocols);
+    wintest::command(protocols, kPieButton);
+    advance(2000);
+    picture(protocols, "brk3-protocol.png");
+    EXPECT_TRUE(wintest::boxTexts().empty());
+}
+
 // The status window opens the three at each level: Statistics, Frame Size
 // and Protocol of its device menu, and of a board's and a port's menu.
 class StatsFamilyMenus : public StatusWindow {};

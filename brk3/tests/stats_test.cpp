@@ -242,5 +242,14 @@ TEST_F(StatsWindow, ASilentAgentShowsOneBoxAnOutage) {
     EXPECT_TRUE(IsWindow(w));
 }
 
+TEST_F(StatsWindow, Picture) {
+    advance(30000);
+    HWND w = open(kLevels[0]);
+    ASSERT_TRUE(w);
+    advance(2000);
+    EXPECT_TRUE(wintest::boxTexts().empty());
+    picture(w, "brk3-stats.png");
+}
+
 } // namespace
 } // namespace brk3test
