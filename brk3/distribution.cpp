@@ -9,16 +9,14 @@
 
 #include <devwin.h>
 
-#include <cstring>
-
 #include "brk3.h"
 #include "statsfamily.h"
 
 namespace brk3 {
 namespace {
 
-// Window bytes (12).
-constexpr int kBoardWord = 0, kPortWord = 2, kRequestWord = 4, kClassLong = 6, kCountsWord = 10;
+// Window bytes (12); the board in word 0, the port in word 2.
+constexpr int kRequestWord = 4, kClassLong = 6, kCountsWord = 10;
 constexpr int kFirstCount = 212;
 constexpr WORD kPie = 203, kBar = 204, kHelp = 205, kCancel = 206, kDelta = 207, kTotal = 208;
 constexpr UINT kComplete = 2024, kOther = 2025, kEnd = 2026, kValue = 2027;
@@ -26,11 +24,6 @@ constexpr DWORD kBarStyle = 0x00800018L;
 
 CommClass classOf(HWND hwnd) { return static_cast<CommClass>(GetWindowLong(hwnd, kClassLong)); }
 WORD levelOf(HWND hwnd) { return WORD(StatsLevelOf(hwnd) % 3); }
-
-HWND fail(HWND hwnd) {
-    DestroyWindow(hwnd);
-    return 0;
-}
 
 // The bars and their scale, shown or hidden.
 void showBars(const DistributionTable& t, HWND hwnd, int how) {
@@ -115,21 +108,15 @@ uint32_t DistributionPercent(uint32_t count, double total) {
 
 HWND CreateDistributionWindow(const DistributionTable& t, HWND parent, HINSTANCE instance, int x, int y, WORD board,
                               WORD port, WORD zero, WORD level, LPCSTR community, const DWORD FAR* address) {
-    if (!IsStatsLevel(zero, level))
-        return 0;
-    HWND hwnd = HANDYCREATEFROMTEMPLATE(parent, instance, x, y, t.templates[level], level, t.className, "brk3.dll");
+    HWND hwnd = BuildStatsWindow(parent, instance, x, y, t.templates, zero, level, t.className, board, port);
     if (!hwnd)
         return 0;
-    if (level != kLevelDevice)
-        SetWindowWord(hwnd, kBoardWord, board);
-    if (level == kLevelPort)
-        SetWindowWord(hwnd, kPortWord, port);
     const int dy = 20 * level;
     for (int r = 0; r < t.rows; ++r) {
         HWND bar = WIDGCREATEBAR(instance, hwnd, WORD(t.firstBar + r), 237, 61 + 15 * r + dy, t.barWidth, 16,
                                  kBarStyle, t.colours[r]);
         if (!bar)
-            return fail(hwnd);
+            return GiveUpStatsWindow(hwnd);
         WIDGBARSETRANGE(bar, 0, 100);
     }
     for (int r = 0; r < t.rows; ++r) {
@@ -142,28 +129,21 @@ HWND CreateDistributionWindow(const DistributionTable& t, HWND parent, HINSTANCE
     HWND pie = WIDGCREATEPIE(instance, hwnd, WORD(t.pie), t.pieX, t.pieY[level], t.pieSize, t.pieSize, 0,
                              WORD(t.rows));
     if (!pie)
-        return fail(hwnd);
+        return GiveUpStatsWindow(hwnd);
     for (int r = 0; r < t.rows; ++r)
         WIDGPIESETCOLOR(pie, WORD(r), t.colours[r]);
     ShowWindow(pie, SW_HIDE);
     HWND banner = CreateStatsBanner(instance, hwnd, level, board, port, community, address);
     if (!banner)
-        return fail(hwnd);
-    AgentAddress agent;
-    char name[32];
-    StatsBannerAgent(banner, &agent, name);
-    uint32_t ipv4 = 0;
-    std::memcpy(&ipv4, agent.ip, 4);
-    CommClass cls = NEWCOMMCLS(instance, ipv4, name, nullptr);
-    if (!cls) {
-        MessageBox(hwnd, "Can't Create Comm Class", nullptr, MB_OK);
-        return fail(hwnd);
-    }
+        return GiveUpStatsWindow(hwnd);
+    const CommClass cls = OpenStatsClass(hwnd, instance, banner, false);
+    if (!cls)
+        return GiveUpStatsWindow(hwnd);
     SetWindowLong(hwnd, kClassLong, LONG(cls));
     HGLOBAL counts = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(uint32_t) * t.rows);
     if (!counts) {
         FAULTSHOWID(instance, kStrLowOnMemory, hwnd);
-        return fail(hwnd);
+        return GiveUpStatsWindow(hwnd);
     }
     SetWindowWord(hwnd, kCountsWord, WORD(counts));
     const uint16_t id = uint16_t(1 + 2 * level);

@@ -22,8 +22,8 @@ namespace {
 using devwin::PollAttribute;
 using devwin::PollRequestDef;
 
-// Window bytes (12).
-constexpr int kBoardWord = 0, kPortWord = 2, kPieWord = 4, kRequestWord = 6, kClassLong = 8;
+// Window bytes (12); the board in word 0, the port in word 2.
+constexpr int kPieWord = 4, kRequestWord = 6, kClassLong = 8;
 
 enum : int {
     kPacketsLabel = 212, kCollisionsLabel = 213, kHardLabel = 216, kSoftLabel = 219,
@@ -124,11 +124,6 @@ const int kValueItems[] = {kUsersValue, kBytesValue, kBroadcastValue, kPacketsVa
 
 CommClass classOf(HWND hwnd) { return static_cast<CommClass>(GetWindowLong(hwnd, kClassLong)); }
 
-HWND fail(HWND hwnd) {
-    DestroyWindow(hwnd);
-    return 0;
-}
-
 void onValue(HWND hwnd, WPARAM attr, LPARAM value) {
     const WORD level = StatsLevelOf(hwnd);
     if (!value || level > kLevelPort)
@@ -223,39 +218,28 @@ extern "C" {
 
 HWND FAR PASCAL B3STATSCREATE(HWND parent, HINSTANCE instance, int x, int y, WORD board, WORD port, WORD zero,
                               WORD level, LPCSTR community, const DWORD FAR* address) {
-    if (!IsStatsLevel(zero, level))
-        return 0;
-    HWND hwnd = HANDYCREATEFROMTEMPLATE(parent, instance, x, y, kLayouts[level], level, kStatsClass, "brk3.dll");
+    HWND hwnd = BuildStatsWindow(parent, instance, x, y, kLayouts, zero, level, kStatsClass, board, port);
     if (!hwnd)
         return 0;
-    if (level != kLevelDevice)
-        SetWindowWord(hwnd, kBoardWord, board);
-    if (level == kLevelPort)
-        SetWindowWord(hwnd, kPortWord, port);
     for (int id : kValueItems)
         SetDlgItemText(hwnd, id, "0");
     CheckRadioButton(hwnd, kDelta, kTotal, kTotal);
     HGLOBAL pie = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(PieValues));
     if (!pie) {
         FAULTSHOWID(instance, kStrOutOfMemory, hwnd);
-        return fail(hwnd);
+        return GiveUpStatsWindow(hwnd);
     }
     SetWindowWord(hwnd, kPieWord, WORD(pie));
     HWND banner = CreateStatsBanner(instance, hwnd, level, board, port, community, address);
     if (!banner)
-        return fail(hwnd);
+        return GiveUpStatsWindow(hwnd);
     WIDGSETBKCOLOR(GetDlgItem(hwnd, kPacketsLabel), kGreen);
     WIDGSETBKCOLOR(GetDlgItem(hwnd, kCollisionsLabel), kRed);
     WIDGSETBKCOLOR(GetDlgItem(hwnd, kHardLabel), kBlue);
     WIDGSETBKCOLOR(GetDlgItem(hwnd, kSoftLabel), kYellow);
-    AgentAddress agent;
-    char name[32];
-    StatsBannerAgent(banner, &agent, name);
-    CommClass cls = NEWCOMMCLSSTRUCT(instance, name, &agent);
-    if (!cls) {
-        MessageBox(hwnd, "Can't Create Comm Class", nullptr, MB_OK);
-        return fail(hwnd);
-    }
+    const CommClass cls = OpenStatsClass(hwnd, instance, banner, true);
+    if (!cls)
+        return GiveUpStatsWindow(hwnd);
     SetWindowWord(hwnd, kRequestWord, WORD(1 + 2 * level));
     SetWindowLong(hwnd, kClassLong, static_cast<LONG>(cls));
     uint32_t subids[2] = {};
@@ -264,7 +248,7 @@ HWND FAR PASCAL B3STATSCREATE(HWND parent, HINSTANCE instance, int x, int y, WOR
     devwin::StartPollRequest(cls, hwnd, broadcastRequest(level), count, count ? subids : nullptr, 0, nullptr);
     HWND chart = WIDGCREATEPIE(instance, hwnd, kPie, 210, kPieY[level], 65, 65, 0, 4);
     if (!chart)
-        return fail(hwnd);
+        return GiveUpStatsWindow(hwnd);
     const COLORREF colours[4] = {kGreen, kRed, kBlue, kYellow};
     for (WORD s = 0; s < 4; ++s)
         WIDGPIESETCOLOR(chart, s, colours[s]);

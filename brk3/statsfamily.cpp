@@ -2,6 +2,7 @@
 #include "statsfamily.h"
 
 #include <faultlib.h>
+#include <handylib.h>
 #include <title.h>
 
 #include <cstring>
@@ -10,6 +11,38 @@
 #include "brk3.h"
 
 namespace brk3 {
+
+HWND BuildStatsWindow(HWND parent, HINSTANCE instance, int x, int y, const WORD templates[3], WORD zero, WORD level,
+                      const char* className, WORD board, WORD port) {
+    if (!IsStatsLevel(zero, level))
+        return 0;
+    HWND hwnd = HANDYCREATEFROMTEMPLATE(parent, instance, x, y, templates[level], level, className, "brk3.dll");
+    if (!hwnd)
+        return 0;
+    if (level != kLevelDevice)
+        SetWindowWord(hwnd, 0, board);
+    if (level == kLevelPort)
+        SetWindowWord(hwnd, 2, port);
+    return hwnd;
+}
+
+HWND GiveUpStatsWindow(HWND hwnd) {
+    DestroyWindow(hwnd);
+    return 0;
+}
+
+CommClass OpenStatsClass(HWND hwnd, HINSTANCE instance, HWND banner, bool byStruct) {
+    AgentAddress agent;
+    char community[32];
+    StatsBannerAgent(banner, &agent, community);
+    uint32_t ipv4 = 0;
+    std::memcpy(&ipv4, agent.ip, 4);
+    const CommClass cls =
+        byStruct ? NEWCOMMCLSSTRUCT(instance, community, &agent) : NEWCOMMCLS(instance, ipv4, community, nullptr);
+    if (!cls)
+        MessageBox(hwnd, "Can't Create Comm Class", nullptr, MB_OK);
+    return cls;
+}
 
 HWND CreateStatsBanner(HINSTANCE instance, HWND hwnd, WORD level, WORD board, WORD port, LPCSTR community,
                        const DWORD FAR* agent) {

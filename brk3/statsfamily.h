@@ -21,6 +21,19 @@ inline bool IsStatsLevel(WORD zero, WORD level) { return zero == 0 && level <= k
 // The level a statistics-family window was built at: its style's low word.
 inline WORD StatsLevelOf(HWND hwnd) { return WORD(GetWindowLong(hwnd, GWL_STYLE) & 0xFFFF); }
 
+// The window of a level from its layout template (style: the level),
+// the board in word 0 (board and port levels) and the port in word 2 (port
+// level). 0 when the level is none of the three or the template gives no
+// window.
+HWND BuildStatsWindow(HWND parent, HINSTANCE instance, int x, int y, const WORD templates[3], WORD zero, WORD level,
+                      const char* className, WORD board, WORD port);
+// Destroys a window whose creation gives up, and answers 0.
+HWND GiveUpStatsWindow(HWND hwnd);
+// The comm class of the banner's agent: with its address structure
+// (`byStruct`), or with its IPv4 address as one number. When none can be
+// made, the box "Can't Create Comm Class" over the window, and 0.
+CommClass OpenStatsClass(HWND hwnd, HINSTANCE instance, HWND banner, bool byStruct);
+
 // The title banner, child 201 at 0, 0: the agent's "sysName", at board
 // level with the board's "boardName", at port level with port + 1's
 // "commonP.portName" too. 0 when it cannot be made.

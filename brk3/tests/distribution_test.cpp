@@ -236,6 +236,38 @@ TEST_F(Distribution, AnotherLevelMakesNoWindow) {
     EXPECT_TRUE(wintest::boxTexts().empty());
 }
 
+// Memory that runs out while a window is made: no window is left, 0 is
+// answered, and where the window's own block is refused its box says so
+// (the statistics window "Out of memory.", the others "Low on memory.").
+TEST_F(Distribution, AWindowThatCannotBeMadeLeavesNothing) {
+    const struct {
+        const char* create;
+        const char* className;
+        Level level;
+        const char* box;
+    } windows[] = {{"B3STATSCREATE", "b3fstat", kLevels[0], "Out of memory."},
+                   {"B3FRAMESIZECREATE", "b3frsize", kLevels[1], "Low on memory."},
+                   {"B3PROTOCOLCREATE", "b3protocol", kLevels[2], "Low on memory."}};
+    for (const auto& win : windows) {
+        bool boxSeen = false;
+        for (int n = 1; n <= 24; ++n) {
+            wintest::clearBoxes();
+            wintest::failNthAllocation(n);
+            HWND w = StatsFamilyTest::open(win.create, win.level);
+            wintest::failNthAllocation(0);
+            if (w) {  // the allocation was not the window's, or not needed
+                DestroyWindow(w);
+                wintest::pumpUntilIdle();
+                continue;
+            }
+            EXPECT_FALSE(wintest::findTopLevel(win.className)) << win.create << " allocation " << n;
+            EXPECT_LE(wintest::boxes().size(), 1u) << win.create << " allocation " << n;
+            boxSeen |= wintest::boxTexts() == std::vector<std::string>{win.box};
+        }
+        EXPECT_TRUE(boxSeen) << win.create;
+    }
+}
+
 // A silent agent: one "Reception Failure." a window and outage.
 TEST_F(Distribution, ASilentAgentShowsOneBoxAWindow) {
     advance(3000);

@@ -92,8 +92,7 @@ TEST_P(StatsAtLevel, ShowsTheLevelsCountersAsSnmpgetReadsThem) {
     for (double p : parts)
         expected.push_back(DWORD(p / total * 100));
     EXPECT_EQ(slices(wintest::child(w, kPie)), expected);
-    EXPECT_EQ(sliceColours(wintest::child(w, kPie)),
-              (std::vector<COLORREF>{0x00FF00, 0x0000FF, 0xFF0000, 0x00FFFF}));
+    EXPECT_EQ(slices(wintest::child(w, kPie), true), (std::vector<DWORD>{0x00FF00, 0x0000FF, 0xFF0000, 0x00FFFF}));
     EXPECT_TRUE(wintest::boxTexts().empty());
     wintest::command(w, kCancel);
     EXPECT_FALSE(IsWindow(w));

@@ -66,20 +66,13 @@ protected:
                 n += p.type == "GetRequest" && p.community == kCommunity && o == oid;
         return n;
     }
-    static std::vector<DWORD> slices(HWND pie) {
+    // The pie's slices: their values, or their colours.
+    static std::vector<DWORD> slices(HWND pie, bool colours = false) {
         widglib::ShownPie shown;
         EXPECT_TRUE(widglib::shownPie(pie, shown));
         std::vector<DWORD> out;
         for (const widglib::ShownSlice& s : shown.slices)
-            out.push_back(s.value);
-        return out;
-    }
-    static std::vector<COLORREF> sliceColours(HWND pie) {
-        widglib::ShownPie shown;
-        EXPECT_TRUE(widglib::shownPie(pie, shown));
-        std::vector<COLORREF> out;
-        for (const widglib::ShownSlice& s : shown.slices)
-            out.push_back(s.colour);
+            out.push_back(colours ? s.colour : s.value);
         return out;
     }
     // A value message as the engine posts it (attribute id, a number).
