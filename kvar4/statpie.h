@@ -1,13 +1,16 @@
 // The statistics window's pie: packets, hard errors (out-of-window
 // collisions and giants), soft errors (alignment, CRC, runts) and
 // collisions, each in whole per cent of their sum. The sums are taken in
-// 64 bits, so that counters near 2^32 do not wrap.
+// 64 bits, so that counters near 2^32 do not wrap; the collisions may be a
+// sum already (BRK3's transmit and receive collisions).
 #pragma once
 
 #include <cstdint>
 
 struct StatPieCounts {
-    uint32_t packets, collisions, oow, giants, align, crc, runts;
+    uint32_t packets;
+    uint64_t collisions;
+    uint32_t oow, giants, align, crc, runts;
 };
 
 // Slices 0 packets, 1 hard errors, 2 soft errors, 3 collisions; all 0 when
