@@ -143,55 +143,28 @@ HWND FAR PASCAL B3CHASSISCREATE(HWND parent, HINSTANCE instance, int x, int y, L
         OpenPolledWindow(kChassisClass, kCaption, x, y, kWidth, kHeight, parent, instance, community, address, made);
     if (!made)
         return hwnd;
-    if (!devwin::CreateChildControls(hwnd, g_instance, kChildren)) {
-        FAULTSHOWID(g_instance, kStrCantCreateChild, hwnd);
-        DestroyWindow(hwnd);
+    if (!CreatePolledChildren(hwnd, kChildren))
         return 0;
-    }
-    if (!OpenPolledClass(hwnd)) {
-        DestroyWindow(hwnd);
-        return hwnd;
-    }
-    const CommClass cls = PolledClassOf(hwnd);
-    if (!devwin::StartPollRequest(cls, hwnd, kPoll, 0, nullptr, 0, nullptr) ||
-        !devwin::StartPollRequest(cls, hwnd, kOnce, 0, nullptr, 0, nullptr))
-        FAULTSHOWID(g_instance, kStrOutOfMemory, hwnd);
+    StartPolledRequests(hwnd, {&kPoll, &kOnce});
     return hwnd;
 }
 
 LRESULT FAR PASCAL B3CHASSISWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT result;
     switch (msg) {
     case kMsgPollValue:
         onValue(hwnd, wParam, lParam);
         return 0;
-    case kMsgPollComplete:
-        ReplyCameThrough(hwnd, kStrReceptionFailure);
-        return 0;
-    case kMsgPollEnd:
-        // The uptime repeats every poll: one box an outage.
-        ReportOnce(hwnd, kStrReceptionFailure);
-        return 0;
     case kMsgSetDone:
         readSwitches(hwnd);
-        return 0;
-    case kMsgSetFailed:
-    case kMsgSetRefused:
-        FAULTSHOWID(g_instance, kStrSetFailed, hwnd);
         return 0;
     case WM_COMMAND:
         onCommand(hwnd, int(LOWORD(wParam)));
         return 0;
-    case WM_SHOWWINDOW:
-        if (wParam)
-            devwin::ShowChildren(hwnd, 1, 11);
-        break;
-    case WM_DESTROY:
-        ClosePolledWindow(hwnd);
-        break;
     default:
-        break;
+        return PolledWindowMessage(hwnd, msg, wParam, lParam, 11, result) ? result
+                                                                          : DefWindowProc(hwnd, msg, wParam, lParam);
     }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
 } // extern "C"

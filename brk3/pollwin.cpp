@@ -59,6 +59,55 @@ void ForgetReports(HWND hwnd) {
         it = it->first == hwnd ? gShown.erase(it) : std::next(it);
 }
 
+bool CreatePolledChildren(HWND hwnd, const devwin::ChildControl* table, size_t count) {
+    if (devwin::CreateChildControls(hwnd, g_instance, table, count))
+        return true;
+    FAULTSHOWID(g_instance, kStrCantCreateChild, hwnd);
+    DestroyWindow(hwnd);
+    return false;
+}
+
+bool StartPolledRequests(HWND hwnd, std::initializer_list<const devwin::PollRequestDef*> requests) {
+    if (!OpenPolledClass(hwnd)) {
+        DestroyWindow(hwnd);
+        return false;
+    }
+    for (const devwin::PollRequestDef* r : requests)
+        if (!devwin::StartPollRequest(PolledClassOf(hwnd), hwnd, *r, 0, nullptr, 0, nullptr)) {
+            FAULTSHOWID(g_instance, kStrOutOfMemory, hwnd);
+            break;
+        }
+    return true;
+}
+
+bool PolledWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, int lastChild, LRESULT& result) {
+    result = 0;
+    switch (msg) {
+    case kMsgPollComplete:
+        ReplyCameThrough(hwnd, kStrReceptionFailure);
+        return true;
+    case kMsgPollEnd:
+        // The poll repeats: one box an outage.
+        ReportOnce(hwnd, kStrReceptionFailure);
+        return true;
+    case kMsgSetFailed:
+    case kMsgSetRefused:
+        FAULTSHOWID(g_instance, kStrSetFailed, hwnd);
+        return true;
+    case WM_SHOWWINDOW:
+        if (wParam)
+            devwin::ShowChildren(hwnd, 1, lastChild);
+        break;
+    case WM_DESTROY:
+        ClosePolledWindow(hwnd);
+        break;
+    default:
+        return false;
+    }
+    result = DefWindowProc(hwnd, msg, wParam, lParam);
+    return true;
+}
+
 bool SendPolledSet(HWND hwnd, const char* object, uint32_t value) {
     if (SET(PolledClassOf(hwnd), hwnd, object, 1, uintptr_t(value), 0, nullptr, kMsgSetDone, kMsgSetFailed))
         return true;

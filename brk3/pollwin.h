@@ -4,9 +4,13 @@
 // repeating request shown once an outage.
 #pragma once
 
+#include <devwin.h>
 #include <pollkit.h>
+#include <pollreq.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "windows.h"
 
@@ -32,6 +36,25 @@ CommClass PolledClassOf(HWND hwnd);
 // WM_DESTROY: the help closed, the comm class deleted, the window's boxes
 // forgotten.
 void ClosePolledWindow(HWND hwnd);
+
+// The children of `table`; "Can't create child window." and the window
+// destroyed when one cannot be made (false).
+bool CreatePolledChildren(HWND hwnd, const devwin::ChildControl* table, size_t count);
+template <size_t N>
+bool CreatePolledChildren(HWND hwnd, const devwin::ChildControl (&table)[N]) {
+    return CreatePolledChildren(hwnd, table, N);
+}
+// The comm class from the banner, then `requests` defined and started:
+// false, the window destroyed, when no class can be made ("Out of memory."
+// when a request cannot be started, the window kept).
+bool StartPolledRequests(HWND hwnd, std::initializer_list<const devwin::PollRequestDef*> requests);
+
+// The messages every such window answers alike: a completed poll (a later
+// failure is a new outage), a failed poll (one box an outage), a failed
+// set (its box), WM_SHOWWINDOW (children 1 to `lastChild` shown) and
+// WM_DESTROY (ClosePolledWindow). True when `msg` was answered with
+// `result`.
+bool PolledWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, int lastChild, LRESULT& result);
 
 // A set of a one-byte number (done 2028, failed 2029); "Set Failed." at
 // once when the engine refuses to send it.

@@ -158,28 +158,17 @@ HWND FAR PASCAL B3UPSCREATE(HWND parent, HINSTANCE instance, int x, int y, LPCST
         OpenPolledWindow(kUpsClass, kCaption, x, y, kWidth, kHeight, parent, instance, community, address, made);
     if (!made)
         return hwnd;
-    if (!devwin::CreateChildControls(hwnd, g_instance, kValueChildren)) {
-        FAULTSHOWID(g_instance, kStrCantCreateChild, hwnd);
-        DestroyWindow(hwnd);
+    if (!CreatePolledChildren(hwnd, kValueChildren))
         return 0;
-    }
     HWND bar = WIDGCREATEBAR(g_instance, hwnd, kBar, 30, 175, 200, 21, WS_BORDER | 0x18, kBlue);
     if (!bar) {
         DestroyWindow(hwnd);
         return 0;
     }
     WIDGBARSETRANGE(bar, 0, 100);
-    if (!devwin::CreateChildControls(hwnd, g_instance, kOtherChildren)) {
-        FAULTSHOWID(g_instance, kStrCantCreateChild, hwnd);
-        DestroyWindow(hwnd);
+    if (!CreatePolledChildren(hwnd, kOtherChildren))
         return 0;
-    }
-    if (!OpenPolledClass(hwnd)) {
-        DestroyWindow(hwnd);
-        return hwnd;
-    }
-    if (!devwin::StartPollRequest(PolledClassOf(hwnd), hwnd, kPoll, 0, nullptr, 0, nullptr))
-        FAULTSHOWID(g_instance, kStrOutOfMemory, hwnd);
+    StartPolledRequests(hwnd, {&kPoll});
     return hwnd;
 }
 
@@ -188,33 +177,18 @@ LRESULT FAR PASCAL B3UPSWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     case kMsgPollValue:
         onValue(hwnd, wParam, lParam);
         return 0;
-    case kMsgPollComplete:
-        ReplyCameThrough(hwnd, kStrReceptionFailure);
-        return 0;
-    case kMsgPollEnd:
-        ReportOnce(hwnd, kStrReceptionFailure);
-        return 0;
-    case kMsgSetFailed:
-    case kMsgSetRefused:
-        FAULTSHOWID(g_instance, kStrSetFailed, hwnd);
-        return 0;
     case WM_COMMAND:
         onCommand(hwnd, int(LOWORD(wParam)));
         return 0;
     case WM_PAINT:
         paint(hwnd);
         return 0;
-    case WM_SHOWWINDOW:
-        if (wParam)
-            devwin::ShowChildren(hwnd, 1, 20);
-        break;
-    case WM_DESTROY:
-        ClosePolledWindow(hwnd);
-        break;
-    default:
-        break;
+    default: {
+        LRESULT result;
+        return PolledWindowMessage(hwnd, msg, wParam, lParam, 20, result) ? result
+                                                                          : DefWindowProc(hwnd, msg, wParam, lParam);
     }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
 }
 
 } // extern "C"

@@ -101,22 +101,14 @@ HWND FAR PASCAL B3UPSSETUPCREATE(HWND parent, HINSTANCE instance, int x, int y, 
                                  address, made);
     if (!made)
         return 0;
-    if (!devwin::CreateChildControls(hwnd, g_instance, kChildren)) {
-        FAULTSHOWID(g_instance, kStrCantCreateChild, hwnd);
-        DestroyWindow(hwnd);
+    if (!CreatePolledChildren(hwnd, kChildren))
         return 0;
-    }
     SendDlgItemMessage(hwnd, kList, CB_RESETCONTENT, 0, 0);
     for (uint32_t m = 0; m < kUpsModels; ++m)
         SendDlgItemMessage(hwnd, kList, CB_ADDSTRING, 0, LPARAM(B3UpsModelText(kFirstUpsModel + m)));
     WIDGSETTEXTCOLOR(GetDlgItem(hwnd, kWarning1), RGB(255, 0, 0));
     WIDGSETTEXTCOLOR(GetDlgItem(hwnd, kWarning2), RGB(255, 0, 0));
-    if (!OpenPolledClass(hwnd)) {
-        DestroyWindow(hwnd);
-        return hwnd;
-    }
-    if (!devwin::StartPollRequest(PolledClassOf(hwnd), hwnd, kRead, 0, nullptr, 0, nullptr))
-        FAULTSHOWID(g_instance, kStrOutOfMemory, hwnd);
+    StartPolledRequests(hwnd, {&kRead});
     return hwnd;
 }
 
@@ -135,24 +127,15 @@ LRESULT FAR PASCAL B3UPSSETUPWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
             FAULTSHOWID(g_instance, kStrReceptionFailure, hwnd);
         }
         return 0;
-    case kMsgSetFailed:
-    case kMsgSetRefused:
-        FAULTSHOWID(g_instance, kStrSetFailed, hwnd);
-        return 0;
     case WM_COMMAND:
         onCommand(hwnd, wParam, lParam);
         return 0;
-    case WM_SHOWWINDOW:
-        if (wParam)
-            devwin::ShowChildren(hwnd, 1, 8);
-        break;
-    case WM_DESTROY:
-        ClosePolledWindow(hwnd);
-        break;
-    default:
-        break;
+    default: {
+        LRESULT result;
+        return PolledWindowMessage(hwnd, msg, wParam, lParam, 8, result) ? result
+                                                                         : DefWindowProc(hwnd, msg, wParam, lParam);
     }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
 }
 
 } // extern "C"
