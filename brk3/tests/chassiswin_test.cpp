@@ -246,3 +246,27 @@ TEST_F(ChassisWindows, WithoutAUpsTheSetupSendsNothing) {
 
 } // namespace
 } // namespace brk3test
+
+namespace brk3test {
+namespace {
+
+// A set the agent refuses: "Set Failed." once a press, nothing changed on
+// the device, and the window goes on (the next press is sent again).
+TEST_F(ChassisWindows, ARefusedSetIsToldAndTheWindowGoesOn) {
+    HWND w = openFrom(boardItemUps, kUpsClass);
+    ASSERT_TRUE(w);
+    ASSERT_NE(hub.control("refuse " + object("upsTest")).find("ok"), std::string::npos);
+    wintest::command(w, 16);
+    advance(500);
+    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Set Failed."});
+    EXPECT_EQ(served(object("upsTest")), 4);
+    ASSERT_NE(hub.control("refuse none").find("ok"), std::string::npos);
+    wintest::command(w, 16);
+    for (int waited = 0; waited < 4000 && wintest::childText(w, 17) != "  Testing...Please standby"; waited += 250)
+        advance(250);
+    EXPECT_EQ(wintest::childText(w, 17), "  Testing...Please standby");
+    EXPECT_EQ(wintest::boxes().size(), 1u);
+}
+
+} // namespace
+} // namespace brk3test
