@@ -1,5 +1,5 @@
-// BRK3's performance graph sampling (graph.h). The performance graph
-// windows themselves are added here beside it.
+// BRK3's performance graph sampling, and the legend, trace choice and
+// Cancel of its graph windows (graph.h). The windows are perfgraph.cpp's.
 #include "graph.h"
 
 #include <handylib.h>
@@ -114,5 +114,54 @@ void SampleB3Graph(HWND window, const uint8_t* counters, HGLOBAL block) {
     }
     GlobalUnlock(handle);
 }
+
+namespace {
+
+void fillMark(HDC dc, const GraphMarkRect* r, COLORREF colour) {
+    if (!r)
+        return;
+    HBRUSH brush = CreateSolidBrush(colour);
+    HGDIOBJ old = SelectObject(dc, brush);
+    PatBlt(dc, r->x, r->y, r->width, r->height, PATCOPY);
+    SelectObject(dc, old);
+    DeleteObject(brush);
+}
+
+struct TraceText {
+    WORD command;
+    int label;
+    const char* text;
+};
+const TraceText kTraceTexts[] = {
+    {kTracePackets, kGraphFirstLabel, "Packets"},
+    {kTracePercentLoad, kGraphFirstLabel, "Percent Load"},
+    {kTracePacketsNothing, kGraphFirstLabel, "Nothing"},
+    {kTraceTotalErrors, kGraphSecondLabel, "Total Errors"},
+    {kTraceCollisions, kGraphSecondLabel, "Collisions"},
+    {kTraceCrcErrors, kGraphSecondLabel, "CRC Errors"},
+    {kTraceRunts, kGraphSecondLabel, "Runt Packets"},
+    {kTraceGiants, kGraphSecondLabel, "Giant Packets"},
+    {kTraceAlignment, kGraphSecondLabel, "Algn. Errors"},
+    {kTraceOowCollisions, kGraphSecondLabel, "OOW Collns."},
+    {kTraceErrorsNothing, kGraphSecondLabel, "Nothing"},
+};
+
+} // namespace
+
+void PaintGraphLegendMarks(HDC dc, const GraphMarkRect* first, const GraphMarkRect* second) {
+    fillMark(dc, second, 0x00FF0000);
+    fillMark(dc, first, 0x000000FF);
+}
+
+int SelectGraphTrace(HWND window, WORD command) {
+    for (const TraceText& t : kTraceTexts)
+        if (t.command == command) {
+            SetDlgItemText(window, t.label, t.text);
+            return t.label;
+        }
+    return 0;
+}
+
+void DestroyGraphWindow(HWND window) { DestroyWindow(window); }
 
 } // namespace brk3

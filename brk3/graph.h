@@ -74,4 +74,26 @@ int PlotGraphSample(uint32_t value, int remaining, B3GraphState* state, int trac
 // The caller has stored the reply's tick as the current tick.
 void SampleB3Graph(HWND window, const uint8_t* counters, HGLOBAL state);
 
+// ---- What the performance graph windows share with the later libraries ----
+// The trace labels: 3 the first trace's, 4 the second's.
+constexpr int kGraphFirstLabel = 3, kGraphSecondLabel = 4;
+// A legend mark: x, y, width, height.
+#pragma pack(push, 1)
+struct GraphMarkRect {
+    int16_t x, y, width, height;
+};
+#pragma pack(pop)
+// Fills `second` with solid blue (0x00FF0000) and then `first` with solid
+// red (0x000000FF) by PatBlt (PATCOPY), each brush created, selected, used
+// and deleted in turn.
+void PaintGraphLegendMarks(HDC dc, const GraphMarkRect* first, const GraphMarkRect* second);
+// The label a trace command names gets the command's text: 501 "Packets",
+// 502 "Percent Load", 503 "Nothing" on label 3; 551 "Total Errors", 552
+// "Collisions", 553 "CRC Errors", 554 "Runt Packets", 555 "Giant
+// Packets", 556 "Algn. Errors", 557 "OOW Collns.", 558 "Nothing" on
+// label 4. The label's id, or 0 (nothing changed) for another command.
+int SelectGraphTrace(HWND window, WORD command);
+// The graph windows' Cancel: the window destroyed.
+void DestroyGraphWindow(HWND window);
+
 } // namespace brk3

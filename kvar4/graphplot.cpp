@@ -104,9 +104,7 @@ bool CreatePerformanceGraph(HWND window, HINSTANCE instance, int x, int y, int w
         return false;
     HWND graph = GetDlgItem(window, kGraphControl);
     SetUpGraphValueAxis(graph);
-    static const char* const times[] = {"-120", "-100", "-80", "-60", "-40", "-20", "NOW"};
-    for (int i = 0; i < 7; ++i)
-        AddGraphTimeLabel(graph, LONG(10 * (i + 1)), times[i]);
+    SetUpGraphTimeAxis(graph);
     return true;
 }
 

@@ -73,3 +73,9 @@ void PlotCarriedPoints(HWND graph, WORD series, uint32_t value, bool level, bool
 }
 
 void AddGraphTimeLabel(HWND graph, int32_t position, LPCSTR text) { WIDGGRAPHXLABEL(graph, position, text); }
+
+void SetUpGraphTimeAxis(HWND graph) {
+    static const char* const times[] = {"-120", "-100", "-80", "-60", "-40", "-20", "NOW"};
+    for (int i = 0; i < 7; ++i)
+        AddGraphTimeLabel(graph, int32_t(10 * (i + 1)), times[i]);
+}

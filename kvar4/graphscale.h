@@ -29,3 +29,6 @@ void PlotCarriedPoints(HWND graph, WORD series, uint32_t value, bool level, bool
                        uint32_t elapsed, uint32_t& carriedCount, uint32_t& carriedTime);
 // One label on the time axis at `position`: WIDGGRAPHXLABEL.
 void AddGraphTimeLabel(HWND graph, int32_t position, LPCSTR text);
+// The time axis of a two-minute graph: "-120", "-100" .. "-20", "NOW" at
+// positions 10 to 70.
+void SetUpGraphTimeAxis(HWND graph);
