@@ -165,3 +165,43 @@ TEST_F(BoardSummary, ASilentDeviceIsToldOnce) {
 
 } // namespace
 } // namespace brk3test
+
+namespace brk3test {
+namespace {
+
+// A board of 30 ports, more than the 24 whose counters the window keeps:
+// the third page shows ports 25-30 with their states and no bar, and the
+// walk reads every port without writing past its samples.
+class BoardSummaryOfThirtyPorts : public BoardSummary {
+protected:
+    void SetUp() override {
+        StatusWindow::SetUp();
+        hub.stop();
+        startHost({}, scenarioWith({{"name=\"Ethernet 24\" ports=24", "name=\"Ethernet 24\" ports=30"}}));
+    }
+};
+
+TEST_F(BoardSummaryOfThirtyPorts, PortsPastTheSamplesShowTheirState) {
+    HWND status = openAndSettle();
+    HWND w = openBoard(status, 2);
+    ASSERT_TRUE(w);
+    cycle();
+    cycle();
+    EXPECT_EQ(portReads(2), 3u * 30u) << "every port, every cycle";
+    wintest::command(w, kNext);
+    cycle();
+    EXPECT_GT(bar(w, kBar + 11), 0u) << "port 24 has its bar";
+    wintest::command(w, kNext);
+    EXPECT_EQ(numbers(w), range(25, 30));
+    EXPECT_FALSE(wintest::enabled(GetDlgItem(w, kNext)));
+    cycle();
+    cycle();
+    for (int r = 0; r < 6; ++r) {
+        EXPECT_EQ(wintest::childText(w, kState + r), "ON") << r;
+        EXPECT_EQ(bar(w, kBar + r), 0u) << r;
+    }
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
+} // namespace
+} // namespace brk3test
