@@ -231,19 +231,10 @@ void clear(HWND hwnd) {
 }
 
 void newInterval(HWND hwnd) {
-    char text[9] = "";
-    GetDlgItemText(hwnd, kIdInterval, text, sizeof text);
-    if (WIDGPROMPTTIME(g_instance, hwnd, text, "New Timer Interval:") != 1)
+    long seconds = 0;
+    if (!devwin::PromptTimerInterval(g_instance, hwnd, kIdInterval, seconds))
         return;
-    // The request's period is a signed 16-bit number of seconds: an
-    // interval it cannot carry is refused and the running one stays.
-    const DWORD seconds = HANDYTEXTTOSECONDS(text);
-    if (seconds < 1 || seconds > DWORD(devwin::kLongestTimerInterval)) {
-        MessageBox(hwnd, "Value must be between 0:00:01 and 9:06:07.", "New Timer Interval", MB_OK | MB_ICONSTOP);
-        return;
-    }
-    SetDlgItemText(hwnd, kIdInterval, text);
-    SetWindowLong(hwnd, kLongInterval, LONG(seconds));
+    SetWindowLong(hwnd, kLongInterval, seconds);
     clear(hwnd);
     DELETEREQUEST(classOf(hwnd), GetWindowWord(hwnd, kWordRequest));
     startCounters(hwnd);

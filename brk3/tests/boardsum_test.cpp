@@ -1,0 +1,207 @@
+// The board summary ("Board Summary Stats") against the simulated chassis:
+// opened from a board's menu, the port count (444) and then each port
+// (445) read every poll period, twelve rows a page, each port's state and
+// bar as the hub serves them, and a board whose port count changes.
+#include "sumtest.h"
+
+namespace brk3test {
+namespace {
+
+constexpr int kHeading = 4, kPrev = 5, kNext = 6, kNumber = 7, kState = 19, kBar = 31, kScale = 44;
+
+class BoardSummary : public SummaryWindows {
+protected:
+    HWND openBoard(HWND status, WORD slot) { return openFromBoard(status, 203, slot, 0, brk3::kBoardSummaryClass); }
+    std::vector<std::string> numbers(HWND w) const {
+        std::vector<std::string> out;
+        for (int r = 0; r < 12; ++r)
+            if (GetDlgItem(w, kNumber + r) && wintest::visible(GetDlgItem(w, kNumber + r)))
+                out.push_back(wintest::childText(w, kNumber + r));
+        return out;
+    }
+    static std::vector<std::string> range(int from, int to) {
+        std::vector<std::string> out;
+        for (int n = from; n <= to; ++n)
+            out.push_back(std::to_string(n));
+        return out;
+    }
+    // The count of requests of 445 for a slot (its first object's tail
+    // names the slot and port).
+    size_t portReads(int slot) const {
+        size_t n = 0;
+        for (const Pdu& p : requests())
+            if (p.bindings.size() == 7 && p.oids[0].rfind(tail("1.2.2.4.1.3." + std::to_string(slot) + "."), 0) == 0)
+                ++n;
+        return n;
+    }
+};
+
+// A 12-port board: twelve rows, both page buttons disabled; a 24-port
+// board: ports 1-12 with "Next", then 13-24 with "Prev".
+TEST_F(BoardSummary, PagesOfTwelvePorts) {
+    HWND status = openAndSettle();
+    HWND w = openBoard(status, 1);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(wintest::text(w), "Board Summary Stats");
+    EXPECT_EQ(sizeOf(w).cx, 264);
+    EXPECT_EQ(sizeOf(w).cy, 339);
+    EXPECT_EQ(numbers(w), range(1, 12));
+    EXPECT_FALSE(wintest::enabled(GetDlgItem(w, kPrev)));
+    EXPECT_FALSE(wintest::enabled(GetDlgItem(w, kNext)));
+    EXPECT_EQ(wintest::childText(w, kHeading), "Percent Load");
+    EXPECT_TRUE(wintest::visible(GetDlgItem(w, kScale)));
+
+    HWND wide = openBoard(status, 2);
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(numbers(wide), range(1, 12));
+    EXPECT_FALSE(wintest::enabled(GetDlgItem(wide, kPrev)));
+    EXPECT_TRUE(wintest::enabled(GetDlgItem(wide, kNext)));
+    wintest::command(wide, kNext);
+    EXPECT_EQ(numbers(wide), range(13, 24));
+    EXPECT_TRUE(wintest::enabled(GetDlgItem(wide, kPrev)));
+    EXPECT_FALSE(wintest::enabled(GetDlgItem(wide, kNext)));
+    cycle();
+    EXPECT_EQ(wintest::childText(wide, kState), "ON") << "port 13's state";
+    wintest::command(wide, kPrev);
+    EXPECT_EQ(numbers(wide), range(1, 12));
+    EXPECT_EQ(wintest::childText(wide, kState), "") << "the page shows no stale state";
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
+// Slot 1's ports: the states (port 2 disabled, port 5 partitioned); the
+// first cycle only keeps the counters; from the second each bar shows its
+// port's errors or collisions per hundred frames as the hub serves them;
+// the view is switched from the heading's menu.
+TEST_F(BoardSummary, StatesAndBarsOfThePorts) {
+    HWND status = openAndSettle();
+    HWND w = openBoard(status, 1);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(wintest::childText(w, kState + 0), "ON");
+    EXPECT_EQ(wintest::childText(w, kState + 1), "OFF");
+    EXPECT_EQ(wintest::childText(w, kState + 4), "SEG");
+    for (int r = 0; r < 12; ++r)
+        EXPECT_EQ(bar(w, kBar + r), 0u) << "the first cycle only keeps the counters";
+    struct Case {
+        WORD view;
+        const char* heading;
+    };
+    for (const Case& c : {Case{3112, "Percent Errors"}, Case{3113, "Percent Collisions"}}) {
+        SCOPED_TRACE(c.heading);
+        wintest::command(w, c.view);
+        EXPECT_EQ(wintest::childText(w, kHeading), c.heading);
+        const std::string at = ".1.3";
+        const int64_t e0 = served(tail("1.2.2.4.2.5" + at)), p0 = served(tail("1.2.2.4.2.4" + at)),
+                      c0 = served(tail("1.2.2.4.2.6" + at)) + served(tail("1.2.2.4.2.7" + at));
+        cycle();
+        const int64_t de = served(tail("1.2.2.4.2.5" + at)) - e0, dp = served(tail("1.2.2.4.2.4" + at)) - p0,
+                      dc = served(tail("1.2.2.4.2.6" + at)) + served(tail("1.2.2.4.2.7" + at)) - c0;
+        const int64_t expected = c.view == 3112 ? de * 100 / (dp + de) : dc * 100 / (dp + dc);
+        EXPECT_GT(expected, 0);
+        EXPECT_EQ(int64_t(bar(w, kBar + 2)), expected) << "port 3";
+    }
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
+// A board without ports: each cycle reads its port count and nothing more.
+TEST_F(BoardSummary, ABoardWithoutPortsReadsItsCountOnly) {
+    HWND status = openAndSettle();
+    HWND w = openBoard(status, 8);
+    ASSERT_TRUE(w);
+    cycle();
+    cycle();
+    EXPECT_TRUE(numbers(w).empty());
+    EXPECT_EQ(portReads(8), 0u);
+    size_t counts = 0;
+    for (const Pdu& p : requests())
+        if (p.bindings.size() == 2 && p.oids[0] == tail("1.2.2.3.1.2.8"))
+            ++counts;
+    EXPECT_EQ(counts, 3u) << "at once and at each period";
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
+// The 24-port board, seen on its second page, comes back with 4 ports:
+// rows 5-12 go with their numbers, states and bars, rows 1-4 keep theirs,
+// the scale stays, and the window is back on the first page; then every
+// port is read from the first.
+TEST_F(BoardSummary, ABoardThatShrinks) {
+    HWND status = openAndSettle();
+    HWND w = openBoard(status, 2);
+    ASSERT_TRUE(w);
+    wintest::command(w, kNext);
+    // The next cycle's count answered by us before the hub's reply comes.
+    wintest::send(w, WM_TIMER, 0, 0);
+    uint8_t reply[25] = {};
+    reply[21] = 4;
+    wintest::send(w, DORICM_DATA, 444, LPARAM(reply));
+    wintest::pumpUntilIdle();
+    EXPECT_EQ(numbers(w), range(1, 4));
+    for (int r = 0; r < 12; ++r) {
+        SCOPED_TRACE(r);
+        const bool kept = r < 4;
+        EXPECT_EQ(GetDlgItem(w, kNumber + r) != 0, kept);
+        EXPECT_EQ(GetDlgItem(w, kState + r) != 0, kept);
+        EXPECT_EQ(GetDlgItem(w, kBar + r) != 0, kept);
+    }
+    EXPECT_TRUE(GetDlgItem(w, kScale));
+    EXPECT_FALSE(wintest::enabled(GetDlgItem(w, kPrev)));
+    EXPECT_FALSE(wintest::enabled(GetDlgItem(w, kNext)));
+    EXPECT_EQ(wintest::childText(w, kState), "ON") << "port 1 read in the same cycle";
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
+// A silent device: one box, the window keeps its rows and stays usable.
+TEST_F(BoardSummary, ASilentDeviceIsToldOnce) {
+    HWND status = openAndSettle();
+    HWND w = openBoard(status, 6);
+    ASSERT_TRUE(w);
+    DestroyWindow(status);
+    silentFor(15000);
+    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Device not responding."});
+    ASSERT_TRUE(IsWindow(w));
+    EXPECT_EQ(numbers(w), range(1, 8));
+    wintest::command(w, 3112);
+    EXPECT_EQ(wintest::childText(w, kHeading), "Percent Errors");
+}
+
+} // namespace
+} // namespace brk3test
+
+namespace brk3test {
+namespace {
+
+// A board of 30 ports, more than the 24 whose counters the window keeps:
+// the third page shows ports 25-30 with their states and no bar, and the
+// walk reads every port without writing past its samples.
+class BoardSummaryOfThirtyPorts : public BoardSummary {
+protected:
+    void SetUp() override {
+        StatusWindow::SetUp();
+        hub.stop();
+        startHost({}, scenarioWith({{"name=\"Ethernet 24\" ports=24", "name=\"Ethernet 24\" ports=30"}}));
+    }
+};
+
+TEST_F(BoardSummaryOfThirtyPorts, PortsPastTheSamplesShowTheirState) {
+    HWND status = openAndSettle();
+    HWND w = openBoard(status, 2);
+    ASSERT_TRUE(w);
+    cycle();
+    cycle();
+    EXPECT_EQ(portReads(2), 3u * 30u) << "every port, every cycle";
+    wintest::command(w, kNext);
+    cycle();
+    EXPECT_GT(bar(w, kBar + 11), 0u) << "port 24 has its bar";
+    wintest::command(w, kNext);
+    EXPECT_EQ(numbers(w), range(25, 30));
+    EXPECT_FALSE(wintest::enabled(GetDlgItem(w, kNext)));
+    cycle();
+    cycle();
+    for (int r = 0; r < 6; ++r) {
+        EXPECT_EQ(wintest::childText(w, kState + r), "ON") << r;
+        EXPECT_EQ(bar(w, kBar + r), 0u) << r;
+    }
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
+} // namespace
+} // namespace brk3test

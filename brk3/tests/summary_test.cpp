@@ -1,0 +1,119 @@
+// The summary ("BRK3 Summary Statistics") against the simulated chassis:
+// opened from the status window's chassis menu, the occupied slots read
+// every five seconds and each reading starting one round over the occupied
+// slots, each row's name, type and bar as the hub serves them, a board
+// without Ethernet counters named by its own request, and no request loop.
+#include <handylib.h>
+
+#include "sumtest.h"
+
+namespace brk3test {
+namespace {
+
+constexpr int kHeading = 4, kName = 215, kType = 223, kBar = 231, kScale = 999;
+constexpr UINT kBoardEnd = 2032, kRingEnd = 2036;
+
+class Summary : public SummaryWindows {
+protected:
+    HWND openSummary(HWND status) { return openFromMenu(status, 679, brk3::kSummaryStatsClass); }
+    // How many of the summary's board readings (seven objects) named `oid`
+    // first (the status window's own cycle reads board names too).
+    size_t asked(const std::string& oid) const {
+        size_t n = 0;
+        for (const Pdu& p : requests())
+            if (p.oids.size() == 7 && p.oids[0] == oid)
+                ++n;
+        return n;
+    }
+    static std::string slotOid(const char* column, int slot) { return oidOf(column, "." + std::to_string(slot)); }
+};
+
+// Every slot's board named and typed after the first round; the bars move
+// from the second, each board read once a round.
+TEST_F(Summary, RowsOfTheChassis) {
+    HWND status = openAndSettle();
+    HWND w = openSummary(status);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(wintest::text(w), "BRK3 Summary Statistics");
+    EXPECT_EQ(wintest::childText(w, kHeading), "Percent Load");
+    EXPECT_TRUE(wintest::visible(GetDlgItem(w, kScale)));
+    advance(1000);
+    for (const ScenarioBoard& b : kBoards) {
+        SCOPED_TRACE(b.slot);
+        std::string name = value(slotOid("boardName", b.slot));
+        name = name.substr(name.find('"') + 1);
+        name = name.substr(0, name.rfind('"'));
+        EXPECT_EQ(wintest::childText(w, kName + b.slot - 1), name);
+        EXPECT_EQ(wintest::childText(w, kType + b.slot - 1), HANDYBOARDTYPETEXT(b.type));
+        EXPECT_EQ(bar(w, kBar + b.slot - 1), 0u) << "the first reading only keeps the counters";
+    }
+    wintest::command(w, 3112);
+    EXPECT_EQ(wintest::childText(w, kHeading), "Percent Errors");
+    const int64_t e0 = served(slotOid("boardErrorPkts", 1)), p0 = served(slotOid("boardTotalPkts", 1));
+    const size_t named = asked(slotOid("boardName", 1));
+    advance(5000);
+    const int64_t de = served(slotOid("boardErrorPkts", 1)) - e0, dp = served(slotOid("boardTotalPkts", 1)) - p0;
+    EXPECT_GT(de, 0);
+    EXPECT_EQ(int64_t(bar(w, kBar)), de * 100 / (dp + de));
+    EXPECT_EQ(asked(slotOid("boardName", 1)) - named, 1u) << "one reading of a board a round";
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
+// A board without Ethernet counters (its read ends with noSuchName) is
+// named and typed by the token ring request, and the round goes on; an end
+// of that request goes on to the next slot instead of asking again.
+TEST_F(Summary, ABoardWithoutCountersIsNamedOnce) {
+    HWND status = openAndSettle();
+    HWND w = openSummary(status);
+    ASSERT_TRUE(w);
+    advance(1000);
+    advance(5000);  // a round under way: slot 1 is asked first
+    SetDlgItemText(w, kName, "");
+    const size_t before = requests().size();
+    wintest::send(w, kBoardEnd, 3, 2);
+    wintest::pumpUntilIdle();
+    EXPECT_EQ(wintest::childText(w, kName), "Ethernet 1-12") << "named by the token ring request";
+    size_t ringReads = 0;
+    const std::vector<Pdu> all = requests();
+    for (size_t k = before; k < all.size(); ++k)
+        if (all[k].oids == std::vector<std::string>{slotOid("boardName", 1), slotOid("boardType", 1)})
+            ++ringReads;
+    EXPECT_EQ(ringReads, 1u) << "the name and type alone, once";
+    const size_t afterRing = requests().size();
+    wintest::send(w, kRingEnd, 1, 2);
+    for (int i = 0; i < 10; ++i)
+        wintest::pumpUntilIdle();
+    EXPECT_LE(requests().size(), afterRing + 8) << "no request loop";
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
+// A silent device: one box for the outage, and the rows read again when
+// it answers.
+TEST_F(Summary, ASilentDeviceIsToldOnce) {
+    HWND status = openAndSettle();
+    HWND w = openSummary(status);
+    ASSERT_TRUE(w);
+    advance(1000);
+    DestroyWindow(status);
+    silentFor(20000);
+    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Reception Failure."});
+    ASSERT_TRUE(IsWindow(w));
+    const size_t named = asked(slotOid("boardName", 2));
+    advance(5000);
+    advance(5000);
+    EXPECT_GE(asked(slotOid("boardName", 2)), named + 1);
+    EXPECT_EQ(wintest::boxes().size(), 1u);
+}
+
+TEST_F(Summary, Picture) {
+    HWND status = openAndSettle();
+    HWND w = openSummary(status);
+    ASSERT_TRUE(w);
+    wintest::command(w, 3113);
+    for (int i = 0; i < 3; ++i)
+        advance(5000);
+    picture(w, "brk3-summary.png");
+}
+
+} // namespace
+} // namespace brk3test
