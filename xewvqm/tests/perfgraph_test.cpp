@@ -304,5 +304,30 @@ TEST_F(XewGraph, AnEmptyCommunityGivesTheDefaultCommunity) {
     EXPECT_EQ(countRequests(oidOf("dot1dTpPortInFrames"), "GetRequest", kCommunity), 0u);
 }
 
+// Short of memory for any of its three blocks the graph is not made, says
+// so once and leaves no window behind; with memory it opens.
+TEST_F(XewGraph, AGraphWithoutItsBlocksIsNotMade) {
+    int refused = 0;
+    for (int nth = 1; nth <= 6; ++nth) {
+        SCOPED_TRACE(nth);
+        wintest::clearBoxes();
+        wintest::failNthAllocation(nth);
+        HWND w = open(0, 0);
+        wintest::failNthAllocation(0);
+        wintest::pumpUntilIdle();
+        if (w) {
+            DestroyWindow(w);
+            wintest::pumpUntilIdle();
+            continue;
+        }
+        EXPECT_EQ(wintest::findTopLevel("XEWVQM Performance Graph"), HWND(0));
+        EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Out of memory."});
+        ++refused;
+    }
+    EXPECT_EQ(refused, 3);  // the state, reply and statistics blocks
+    HWND w = open(0, 0);
+    EXPECT_TRUE(w && IsWindow(w));
+}
+
 } // namespace
 } // namespace xewtest
