@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,17 +63,19 @@ protected:
     void SetUp() override { startHost(); }
     // Starts the hub with xewvqm.scenario (and `extra` lines after it when
     // given), registers the device with `community` and loads XEWVQM.
-    void startHost(const std::string& extra = {}, const std::string& community = kCommunity) {
+    // A test may give the whole scenario instead (`whole`).
+    void startHost(const std::string& extra = {}, const std::string& whole = {}) {
         hubsim::FixtureOptions options;
         const std::string scenario = scenarioDir() + "xewvqm.scenario";
-        if (extra.empty())
+        if (!whole.empty())
+            options.scenarioText = whole;
+        else if (extra.empty())
             options.scenarioPath = scenario;
         else
             options.scenarioText = "include file=" + scenario + "\n" + extra + "\n";
         std::string error;
         ASSERT_TRUE(hub.start(options, error)) << error;
         env = testkit::useDeviceTestEnvironment(hub.port());
-        deviceCommunity = community;
         registerDevice();
         library = LoadLibrary("XEWVQM.DLL");
         ASSERT_GE(uintptr_t(library), 32u) << "XEWVQM.DLL loads";
@@ -83,6 +87,18 @@ protected:
         wintest::pumpUntilIdle();
         if (uintptr_t(library) >= 32)
             FreeLibrary(library);
+    }
+    // xewvqm.scenario's text with `from` replaced by `to`.
+    static std::string scenarioWith(const std::string& from, const std::string& to) {
+        std::ifstream in(scenarioDir() + "xewvqm.scenario");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string s = text.str();
+        const size_t at = s.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            s.replace(at, from.size(), to);
+        return s;
     }
     static std::string scenarioDir() {
         const char* source = std::getenv("HUBDESK_SOURCE_DIR");
