@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tempdir.h"
+#include "status.h"
 #include "xewvqmtest.h"
 
 namespace xewtest {
@@ -190,6 +191,26 @@ TEST_F(XewFilterDb, FilesHoldRecordsOf421BytesAndAnOrlnFileIsRefused) {
     EXPECT_EQ(bool(IsDlgButtonChecked(w, kIdState + 0)), now);
     EXPECT_EQ(wintest::text(w), "Special Filter Database - module.flt");
     EXPECT_EQ(countRequests("", "SetRequest"), 0u) << "nothing went to the device";
+}
+
+// "Special Database..." of the status window opens the window owned by
+// the status window's parent, for the module its banner names, read with
+// its community.
+TEST_F(XewFilterDb, TheStatusWindowsMenuOpensIt) {
+    HWND status = openStatus();
+    ASSERT_TRUE(status && IsWindow(status));
+    settle(4);
+    wintest::menuCommand(status, xewvqm::kStCmdSpecialDb);
+    settle(4, 500);
+    HWND w = wintest::findTopLevel("XewCommonfiltdb1");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(GetParent(w), GetParent(status));
+    EXPECT_TRUE(wintest::visible(w));
+    EXPECT_EQ(GetWindowWord(w, 14), 0) << "ports as numbers";
+    EXPECT_EQ(cell(w, kIdDestination, 0), "FF-FF-FF-FF-FF-FF");
+    EXPECT_GE(countRequests(oidOf("vlBridgeSdbEnetFtrNo"), "GetNextRequest", kCommunity), 1u);
+    EXPECT_EQ(countRequests("", "", "tovask"), 0u);
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
 
 } // namespace

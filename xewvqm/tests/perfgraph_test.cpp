@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "status.h"
 #include "xewvqmtest.h"
 
 namespace xewtest {
@@ -327,6 +328,43 @@ TEST_F(XewGraph, AGraphWithoutItsBlocksIsNotMade) {
     EXPECT_EQ(refused, 3);  // the state, reply and statistics blocks
     HWND w = open(0, 0);
     EXPECT_TRUE(w && IsWindow(w));
+}
+
+// The status window's menus open the bridge's graph over its ifNumber
+// ports ("Performance Graph..." of "Bridge") and the graph of a row's port
+// (the port button's menu: row 2 is port 2), owned by its own parent, read
+// with its community.
+TEST_F(XewGraph, TheStatusWindowsMenusOpenTheBridgesAndAPortsGraph) {
+    HWND status = openStatus();
+    ASSERT_TRUE(status && IsWindow(status));
+    ticks(2);
+    wintest::menuCommand(status, xewvqm::kStCmdGraph);
+    HWND graph = wintest::findTopLevel("XEWVQM Performance Graph");
+    ASSERT_TRUE(graph);
+    EXPECT_EQ(wintest::text(graph), "XEWVQM Bridge Performance Graph");
+    EXPECT_EQ(GetParent(graph), GetParent(status));
+    EXPECT_TRUE(wintest::visible(graph));
+    ticks(2);
+    std::vector<std::string> order = portsAsked();
+    ASSERT_GE(order.size(), 12u);
+    EXPECT_EQ(std::vector<std::string>(order.end() - 6, order.end()),
+              std::vector<std::string>({"1", "2", "3", "4", "5", "6"}));
+    DestroyWindow(graph);
+    wintest::pumpUntilIdle();
+
+    const size_t before = portsAsked().size();
+    wintest::menuCommand(status, xewvqm::kStCmdPortGraph + 1);
+    graph = wintest::findTopLevel("XEWVQM Performance Graph");
+    ASSERT_TRUE(graph);
+    EXPECT_EQ(wintest::text(graph), "Port Performance Graph");
+    ticks(2);
+    order = portsAsked();
+    ASSERT_GT(order.size(), before);
+    EXPECT_EQ(std::vector<std::string>(order.begin() + long(before), order.end()),
+              std::vector<std::string>(order.size() - before, "2"));
+    EXPECT_EQ(countRequests("", "", "tovask"), 0u);
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+    EXPECT_TRUE(IsWindow(status));
 }
 
 } // namespace
