@@ -5,7 +5,6 @@
 // and help, an apply checked in the hub's PDU log, and filter files of
 // 421-byte records saved and opened back (ORLN's are refused).
 #include <commdlg.h>
-#include <dlfcn.h>
 #include <handylib.h>
 #include <hubwin.h>
 #include <title.h>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "tempdir.h"
+#include "internal.h"
 #include "status.h"
 #include "xewvqmtest.h"
 
@@ -46,16 +46,7 @@ protected:
         XewTest::TearDown();
     }
     SpecialDbCreate createFunction() {
-        Dl_info info = {};
-        EXPECT_TRUE(dladdr(reinterpret_cast<void*>(GetProcAddress(library, "XEBRSTATUSCREATE")), &info));
-        void* so = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
-        EXPECT_TRUE(so);
-        auto f = reinterpret_cast<SpecialDbCreate>(
-            dlsym(so, "_ZN6xewvqm21CreateSpecialDbWindowEttPK12AgentAddressPKc"));
-        EXPECT_TRUE(f);
-        if (so)
-            dlclose(so);
-        return f;
+        return internalFunction<SpecialDbCreate>(library, "_ZN6xewvqm21CreateSpecialDbWindowEttPK12AgentAddressPKc");
     }
     // As the status window opens it: owned by the status window's parent,
     // ports as numbers, the record its own banner holds; shown, and the

@@ -4,7 +4,6 @@
 // values checked against snmpget of the same hub, their requests in its
 // PDU log, a port that fails during a sweep, the trace choice, Detail and
 // Help.
-#include <dlfcn.h>
 #include <handylib.h>
 #include <hubwin.h>
 #include <snmpcore.h>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "internal.h"
 #include "status.h"
 #include "xewvqmtest.h"
 
@@ -37,15 +37,7 @@ using GraphCreate = HWND (*)(HINSTANCE, HWND, int, int, int, int, int, const voi
 class XewGraph : public XewTest {
 protected:
     GraphCreate createFunction() {
-        Dl_info info = {};
-        EXPECT_TRUE(dladdr(reinterpret_cast<void*>(GetProcAddress(library, "XEBRSTATUSCREATE")), &info));
-        void* so = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
-        EXPECT_TRUE(so);
-        auto f = reinterpret_cast<GraphCreate>(dlsym(so, "_ZN6xewvqm21CreatePerfGraphWindowEttiiiiiPKvPKc"));
-        EXPECT_TRUE(f);
-        if (so)
-            dlclose(so);
-        return f;
+        return internalFunction<GraphCreate>(library, "_ZN6xewvqm21CreatePerfGraphWindowEttiiiiiPKvPKc");
     }
     // The graph as the status window opens it: owned by the status
     // window's parent, at 20, 20, over the module's six ports.
