@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tempdir.h"
+#include "handylib/tests/dialog_steps.h"
 #include "internal.h"
 #include "status.h"
 #include "xewvqmtest.h"
@@ -25,7 +26,7 @@ namespace xewtest {
 namespace {
 
 // The window's control ids and the "Filters" pop-up's commands.
-constexpr int kIdHelp = 64, kIdOk = 66, kIdFilters = 67, kIdSelected = 69, kIdState = 85, kIdDestination = 95,
+constexpr int kIdEdit = 62, kIdHelp = 64, kIdOk = 66, kIdFilters = 67, kIdSelected = 69, kIdState = 85, kIdDestination = 95,
               kIdReceivePort = 115, kIdPortFirst = 120, kIdPortSecond = 125;
 constexpr UINT kMenuOpen = 204, kMenuSaveAs = 206;
 
@@ -102,6 +103,7 @@ TEST_F(XewFilterDb, OpensWithTheModulesCommunityItsIconsAndPortsAsNumbers) {
     // Help at its topic of "xewvqm", closed with the window.
     wintest::command(w, kIdHelp);
     EXPECT_TRUE(handylib::helpViewer("xewvqm"));
+    EXPECT_NE(handylib::helpViewerText("xewvqm").find("186"), std::string::npos);
     picture(w, "xewvqm-filterdb.png");
     DestroyWindow(w);
     wintest::pumpUntilIdle();
@@ -202,6 +204,26 @@ TEST_F(XewFilterDb, TheStatusWindowsMenuOpensIt) {
     EXPECT_GE(countRequests(oidOf("vlBridgeSdbEnetFtrNo"), "GetNextRequest", kCommunity), 1u);
     EXPECT_EQ(countRequests("", "", "tovask"), 0u);
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
+// The edit dialog's Help opens its topic of "xewvqm"; Cancel closes it.
+TEST_F(XewFilterDb, TheEditDialogsHelpIsTheModules) {
+    HWND w = open();
+    ASSERT_TRUE(w && IsWindow(w));
+    std::string shown;
+    bool open = false;
+    dialogsteps::whenIdle({dialogsteps::press(1025),
+                           [&](HWND) {
+                               open = handylib::helpViewer("xewvqm") != 0;
+                               shown = handylib::helpViewerText("xewvqm");
+                           },
+                           dialogsteps::press(1027)});
+    wintest::command(w, kIdEdit);
+    wintest::pumpUntilIdle();
+    EXPECT_TRUE(open);
+    EXPECT_NE(shown.find("200"), std::string::npos) << shown;
+    EXPECT_FALSE(handylib::helpViewer("xewvqm")) << "Cancel closes the help";
+    EXPECT_TRUE(wintest::exists(w));
 }
 
 } // namespace

@@ -283,6 +283,7 @@ TEST_F(XewGraph, TheTraceMenusDetailAndHelp) {
     EXPECT_TRUE(wintest::exists(graph));
     wintest::command(graph, kHelpButton);
     EXPECT_TRUE(handylib::helpViewer("xewvqm"));
+    EXPECT_NE(handylib::helpViewerText("xewvqm").find("118"), std::string::npos);
     wintest::command(graph, kCancelButton);
     wintest::pumpUntilIdle();
     EXPECT_FALSE(handylib::helpViewer("xewvqm")) << "the graph closes its help";
