@@ -226,5 +226,35 @@ TEST_F(XewFilterDb, TheEditDialogsHelpIsTheModules) {
     EXPECT_TRUE(wintest::exists(w));
 }
 
+// Short of memory for its state or its table, the window is not made and
+// says so once with the library's own string; the next one opens.
+TEST_F(XewFilterDb, AWindowWithoutItsBlocksIsNotMade) {
+    SpecialDbCreate create = createFunction();
+    ASSERT_TRUE(create);
+    const DWORD ip = kDeviceId;
+    HWND banner = TITLECREATEDEVICE(library, host(), 0, 0, 0, 1, &ip, 0, kCommunity, "sysName");
+    AgentAddress agent{};
+    TITLEGETADDRESS(banner, &agent);
+    int refused = 0;
+    for (int nth = 1; nth <= 4; ++nth) {
+        SCOPED_TRACE(nth);
+        wintest::clearBoxes();
+        wintest::failNthAllocation(nth);
+        HWND w = create(host(), 0, &agent, kCommunity);
+        wintest::failNthAllocation(0);
+        wintest::pumpUntilIdle();
+        if (w) {
+            DestroyWindow(w);
+            continue;
+        }
+        EXPECT_EQ(wintest::findTopLevel("XewCommonfiltdb1"), HWND(0));
+        EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Out of memory"});
+        ++refused;
+    }
+    EXPECT_EQ(refused, 2);  // the state block and the table
+    HWND w = create(host(), 0, &agent, kCommunity);
+    EXPECT_TRUE(w && IsWindow(w));
+}
+
 } // namespace
 } // namespace xewtest
