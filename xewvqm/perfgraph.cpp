@@ -33,7 +33,7 @@ constexpr int kWordState = 20, kWordRequest = 22, kWordReply = 24, kWordStatisti
 // Beyond the words the graph shares: a sweep in flight, and a failed
 // request shown (until a sweep completes again).
 constexpr int kWordFlags = 28;
-constexpr WORD kFlagSweeping = 1, kFlagFailureShown = 2;
+constexpr WORD kFlagSweeping = 1, kFlagFailureShown = 2, kFlagNoRequestShown = 4;
 
 constexpr char kBridgeCaption[] = "XEWVQM Bridge Performance Graph";
 constexpr int kBannerId = 1;
@@ -104,7 +104,11 @@ bool askStep(HWND hwnd, uint32_t step) {
         return true;
     uint16_t existed = 0;
     if (!NEWREQUEST(cls, hwnd, kReqGraph, &existed, "XEDGRAPH", 0, kMsgComplete, kMsgValue, kMsgOther, kMsgEnd)) {
-        FAULTSHOWID(instanceOf(hwnd), kStrOutOfMemory, hwnd);
+        // Said once: every later tick tries again.
+        if (!(flags(hwnd) & kFlagNoRequestShown)) {
+            setFlag(hwnd, kFlagNoRequestShown, true);
+            FAULTSHOWID(instanceOf(hwnd), kStrOutOfMemory, hwnd);
+        }
         return false;
     }
     if (!existed)
