@@ -217,15 +217,8 @@ void onSetAnswer(HWND hwnd, bool done) {
 
 void promptClock(HWND hwnd, bool time) {
     char buffer[9] = {};
-    GetDlgItemText(hwnd, time ? kCfgIdTime : kCfgIdDate, buffer, sizeof buffer);
-    const int ok = time ? WIDGPROMPTTIME(g_instance, hwnd, buffer, "New XEWVQM Time:")
-                        : WIDGPROMPTDATE(g_instance, hwnd, buffer, "New XEWVQM Date:");
-    if (ok != 1)
+    if (!PromptDeviceClock(hwnd, time ? kCfgIdTime : kCfgIdDate, time, buffer))
         return;
-    if (time)
-        HANDYTEXTTOTIME(buffer, buffer);
-    else
-        HANDYTEXTTODATE(buffer, buffer);
     sendSet(hwnd, time ? "comDeviceTime" : "comDeviceDate", WORD(std::strlen(buffer)), uintptr_t(buffer));
 }
 

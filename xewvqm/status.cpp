@@ -458,15 +458,8 @@ void setPortEnable(HWND hwnd, int from, int to, uint32_t value) {
 // The date (215) or the time (216): offered as shown, set when confirmed.
 void promptClock(HWND hwnd, bool time) {
     char buffer[9] = {};
-    GetDlgItemText(hwnd, time ? kStIdTime : kStIdDate, buffer, sizeof buffer);
-    const int ok = time ? WIDGPROMPTTIME(g_instance, hwnd, buffer, "New XEWVQM Time:")
-                        : WIDGPROMPTDATE(g_instance, hwnd, buffer, "New XEWVQM Date:");
-    if (ok != 1)
+    if (!PromptDeviceClock(hwnd, time ? kStIdTime : kStIdDate, time, buffer))
         return;
-    if (time)
-        HANDYTEXTTOTIME(buffer, buffer);
-    else
-        HANDYTEXTTODATE(buffer, buffer);
     CommClass cls = classOf(hwnd);
     if (!cls)
         return;
@@ -625,8 +618,10 @@ void release(HWND hwnd) {
 // ---- Creation ---------------------------------------------------------------------------------
 constexpr DWORD kShown = WS_VISIBLE;
 const devwin::ChildControl kUpperChildren[] = {
-    {208, "helvtext", "Up Time:", 10, 66, 60, 16, kShown},
-    {206, "helvtext", "Version:", 155, 40, 50, 20, kShown},
+    // 45 wide, not 60: the up time at x 55 is not covered.
+    {208, "helvtext", "Up Time:", 10, 66, 45, 16, kShown},
+    // 40 wide, not 50: the firmware revision at x 195 is not covered.
+    {206, "helvtext", "Version:", 155, 40, 40, 20, kShown},
     {205, "helvtext", "XEWVQM", 30, 40, 50, 20, kShown},
     {213, "helvtext", "", 10, 235, 70, 18, WS_BORDER | SS_CENTER},
 };

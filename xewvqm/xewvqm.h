@@ -93,6 +93,11 @@ HWND CreatePerfGraphWindow(HINSTANCE instance, HWND parent, int x, int y, int po
 // `portNaming` is 0; `agent` the record the caller read from its banner.
 HWND CreateSpecialDbWindow(HWND parent, WORD portNaming, const AgentAddress* agent, const char* community);
 
+// The date (`time` false) or time field `fieldId` of `window` offered in
+// the prompt "New XEWVQM Date:" or "New XEWVQM Time:"; true with the
+// confirmed entry in the device's form ("mmddyy", "hhmmss") in `digits`.
+bool PromptDeviceClock(HWND window, int fieldId, bool time, char (&digits)[9]);
+
 // The community a sub-window uses: `community` unless it is null or empty.
 inline const char* SubWindowCommunity(const char* community) {
     return community && *community ? community : kDefaultCommunity;

@@ -160,6 +160,28 @@ TEST_F(XewStatus, NextShowsPortsThreeToSixWithTheWanSpeedsAndPrevComesBack) {
     EXPECT_TRUE(wintest::boxes().empty());
 }
 
+// An interface address of other than six bytes is not taken: the row
+// keeps the address it showed.
+TEST_F(XewStatus, AnAddressThatIsNotSixBytesLongKeepsThePreviousText) {
+    HWND w = openSettled();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(row(w, 0).speed, "00-00-81-60-00-11");
+    ASSERT_EQ(GetWindowWord(w, kStWordIfNumber), kIfNumber);
+    // Between sweeps the port being read is 1: its values go to port 1.
+    struct {
+        uint16_t count;
+        uint8_t bytes[8];
+    } eight = {8, {0x02, 0x60, 0x8C, 0x11, 0x22, 0x33, 0x44, 0x55}};
+    wintest::send(w, kStMsgPortValue, 11, reinterpret_cast<LPARAM>(&eight));
+    wintest::send(w, kStMsgPortComplete, kStReqPort, 0);
+    EXPECT_EQ(row(w, 0).speed, "00-00-81-60-00-11") << "not 02-60-8C-11-22-33";
+    // The sweep goes on and shows the agent's address again.
+    advance(kTick);
+    advance(kTick);
+    EXPECT_EQ(row(w, 0).speed, "00-00-81-60-00-11");
+    EXPECT_TRUE(wintest::boxes().empty());
+}
+
 TEST_F(XewStatus, SpecialDatabaseIsOfferedOnlyWithNineteenFilters) {
     HWND w = openSettled();
     ASSERT_TRUE(w);
