@@ -26,7 +26,7 @@ namespace xewtest {
 namespace {
 
 // The window's control ids and the "Filters" pop-up's commands.
-constexpr int kIdEdit = 62, kIdHelp = 64, kIdOk = 66, kIdFilters = 67, kIdSelected = 69, kIdState = 85, kIdDestination = 95,
+constexpr int kIdEdit = 62, kIdHelp = 64, kIdOk = 66, kIdFilters = 67, kIdState = 85, kIdDestination = 95,
               kIdReceivePort = 115, kIdPortFirst = 120, kIdPortSecond = 125;
 constexpr UINT kMenuOpen = 204, kMenuSaveAs = 206;
 
