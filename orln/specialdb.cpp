@@ -1008,10 +1008,12 @@ HWND CreateSpecialDbWindow(const SpecialDbVariant& variant, HINSTANCE instance, 
     return IsWindow(hwnd) ? hwnd : 0;
 }
 
-HWND XewSpecialDbCreate(HINSTANCE instance, HWND parent, WORD portNaming, const AgentAddress* agent) {
+HWND XewSpecialDbCreate(HINSTANCE instance, HWND parent, WORD portNaming, const AgentAddress* agent,
+                        const char* community) {
     if (!agent)
         return 0;
-    return CreateSpecialDbWindow(kXewvqmVariant, instance, parent, 0, agent->ip, nullptr, "tovask", 0, portNaming);
+    const char* banner = community && *community ? community : "tovask";
+    return CreateSpecialDbWindow(kXewvqmVariant, instance, parent, 0, agent->ip, nullptr, banner, 0, portNaming);
 }
 
 LRESULT SpecialDbWindowProc(const SpecialDbVariant& variant, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

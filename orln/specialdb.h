@@ -232,10 +232,12 @@ HWND CreateSpecialDbWindow(const SpecialDbVariant& variant, HINSTANCE instance, 
                            const void* ip, const char* community, const char* bannerCommunity, WORD flag,
                            WORD portNaming);
 // XEWVQM's create function (the Ethernet/WAN module's bridge): owned by
-// `parent`, the banner and the requests with the default community
-// ("tovask"), no QVALINK reference; `agent` the record its caller read
-// from its own banner.
-HWND XewSpecialDbCreate(HINSTANCE instance, HWND parent, WORD portNaming, const AgentAddress* agent);
+// `parent`, the banner and the requests with `community`, the opener's
+// (null or empty: the default community, "tovask", which is all the Part
+// gives them although the module need not accept it), no QVALINK
+// reference; `agent` the record its caller read from its own banner.
+HWND XewSpecialDbCreate(HINSTANCE instance, HWND parent, WORD portNaming, const AgentAddress* agent,
+                        const char* community = nullptr);
 
 // The window procedure both libraries' classes call with their variant.
 LRESULT SpecialDbWindowProc(const SpecialDbVariant& variant, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

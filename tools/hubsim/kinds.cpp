@@ -74,6 +74,11 @@ const Named kKinds[] = {
     // its scenario declares (brk3.scenario) serve them at the tails of the
     // repeater library's request templates.
     {"third-generation-chassis", SCOPE_MIB2},
+    // The Ethernet/WAN module: MIB-II, its bridge over Ethernet, token ring
+    // and WAN interfaces (bridge port n on interface n) with the maker's
+    // special filter database, and its own objects and clock as the
+    // families its scenario declares (xewvqm.scenario).
+    {"ethernet-wan-module", SCOPE_MIB2 | SCOPE_CHASSIS | SCOPE_BRIDGE},
 };
 
 // What a state list item reads: "name:initial" or "name:initial:lo-hi".

@@ -1,0 +1,29 @@
+// The special filter database ("XewCommonfiltdb1"): ORLN's window, edit
+// dialog, filter files and requests (orln/specialdb.h) compiled into this
+// library with XEWVQM's parameters (sdb::kXewvqmVariant): 32 port blocks a
+// filter, records of 421 bytes, the "fdb..." icons of filterdb.rc, help
+// "xewvqm".
+#include "specialdb.h"
+#include "xewvqm.h"
+
+namespace xewvqm {
+
+namespace {
+
+LRESULT FAR PASCAL specialDbWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return sdb::SpecialDbWindowProc(sdb::kXewvqmVariant, hwnd, msg, wParam, lParam);
+}
+
+} // namespace
+
+bool RegisterSpecialDbClass(HINSTANCE instance) {
+    return RegisterLibraryClass(instance, kSpecialDbClass, specialDbWndProc, sdb::kXewvqmVariant.extraBytes);
+}
+
+// The Part makes the banner and the requests with the default community;
+// they go with the status window's (sdb::XewSpecialDbCreate).
+HWND CreateSpecialDbWindow(HWND parent, WORD portNaming, const AgentAddress* agent, const char* community) {
+    return sdb::XewSpecialDbCreate(g_instance, parent, portNaming, agent, community);
+}
+
+} // namespace xewvqm
