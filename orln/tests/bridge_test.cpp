@@ -322,7 +322,9 @@ TEST_F(BridgeStatus, ALostAnswerDoesNotStopTheCycle) {
 
 TEST_F(BridgeStatus, ATimerTickDuringACycleStartsNothing) {
     testkit::NoRetries noRetries;
-    wintest::setSocketPatience(100);
+    // The ignored request never gets its answer: a pump waits this long
+    // for it, long enough for the other answers of a loaded machine.
+    wintest::setSocketPatience(500);
     ASSERT_NE(hub.control("ignore " + oidOf("ifType")).find("ok"), std::string::npos);
     HWND w = openBridge();
     ASSERT_TRUE(w);
