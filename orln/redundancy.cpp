@@ -788,25 +788,6 @@ void onCommand(HWND hwnd, WORD id, LPARAM lParam) {
     }
 }
 
-// ---- Painting ------------------------------------------------------------------
-void paint(HWND hwnd) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    HGDIOBJ pen = SelectObject(dc, GetStockObject(BLACK_PEN));
-    HGDIOBJ brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    Rectangle(dc, 11, 66, 244, 284);
-    Rectangle(dc, 240, 4, 412, 41);
-    Rectangle(dc, 246, 144, 412, 241);
-    SelectObject(dc, GetStockObject(GRAY_BRUSH));
-    const POINT top[] = {{11, 66}, {1, 56}, {234, 56}, {244, 66}};
-    const POINT left[] = {{11, 66}, {1, 56}, {1, 273}, {11, 283}};
-    Polygon(dc, top, 4);
-    Polygon(dc, left, 4);
-    SelectObject(dc, brush);
-    SelectObject(dc, pen);
-    EndPaint(hwnd, &ps);
-}
-
 // ---- Life ------------------------------------------------------------------------
 bool onCreate(HWND hwnd) {
     setByte(hwnd, kRdByteMaxCircuits, 0);
@@ -855,32 +836,6 @@ void release(HWND hwnd) {
     gOutages.erase(hwnd);
 }
 
-const devwin::ChildControl kChildren[] = {
-    {kRdCircuit, "shadow", "Circuit", 294, 60, 60, 18, 0},
-    {kRdAddresses, "listbox", "", 250, 163, 159, 60, WS_BORDER | WS_VSCROLL | LBS_NOTIFY},
-    {kRdAddressLabel, "helvtext", "Polling Address:", 250, 147, 90, 14, 0},
-    {kRdCircuits, "listbox", "", 247, 82, 164, 56, WS_BORDER | WS_VSCROLL | LBS_NOTIFY},
-};
-
-bool createChildren(HWND hwnd) {
-    if (!CreateCircuitTimingFields(hwnd, 243, 6))
-        return false;
-    const struct {
-        int id;
-        const char* text;
-        int x, y;
-    } buttons[] = {{kRdCancel, "Cancel", 357, 264}, {kRdHelp, "Help", 357, 243}, {kRdReset, "Reset", 299, 264},
-                   {kRdTest, "Test", 299, 243},     {kRdAdd, "Add", 266, 219},   {kRdDelete, "Delete", 330, 219}};
-    for (const auto& b : buttons)
-        if (!WIDGCREATEBUTTON(hwnd, b.text, b.x, b.y, WORD(b.id), WS_CHILD))
-            return false;
-    if (!devwin::CreateChildControls(hwnd, g_instance, kChildren))
-        return false;
-    for (int id : {kRdAddresses, kRdCircuits})
-        devwin::SetUpList(hwnd, id, nullptr, 0, 0);
-    return true;
-}
-
 HWND failCreate(HWND hwnd, const char* caption) {
     FAULTSHOWTEXT("Can't Create ORLN Redundancy Window", caption);
     if (hwnd && IsWindow(hwnd))
@@ -889,51 +844,6 @@ HWND failCreate(HWND hwnd, const char* caption) {
 }
 
 } // namespace
-
-// ---- The texts entered and shown -------------------------------------------------
-void FormatTestTime(const BYTE* chars, size_t count, char* out, size_t size) {
-    if (size == 0)
-        return;
-    if (count == 6) {
-        std::snprintf(out, size, "%c%c:%c%c:%c%c", chars[0], chars[1], chars[2], chars[3], chars[4], chars[5]);
-        return;
-    }
-    const size_t n = count < 8 ? count : 8;
-    size_t k = 0;
-    for (; k < n && k + 1 < size && chars[k]; ++k)
-        out[k] = char(chars[k]);
-    out[k] = 0;
-}
-
-bool ParseTestTime(const char* entered, char digits[7]) {
-    size_t n = 0;
-    for (const char* c = entered; *c; ++c) {
-        if (!std::isdigit(static_cast<unsigned char>(*c)))
-            continue;
-        if (n == 6)
-            return false;
-        digits[n++] = *c;
-    }
-    digits[n] = 0;
-    if (n != 6)
-        return false;
-    auto pair = [&](int at) { return (digits[at] - '0') * 10 + (digits[at + 1] - '0'); };
-    return pair(0) <= 23 && pair(2) <= 59 && pair(4) <= 59;
-}
-
-bool ParseSmallNumber(const char* entered, LONG* value) {
-    LONG v = 0;
-    int digits = 0;
-    for (const char* c = entered; *c; ++c) {
-        if (!std::isdigit(static_cast<unsigned char>(*c)) || ++digits > 2)
-            return false;
-        v = v * 10 + (*c - '0');
-    }
-    if (digits == 0 || v < 1)
-        return false;
-    *value = v;
-    return true;
-}
 
 HWND OlRedundancyCreate(HINSTANCE instance, HWND opener, int x, int y, WORD communityIndex, const DWORD FAR* ip) {
     const char letter = communityIndex == kNetACommunity   ? 'A'
@@ -963,7 +873,7 @@ HWND OlRedundancyCreate(HINSTANCE instance, HWND opener, int x, int y, WORD comm
     SetWindowWord(hwnd, kRdWordHaveClass, 1);
     SetWindowLong(hwnd, kRdLongCommClass, LONG(cls));
     SetWindowWord(hwnd, kRdWordCycle, 0);
-    if (!createChildren(hwnd))
+    if (!CreateRedundancyControls(hwnd, g_instance, true))
         return failCreate(hwnd, gCaption);
     // The first cycle (the next ones come with the timer).
     startRequest(hwnd, kReqDevice, 0, nullptr);
@@ -989,7 +899,7 @@ LRESULT FAR PASCAL OLREDUNDANCYPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     case WM_CREATE:
         return onCreate(hwnd) ? 0 : -1;
     case WM_PAINT:
-        paint(hwnd);
+        PaintRedundancyPanel(hwnd);
         return 0;
     case WM_TIMER:
         if ((GetWindowWord(hwnd, kRdWordCycle) & kCycleWalks) == kCycleWalks && classOf(hwnd))

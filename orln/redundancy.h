@@ -64,4 +64,14 @@ bool ParseTestTime(const char* entered, char digits[7]);
 // A number of 1 to 99 entered as decimal digits only.
 bool ParseSmallNumber(const char* entered, LONG* value);
 
+// The window's child controls in their places: the timing fields (1004 to
+// 1009), the buttons Cancel, Help, Reset, Test, Add and Delete, the
+// "Circuit" button, the address list 1012 and its label, the circuit list
+// 1016. False when one could not be made: any of them with `checkAll`,
+// else only the four buttons and list 1016.
+bool CreateRedundancyControls(HWND window, HINSTANCE instance, bool checkAll);
+// WM_PAINT: the board panel's outline with its bevels and the two frames
+// of the circuit side.
+void PaintRedundancyPanel(HWND window);
+
 } // namespace orln
