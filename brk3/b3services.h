@@ -3,10 +3,33 @@
 // member with the name and the arguments the later libraries call it by.
 // This header lists them; the sources they live in are named beside each
 // group.
+//
+// | Member                                         | Declared in, built from            |
+// |------------------------------------------------|------------------------------------|
+// | ShowBoardPortsAndType, ShowRingBoardPortsAndType, ShowRingBoardPortsAndValue, SET_TR_BOARD_SPEED, GET_TR_BOARD_SPEED, GET_HLM_LEFT ... GET_HLM_STATE, ShowPortLoad, HandleHlmConnectionReply, ClearHlmSpan, PaintBevelFrames | status.h, statusboards.cpp |
+// | B3WAITINGDLGPROC                               | brk3.h, smalldlg.cpp               |
+// | CreateCircuitTimingFields, IsDualPortBoardType | orln/cells.h, orln/cells.cpp       |
+// | DestroyPortChild, IsPortChildUsable            | orln/portchild.h, orln/portchild.cpp |
+// | StoreCircuitListValue                          | here, b3services.cpp               |
+// | CheckAlarmBroadcastField, CheckAlarmTypePercent | kvar4/alarmrules.h, kvar4/alarmrules.cpp |
+// | ScaleGraphValue                                | kvar4/graphscale.h, kvar4/graphscale.cpp |
+// | PaintAlarmFrames                               | the alarm limits window's source   |
+// | DestroyGraphWindow, SelectGraphTrace, PaintGraphLegendMarks | the performance graph's source |
+// | ResetTimerStats, AskTimerInterval, DestroySummaryRow | the timer statistics' and the summary's sources |
+//
+// A library that builds them defines `brk3::g_instance` (its own instance:
+// the boxes' strings) and `g_cellsInstance`, and sets
+// `g_portChildTableWord` to the window word of its board-control table.
 #pragma once
 
 #include <cstdint>
 
+#include "alarmrules.h"
+#include "brk3.h"
+#include "cells.h"
+#include "graphscale.h"
+#include "portchild.h"
+#include "status.h"
 #include "windows.h"
 
 namespace brk3 {
