@@ -44,7 +44,6 @@ char gAddress[16] = "0.0.0.0";
 std::map<HWND, DWORD> gReceptionShown;
 
 constexpr const char kCaption[] = "Redundancy";
-constexpr const char kBoxCaption[] = "CIRCUIT REDUNDANCY";
 constexpr WORD kIdle = 475, kFirst = 463, kLast = 474;
 constexpr BYTE kEnterpriseArc = BYTE(64999 & 0xFF);  // identifier tails keep one byte an arc
 
@@ -73,7 +72,6 @@ void report(HWND h, int code) {
         setWord(h, kRdWordNoResponse, 1);
         break;
     case -22: id = kStrRdNotSupported; break;
-    case -23: MessageBox(h, "Invalid Time", kBoxCaption, MB_OK); return;
     default: id = kStrSetFailed; break;
     }
     FAULTSHOWID(g_instance, id, h);
@@ -97,15 +95,6 @@ BYTE walkCircuit(HWND h) {
     return BYTE(c ? c : 1);
 }
 
-std::string listText(HWND list, LRESULT at) {
-    const LRESULT n = SendMessage(list, LB_GETTEXTLEN, WPARAM(at), 0);
-    if (n < 0)
-        return {};
-    std::string s(size_t(n) + 1, '\0');
-    SendMessage(list, LB_GETTEXT, WPARAM(at), LPARAM(s.data()));
-    s.resize(std::strlen(s.c_str()));
-    return s;
-}
 
 void clearView(HWND h) {
     setWord(h, kRdWordRefresh, 0);
@@ -129,7 +118,7 @@ void putCircuitName(HWND list, LRESULT at, const char* name, bool enabled) {
             SendMessage(list, LB_SETCURSEL, 0, 0);
         return;
     }
-    if (listText(list, at) == text)
+    if (orln::RedundancyListText(list, at) == text)
         return;
     const LRESULT selected = SendMessage(list, LB_GETCURSEL, 0, 0);
     SendMessage(list, LB_DELETESTRING, WPARAM(at), 0);
@@ -138,14 +127,6 @@ void putCircuitName(HWND list, LRESULT at, const char* name, bool enabled) {
     SendMessage(list, LB_SETCURSEL, WPARAM(selected < 0 ? at : selected), 0);
 }
 
-std::string circuitName(HWND h, WORD c) {
-    HWND list = child(h, orln::kRdCircuits);
-    std::string text = listText(list, c - 1);
-    if (SendMessage(list, LB_GETITEMDATA, WPARAM(c - 1), 0) == 1 && text.size() >= 2 &&
-        text.compare(text.size() - 2, 2, " ~") == 0)
-        text.resize(text.size() - 2);
-    return text;
-}
 
 void showIfDiffers(HWND h, int id, const char* text) {
     HWND field = child(h, id);
@@ -466,7 +447,7 @@ bool onData(HWND h, WORD templ, const BYTE* v) {
             SendMessage(list, LB_ADDSTRING, 0, LPARAM(text));
             if (k == 1)
                 SendMessage(list, LB_SETCURSEL, 0, 0);
-        } else if (listText(list, k - 1) != text) {
+        } else if (orln::RedundancyListText(list, k - 1) != text) {
             const LRESULT selected = SendMessage(list, LB_GETCURSEL, 0, 0);
             SendMessage(list, LB_DELETESTRING, WPARAM(k - 1), 0);
             SendMessage(list, LB_INSERTSTRING, WPARAM(k - 1), LPARAM(text));
@@ -582,43 +563,23 @@ void setTemplate(HWND h, WORD templ, DWORD value, BYTE b0 = 0, BYTE b1 = 0) {
     SendTemplateSet(h, child(h, orln::kRdBanner), templ, &value, g_instance, b0, b1);
 }
 
-// A number of 1 to 99 through the prompt; the prompt comes again with the
-// range box for anything else. False when cancelled.
-bool promptNumber(HWND h, const char* prompt, char* buffer, size_t size, LONG* value) {
-    for (;;) {
-        WIDGSETPROMPTLIMIT(h, 2);
-        if (WIDGPROMPTTEXT(h, kCaption, prompt, buffer, size) <= 0)
-            return false;
-        if (orln::ParseSmallNumber(buffer, value))
-            return true;
-        MessageBox(h, "Value must be between 1 and 99.", kCaption, MB_OK);
-    }
-}
 
 void askInterval(HWND h) {
     char text[21] = {};
     GetWindowText(child(h, orln::kRdInterval), text, sizeof text);
     LONG value = 0;
-    if (promptNumber(h, "Polling Interval:", text, sizeof text, &value))
+    if (orln::PromptSmallNumber(h, kCaption, "Polling Interval:", text, sizeof text, &value))
         setTemplate(h, 481, DWORD(value));
 }
 
 void askTestTime(HWND h) {
-    char text[16] = {};
-    GetWindowText(child(h, orln::kRdTime), text, 9);
-    for (;;) {
-        WIDGSETPROMPTLIMIT(h, 8);
-        if (WIDGPROMPTTEXT(h, kCaption, "Test Time of Day:", text, 9) <= 0)
-            return;
-        char digits[7];
-        if (orln::ParseTestTime(text, digits)) {
-            char value[6];
-            std::memcpy(value, digits, 6);
-            SendTemplateSet(h, child(h, orln::kRdBanner), 483, value, g_instance, 0, 0);
-            return;
-        }
-        report(h, -23);
-    }
+    char shown[16] = {}, digits[7];
+    GetWindowText(child(h, orln::kRdTime), shown, 9);
+    if (!orln::PromptTestTime(h, kCaption, shown, digits))
+        return;
+    char value[6];
+    std::memcpy(value, digits, 6);
+    SendTemplateSet(h, child(h, orln::kRdBanner), 483, value, g_instance, 0, 0);
 }
 
 void addAddress(HWND h, BYTE c) {
@@ -636,7 +597,7 @@ void deleteAddress(HWND h, BYTE c) {
     HWND list = child(h, orln::kRdAddresses);
     const LRESULT selected = SendMessage(list, LB_GETCURSEL, 0, 0);
     DWORD address = 0;
-    if (selected < 0 || !HANDYPARSEIPADDRESS(listText(list, selected).c_str(), &address)) {
+    if (selected < 0 || !HANDYPARSEIPADDRESS(orln::RedundancyListText(list, selected).c_str(), &address)) {
         MessageBeep(0);
         return;
     }
@@ -674,7 +635,7 @@ void onCircuitCommand(HWND h, WORD command) {
         return;
     case orln::kRdRename: {
         char name[21] = {};
-        std::snprintf(name, 16, "%s", circuitName(h, c).c_str());
+        std::snprintf(name, 16, "%s", orln::RedundancyCircuitName(child(h, orln::kRdCircuits), c).c_str());
         WIDGSETPROMPTLIMIT(h, 15);
         if (WIDGPROMPTTEXT(h, kCaption, "Circuit Name:", name, 16) <= 0)
             return;
@@ -694,7 +655,7 @@ void onCircuitCommand(HWND h, WORD command) {
         char text[21] = {};
         std::snprintf(text, sizeof text, "%u", unsigned(WORD(stored)));
         LONG value = 0;
-        if (promptNumber(h, "Circuit Retry:", text, sizeof text, &value)) {
+        if (orln::PromptSmallNumber(h, kCaption, "Circuit Retry:", text, sizeof text, &value)) {
             withRetryBlock(h, c, nullptr, &value);
             setTemplate(h, 487, DWORD(value), b);
         }
@@ -757,12 +718,9 @@ void onPortClick(HWND h, WORD slot, WORD port) {
     HWND control = PortChild(h, slot);
     if (!control)
         return;
-    RECT place = {};
-    KNOBPORTRECTREQUEST ask = {port, &place};
-    SendMessage(control, WM_COMMAND, KNOBGETPORTRECT, LPARAM(&ask));
     gMenuSlot = slot;
     gMenuPort = port;
-    HANDYTRACKMENURECT(g_instance, &place, h, "RedundancyPortMenu");
+    orln::TrackRedundancyPortMenu(g_instance, h, control, port);
 }
 
 void onCommand(HWND h, WORD id, LPARAM lParam) {

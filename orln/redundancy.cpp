@@ -204,15 +204,6 @@ void setText(HWND hwnd, const char* object, const char* text, uint16_t count = 0
 }
 
 // ---- The lists -----------------------------------------------------------------
-std::string listText(HWND list, LRESULT at) {
-    const LRESULT n = SendMessage(list, LB_GETTEXTLEN, WPARAM(at), 0);
-    if (n < 0)
-        return {};
-    std::string s(size_t(n) + 1, '\0');
-    SendMessage(list, LB_GETTEXT, WPARAM(at), LPARAM(s.data()));
-    s.resize(std::strlen(s.c_str()));
-    return s;
-}
 
 void emptyAddresses(HWND hwnd) { SendDlgItemMessage(hwnd, kRdAddresses, LB_RESETCONTENT, 0, 0); }
 
@@ -237,7 +228,7 @@ void showCircuitName(HWND hwnd, const char* name) {
             SendMessage(list, LB_SETITEMDATA, WPARAM(added), enabled ? 1 : 0);
         if (k == 1)
             SendMessage(list, LB_SETCURSEL, 0, 0);
-    } else if (listText(list, at) != text) {
+    } else if (RedundancyListText(list, at) != text) {
         LRESULT selected = SendMessage(list, LB_GETCURSEL, 0, 0);
         SendMessage(list, LB_DELETESTRING, WPARAM(at), 0);
         SendMessage(list, LB_INSERTSTRING, WPARAM(at), LPARAM(text));
@@ -248,15 +239,6 @@ void showCircuitName(HWND hwnd, const char* name) {
         SendMessage(list, LB_SETCURSEL, 0, 0);
 }
 
-// The name of circuit `number` without the enabled mark.
-std::string circuitName(HWND hwnd, BYTE number) {
-    HWND list = child(hwnd, kRdCircuits);
-    std::string text = listText(list, number - 1);
-    if (SendMessage(list, LB_GETITEMDATA, WPARAM(number - 1), 0) == 1 && text.size() >= 2 &&
-        text.compare(text.size() - 2, 2, " ~") == 0)
-        text.resize(text.size() - 2);
-    return text;
-}
 
 // An address of the walk at list position word 20 - 1.
 void showPollingAddress(HWND hwnd, const BYTE* octets) {
@@ -272,7 +254,7 @@ void showPollingAddress(HWND hwnd, const BYTE* octets) {
         return;
     const LRESULT at = k - 1;
     if (SendMessage(list, LB_GETCOUNT, 0, 0) > at) {
-        if (listText(list, at) == text)
+        if (RedundancyListText(list, at) == text)
             return;
         SendMessage(list, LB_DELETESTRING, WPARAM(at), 0);
     }
@@ -575,41 +557,20 @@ void clearView(HWND hwnd) {
     setByte(hwnd, kRdByteCleared, 1);
 }
 
-// A number of 1 to 99 through the prompt; the prompt comes again with the
-// range box for anything else. False when cancelled.
-bool promptNumber(HWND hwnd, const char* prompt, char* buffer, size_t size, LONG* value) {
-    for (;;) {
-        WIDGSETPROMPTLIMIT(hwnd, 2);
-        if (WIDGPROMPTTEXT(hwnd, kPromptCaption, prompt, buffer, size) <= 0)
-            return false;
-        if (ParseSmallNumber(buffer, value))
-            return true;
-        MessageBox(hwnd, "Value must be between 1 and 99.", kPromptCaption, MB_OK);
-    }
-}
 
 void askInterval(HWND hwnd) {
     char text[21] = {};
     GetWindowText(child(hwnd, kRdInterval), text, sizeof text);
     LONG value = 0;
-    if (promptNumber(hwnd, "Polling Interval:", text, sizeof text, &value))
+    if (PromptSmallNumber(hwnd, kPromptCaption, "Polling Interval:", text, sizeof text, &value))
         setNumber(hwnd, "rptrRedundPollInterval", value);
 }
 
 void askTestTime(HWND hwnd) {
-    char text[16] = {};
-    GetWindowText(child(hwnd, kRdTime), text, 9);
-    for (;;) {
-        WIDGSETPROMPTLIMIT(hwnd, 8);
-        if (WIDGPROMPTTEXT(hwnd, kPromptCaption, "Test Time of Day:", text, 9) <= 0)
-            return;
-        char digits[7];
-        if (ParseTestTime(text, digits)) {
-            setText(hwnd, "rptrRedundTestTOD", digits);
-            return;
-        }
-        MessageBox(hwnd, "Invalid Time", "CIRCUIT REDUNDANCY", MB_OK);
-    }
+    char shown[16] = {}, digits[7];
+    GetWindowText(child(hwnd, kRdTime), shown, 9);
+    if (PromptTestTime(hwnd, kPromptCaption, shown, digits))
+        setText(hwnd, "rptrRedundTestTOD", digits);
 }
 
 void addAddress(HWND hwnd, BYTE circuit) {
@@ -630,7 +591,7 @@ void deleteAddress(HWND hwnd, BYTE circuit) {
     HWND list = child(hwnd, kRdAddresses);
     const LRESULT selected = SendMessage(list, LB_GETCURSEL, 0, 0);
     DWORD address = 0;
-    if (selected < 0 || !HANDYPARSEIPADDRESS(listText(list, selected).c_str(), &address)) {
+    if (selected < 0 || !HANDYPARSEIPADDRESS(RedundancyListText(list, selected).c_str(), &address)) {
         beep();
         return;
     }
@@ -653,7 +614,7 @@ void onCircuitCommand(HWND hwnd, WORD command) {
         break;
     case kRdRename: {
         char name[21] = {};
-        std::snprintf(name, sizeof name, "%s", circuitName(hwnd, circuit).c_str());
+        std::snprintf(name, sizeof name, "%s", RedundancyCircuitName(child(hwnd, kRdCircuits), circuit).c_str());
         WIDGSETPROMPTLIMIT(hwnd, 20);
         if (WIDGPROMPTTEXT(hwnd, kPromptCaption, "Circuit Name:", name, sizeof name) > 0)
             setText(hwnd, "rptrRedundCrctName", name, 1, &at);
@@ -665,7 +626,7 @@ void onCircuitCommand(HWND hwnd, WORD command) {
         char text[21] = {};
         std::snprintf(text, sizeof text, "%ld", long(stored));
         LONG value = 0;
-        if (promptNumber(hwnd, "Circuit Retry:", text, sizeof text, &value)) {
+        if (PromptSmallNumber(hwnd, kPromptCaption, "Circuit Retry:", text, sizeof text, &value)) {
             retryOf(hwnd, circuit, nullptr, &value);
             setNumber(hwnd, "rptrRedundCrctRetrys", value, 1, &at);
         }
@@ -729,12 +690,9 @@ void onPortClick(HWND hwnd, WORD slot, WORD port) {
     HWND control = PortChild(hwnd, slot);
     if (!control)
         return;
-    RECT place = {};
-    KNOBPORTRECTREQUEST ask = {port, &place};
-    SendMessage(control, WM_COMMAND, KNOBGETPORTRECT, LPARAM(&ask));
     gMenuSlot = slot;
     gMenuPort = port;
-    HANDYTRACKMENURECT(g_instance, &place, hwnd, "RedundancyPortMenu");
+    TrackRedundancyPortMenu(g_instance, hwnd, control, port);
 }
 
 void onCommand(HWND hwnd, WORD id, LPARAM lParam) {

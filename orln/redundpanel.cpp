@@ -2,10 +2,13 @@
 // from this source (ORLN's and BRK3's): the texts entered and shown, the
 // child controls in their places, and the painting of the panel.
 #include <devwin.h>
+#include <handylib.h>
+#include <knoblib.h>
 #include <widglib.h>
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "cells.h"
 #include "redundancy.h"
@@ -109,6 +112,55 @@ bool ParseSmallNumber(const char* entered, LONG* value) {
         return false;
     *value = v;
     return true;
+}
+
+std::string RedundancyListText(HWND list, LRESULT at) {
+    const LRESULT n = SendMessage(list, LB_GETTEXTLEN, WPARAM(at), 0);
+    if (n < 0)
+        return {};
+    std::string s(size_t(n) + 1, '\0');
+    SendMessage(list, LB_GETTEXT, WPARAM(at), LPARAM(s.data()));
+    s.resize(std::strlen(s.c_str()));
+    return s;
+}
+
+std::string RedundancyCircuitName(HWND list, int number) {
+    std::string text = RedundancyListText(list, number - 1);
+    if (SendMessage(list, LB_GETITEMDATA, WPARAM(number - 1), 0) == 1 && text.size() >= 2 &&
+        text.compare(text.size() - 2, 2, " ~") == 0)
+        text.resize(text.size() - 2);
+    return text;
+}
+
+bool PromptSmallNumber(HWND window, const char* caption, const char* prompt, char* buffer, size_t size, LONG* value) {
+    for (;;) {
+        WIDGSETPROMPTLIMIT(window, 2);
+        if (WIDGPROMPTTEXT(window, caption, prompt, buffer, size) <= 0)
+            return false;
+        if (ParseSmallNumber(buffer, value))
+            return true;
+        MessageBox(window, "Value must be between 1 and 99.", caption, MB_OK);
+    }
+}
+
+bool PromptTestTime(HWND window, const char* caption, const char* shown, char digits[7]) {
+    char text[16] = {};
+    std::snprintf(text, 9, "%s", shown);
+    for (;;) {
+        WIDGSETPROMPTLIMIT(window, 8);
+        if (WIDGPROMPTTEXT(window, caption, "Test Time of Day:", text, 9) <= 0)
+            return false;
+        if (ParseTestTime(text, digits))
+            return true;
+        MessageBox(window, "Invalid Time", "CIRCUIT REDUNDANCY", MB_OK);
+    }
+}
+
+void TrackRedundancyPortMenu(HINSTANCE instance, HWND window, HWND control, WORD port) {
+    RECT place = {};
+    KNOBPORTRECTREQUEST ask = {port, &place};
+    SendMessage(control, WM_COMMAND, KNOBGETPORTRECT, LPARAM(&ask));
+    HANDYTRACKMENURECT(instance, &place, window, "RedundancyPortMenu");
 }
 
 } // namespace orln
