@@ -204,15 +204,6 @@ void setText(HWND hwnd, const char* object, const char* text, uint16_t count = 0
 }
 
 // ---- The lists -----------------------------------------------------------------
-std::string listText(HWND list, LRESULT at) {
-    const LRESULT n = SendMessage(list, LB_GETTEXTLEN, WPARAM(at), 0);
-    if (n < 0)
-        return {};
-    std::string s(size_t(n) + 1, '\0');
-    SendMessage(list, LB_GETTEXT, WPARAM(at), LPARAM(s.data()));
-    s.resize(std::strlen(s.c_str()));
-    return s;
-}
 
 void emptyAddresses(HWND hwnd) { SendDlgItemMessage(hwnd, kRdAddresses, LB_RESETCONTENT, 0, 0); }
 
@@ -237,7 +228,7 @@ void showCircuitName(HWND hwnd, const char* name) {
             SendMessage(list, LB_SETITEMDATA, WPARAM(added), enabled ? 1 : 0);
         if (k == 1)
             SendMessage(list, LB_SETCURSEL, 0, 0);
-    } else if (listText(list, at) != text) {
+    } else if (RedundancyListText(list, at) != text) {
         LRESULT selected = SendMessage(list, LB_GETCURSEL, 0, 0);
         SendMessage(list, LB_DELETESTRING, WPARAM(at), 0);
         SendMessage(list, LB_INSERTSTRING, WPARAM(at), LPARAM(text));
@@ -248,15 +239,6 @@ void showCircuitName(HWND hwnd, const char* name) {
         SendMessage(list, LB_SETCURSEL, 0, 0);
 }
 
-// The name of circuit `number` without the enabled mark.
-std::string circuitName(HWND hwnd, BYTE number) {
-    HWND list = child(hwnd, kRdCircuits);
-    std::string text = listText(list, number - 1);
-    if (SendMessage(list, LB_GETITEMDATA, WPARAM(number - 1), 0) == 1 && text.size() >= 2 &&
-        text.compare(text.size() - 2, 2, " ~") == 0)
-        text.resize(text.size() - 2);
-    return text;
-}
 
 // An address of the walk at list position word 20 - 1.
 void showPollingAddress(HWND hwnd, const BYTE* octets) {
@@ -272,7 +254,7 @@ void showPollingAddress(HWND hwnd, const BYTE* octets) {
         return;
     const LRESULT at = k - 1;
     if (SendMessage(list, LB_GETCOUNT, 0, 0) > at) {
-        if (listText(list, at) == text)
+        if (RedundancyListText(list, at) == text)
             return;
         SendMessage(list, LB_DELETESTRING, WPARAM(at), 0);
     }
@@ -575,41 +557,20 @@ void clearView(HWND hwnd) {
     setByte(hwnd, kRdByteCleared, 1);
 }
 
-// A number of 1 to 99 through the prompt; the prompt comes again with the
-// range box for anything else. False when cancelled.
-bool promptNumber(HWND hwnd, const char* prompt, char* buffer, size_t size, LONG* value) {
-    for (;;) {
-        WIDGSETPROMPTLIMIT(hwnd, 2);
-        if (WIDGPROMPTTEXT(hwnd, kPromptCaption, prompt, buffer, size) <= 0)
-            return false;
-        if (ParseSmallNumber(buffer, value))
-            return true;
-        MessageBox(hwnd, "Value must be between 1 and 99.", kPromptCaption, MB_OK);
-    }
-}
 
 void askInterval(HWND hwnd) {
     char text[21] = {};
     GetWindowText(child(hwnd, kRdInterval), text, sizeof text);
     LONG value = 0;
-    if (promptNumber(hwnd, "Polling Interval:", text, sizeof text, &value))
+    if (PromptSmallNumber(hwnd, kPromptCaption, "Polling Interval:", text, sizeof text, &value))
         setNumber(hwnd, "rptrRedundPollInterval", value);
 }
 
 void askTestTime(HWND hwnd) {
-    char text[16] = {};
-    GetWindowText(child(hwnd, kRdTime), text, 9);
-    for (;;) {
-        WIDGSETPROMPTLIMIT(hwnd, 8);
-        if (WIDGPROMPTTEXT(hwnd, kPromptCaption, "Test Time of Day:", text, 9) <= 0)
-            return;
-        char digits[7];
-        if (ParseTestTime(text, digits)) {
-            setText(hwnd, "rptrRedundTestTOD", digits);
-            return;
-        }
-        MessageBox(hwnd, "Invalid Time", "CIRCUIT REDUNDANCY", MB_OK);
-    }
+    char shown[16] = {}, digits[7];
+    GetWindowText(child(hwnd, kRdTime), shown, 9);
+    if (PromptTestTime(hwnd, kPromptCaption, shown, digits))
+        setText(hwnd, "rptrRedundTestTOD", digits);
 }
 
 void addAddress(HWND hwnd, BYTE circuit) {
@@ -630,7 +591,7 @@ void deleteAddress(HWND hwnd, BYTE circuit) {
     HWND list = child(hwnd, kRdAddresses);
     const LRESULT selected = SendMessage(list, LB_GETCURSEL, 0, 0);
     DWORD address = 0;
-    if (selected < 0 || !HANDYPARSEIPADDRESS(listText(list, selected).c_str(), &address)) {
+    if (selected < 0 || !HANDYPARSEIPADDRESS(RedundancyListText(list, selected).c_str(), &address)) {
         beep();
         return;
     }
@@ -653,7 +614,7 @@ void onCircuitCommand(HWND hwnd, WORD command) {
         break;
     case kRdRename: {
         char name[21] = {};
-        std::snprintf(name, sizeof name, "%s", circuitName(hwnd, circuit).c_str());
+        std::snprintf(name, sizeof name, "%s", RedundancyCircuitName(child(hwnd, kRdCircuits), circuit).c_str());
         WIDGSETPROMPTLIMIT(hwnd, 20);
         if (WIDGPROMPTTEXT(hwnd, kPromptCaption, "Circuit Name:", name, sizeof name) > 0)
             setText(hwnd, "rptrRedundCrctName", name, 1, &at);
@@ -665,7 +626,7 @@ void onCircuitCommand(HWND hwnd, WORD command) {
         char text[21] = {};
         std::snprintf(text, sizeof text, "%ld", long(stored));
         LONG value = 0;
-        if (promptNumber(hwnd, "Circuit Retry:", text, sizeof text, &value)) {
+        if (PromptSmallNumber(hwnd, kPromptCaption, "Circuit Retry:", text, sizeof text, &value)) {
             retryOf(hwnd, circuit, nullptr, &value);
             setNumber(hwnd, "rptrRedundCrctRetrys", value, 1, &at);
         }
@@ -729,12 +690,9 @@ void onPortClick(HWND hwnd, WORD slot, WORD port) {
     HWND control = PortChild(hwnd, slot);
     if (!control)
         return;
-    RECT place = {};
-    KNOBPORTRECTREQUEST ask = {port, &place};
-    SendMessage(control, WM_COMMAND, KNOBGETPORTRECT, LPARAM(&ask));
     gMenuSlot = slot;
     gMenuPort = port;
-    HANDYTRACKMENURECT(g_instance, &place, hwnd, "RedundancyPortMenu");
+    TrackRedundancyPortMenu(g_instance, hwnd, control, port);
 }
 
 void onCommand(HWND hwnd, WORD id, LPARAM lParam) {
@@ -788,25 +746,6 @@ void onCommand(HWND hwnd, WORD id, LPARAM lParam) {
     }
 }
 
-// ---- Painting ------------------------------------------------------------------
-void paint(HWND hwnd) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    HGDIOBJ pen = SelectObject(dc, GetStockObject(BLACK_PEN));
-    HGDIOBJ brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    Rectangle(dc, 11, 66, 244, 284);
-    Rectangle(dc, 240, 4, 412, 41);
-    Rectangle(dc, 246, 144, 412, 241);
-    SelectObject(dc, GetStockObject(GRAY_BRUSH));
-    const POINT top[] = {{11, 66}, {1, 56}, {234, 56}, {244, 66}};
-    const POINT left[] = {{11, 66}, {1, 56}, {1, 273}, {11, 283}};
-    Polygon(dc, top, 4);
-    Polygon(dc, left, 4);
-    SelectObject(dc, brush);
-    SelectObject(dc, pen);
-    EndPaint(hwnd, &ps);
-}
-
 // ---- Life ------------------------------------------------------------------------
 bool onCreate(HWND hwnd) {
     setByte(hwnd, kRdByteMaxCircuits, 0);
@@ -855,32 +794,6 @@ void release(HWND hwnd) {
     gOutages.erase(hwnd);
 }
 
-const devwin::ChildControl kChildren[] = {
-    {kRdCircuit, "shadow", "Circuit", 294, 60, 60, 18, 0},
-    {kRdAddresses, "listbox", "", 250, 163, 159, 60, WS_BORDER | WS_VSCROLL | LBS_NOTIFY},
-    {kRdAddressLabel, "helvtext", "Polling Address:", 250, 147, 90, 14, 0},
-    {kRdCircuits, "listbox", "", 247, 82, 164, 56, WS_BORDER | WS_VSCROLL | LBS_NOTIFY},
-};
-
-bool createChildren(HWND hwnd) {
-    if (!CreateCircuitTimingFields(hwnd, 243, 6))
-        return false;
-    const struct {
-        int id;
-        const char* text;
-        int x, y;
-    } buttons[] = {{kRdCancel, "Cancel", 357, 264}, {kRdHelp, "Help", 357, 243}, {kRdReset, "Reset", 299, 264},
-                   {kRdTest, "Test", 299, 243},     {kRdAdd, "Add", 266, 219},   {kRdDelete, "Delete", 330, 219}};
-    for (const auto& b : buttons)
-        if (!WIDGCREATEBUTTON(hwnd, b.text, b.x, b.y, WORD(b.id), WS_CHILD))
-            return false;
-    if (!devwin::CreateChildControls(hwnd, g_instance, kChildren))
-        return false;
-    for (int id : {kRdAddresses, kRdCircuits})
-        devwin::SetUpList(hwnd, id, nullptr, 0, 0);
-    return true;
-}
-
 HWND failCreate(HWND hwnd, const char* caption) {
     FAULTSHOWTEXT("Can't Create ORLN Redundancy Window", caption);
     if (hwnd && IsWindow(hwnd))
@@ -889,51 +802,6 @@ HWND failCreate(HWND hwnd, const char* caption) {
 }
 
 } // namespace
-
-// ---- The texts entered and shown -------------------------------------------------
-void FormatTestTime(const BYTE* chars, size_t count, char* out, size_t size) {
-    if (size == 0)
-        return;
-    if (count == 6) {
-        std::snprintf(out, size, "%c%c:%c%c:%c%c", chars[0], chars[1], chars[2], chars[3], chars[4], chars[5]);
-        return;
-    }
-    const size_t n = count < 8 ? count : 8;
-    size_t k = 0;
-    for (; k < n && k + 1 < size && chars[k]; ++k)
-        out[k] = char(chars[k]);
-    out[k] = 0;
-}
-
-bool ParseTestTime(const char* entered, char digits[7]) {
-    size_t n = 0;
-    for (const char* c = entered; *c; ++c) {
-        if (!std::isdigit(static_cast<unsigned char>(*c)))
-            continue;
-        if (n == 6)
-            return false;
-        digits[n++] = *c;
-    }
-    digits[n] = 0;
-    if (n != 6)
-        return false;
-    auto pair = [&](int at) { return (digits[at] - '0') * 10 + (digits[at + 1] - '0'); };
-    return pair(0) <= 23 && pair(2) <= 59 && pair(4) <= 59;
-}
-
-bool ParseSmallNumber(const char* entered, LONG* value) {
-    LONG v = 0;
-    int digits = 0;
-    for (const char* c = entered; *c; ++c) {
-        if (!std::isdigit(static_cast<unsigned char>(*c)) || ++digits > 2)
-            return false;
-        v = v * 10 + (*c - '0');
-    }
-    if (digits == 0 || v < 1)
-        return false;
-    *value = v;
-    return true;
-}
 
 HWND OlRedundancyCreate(HINSTANCE instance, HWND opener, int x, int y, WORD communityIndex, const DWORD FAR* ip) {
     const char letter = communityIndex == kNetACommunity   ? 'A'
@@ -963,7 +831,7 @@ HWND OlRedundancyCreate(HINSTANCE instance, HWND opener, int x, int y, WORD comm
     SetWindowWord(hwnd, kRdWordHaveClass, 1);
     SetWindowLong(hwnd, kRdLongCommClass, LONG(cls));
     SetWindowWord(hwnd, kRdWordCycle, 0);
-    if (!createChildren(hwnd))
+    if (!CreateRedundancyControls(hwnd, g_instance, true))
         return failCreate(hwnd, gCaption);
     // The first cycle (the next ones come with the timer).
     startRequest(hwnd, kReqDevice, 0, nullptr);
@@ -989,7 +857,7 @@ LRESULT FAR PASCAL OLREDUNDANCYPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     case WM_CREATE:
         return onCreate(hwnd) ? 0 : -1;
     case WM_PAINT:
-        paint(hwnd);
+        PaintRedundancyPanel(hwnd);
         return 0;
     case WM_TIMER:
         if ((GetWindowWord(hwnd, kRdWordCycle) & kCycleWalks) == kCycleWalks && classOf(hwnd))

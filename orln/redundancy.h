@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "windows.h"
 
@@ -63,5 +64,28 @@ void FormatTestTime(const BYTE* chars, size_t count, char* out, size_t size);
 bool ParseTestTime(const char* entered, char digits[7]);
 // A number of 1 to 99 entered as decimal digits only.
 bool ParseSmallNumber(const char* entered, LONG* value);
+
+// The window's child controls in their places: the timing fields (1004 to
+// 1009), the buttons Cancel, Help, Reset, Test, Add and Delete, the
+// "Circuit" button, the address list 1012 and its label, the circuit list
+// 1016. False when one could not be made: any of them with `checkAll`,
+// else only the four buttons and list 1016.
+bool CreateRedundancyControls(HWND window, HINSTANCE instance, bool checkAll);
+// WM_PAINT: the board panel's outline with its bevels and the two frames
+// of the circuit side.
+void PaintRedundancyPanel(HWND window);
+// The text of list line `at` ("" when there is none); a circuit's name
+// (line number - 1) without the enabled mark " ~" that item data 1 notes.
+std::string RedundancyListText(HWND list, LRESULT at);
+std::string RedundancyCircuitName(HWND list, int number);
+// A number of 1 to 99 through the prompt, which comes again after the
+// range box for anything else; false when cancelled.
+bool PromptSmallNumber(HWND window, const char* caption, const char* prompt, char* buffer, size_t size, LONG* value);
+// The test time of day through the prompt (starting from `shown`), which
+// comes again after "Invalid Time" until six digits of a time are given:
+// their digits, or false when cancelled.
+bool PromptTestTime(HWND window, const char* caption, const char* shown, char digits[7]);
+// The port menu "RedundancyPortMenu" at `port` of a board control.
+void TrackRedundancyPortMenu(HINSTANCE instance, HWND window, HWND control, WORD port);
 
 } // namespace orln

@@ -95,9 +95,10 @@ protected:
 
 TEST_F(Brk3Chassis, AnswersEveryTemplateButTheVariantAndTheCircuitColumns) {
     // The templates whose objects this chassis does not have: the variant
-    // flag (a chassis that is not the variant), the unused three-index
-    // port value, and the redundant circuits' columns (no circuit yet).
-    const std::vector<WORD> absent = {457, 465, 466, 467, 472, 473, 484, 485, 486, 487, 488, 489, 503, 516};
+    // flag (a chassis that is not the variant) and the unused three-index
+    // port value. Its circuits answer (circuit 1, its address 1, its
+    // members 1 and 2).
+    const std::vector<WORD> absent = {503, 516};
     const uint8_t mac[6] = {0x08, 0x00, 0x2B, 0x11, 0x22, 0x33};
     for (WORD templ : brk3::kTemplates) {
         std::vector<uint8_t> instance = {1, 1, 2, 5, 0, 0};

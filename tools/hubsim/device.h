@@ -269,12 +269,25 @@ struct RedundancyCircuit {
     // The test finds none of the addresses answering: the backups take over.
     bool unreachable = false;
 };
+// The port states that make a port a circuit member: rptrRedund's, and
+// those of a declared family's "deviceRedundancy" (its port table's
+// portCircuit, portRedundancyType and portRedundancyStatus).
+struct RedundancyStates {
+    const char* circuit;
+    const char* type;
+    const char* status;
+};
+inline constexpr RedundancyStates kRptrRedundStates{"rcircuit", "rtype", "rstatus"};
+inline constexpr RedundancyStates kDeviceRedundancyStates{"circuit", "redtype", "redstatus"};
 struct Redundancy {
     uint32_t maxCircuits = 0;
     int32_t interval = 5;
     std::string testTime = "000000";
     std::map<uint32_t, RedundancyCircuit> circuits;  // 1 .. maxCircuits, declared or not
     uint32_t tests = 0;                               // tests run
+    // A declared family (family=) whose device serves these circuits under
+    // its "deviceRedundancy" group instead of rptrRedund; 0 for none.
+    uint32_t family = 0;
 };
 
 // The life of a control row, as RMON's EntryStatus gives it.

@@ -708,9 +708,10 @@ bool Device::loadRedundancyItem(const ScenarioItem& item, ItemReader& r) {
         if (red == redundancy.end() || circuit < 1 || circuit > red->second.maxCircuits)
             return r.fail("circuit= must be a circuit of the board's network (its redundancy item before it)");
         Board::Port& p = b->ports[number - 1];
-        p.state["rcircuit"] = std::to_string(circuit);
-        p.state["rtype"] = std::to_string(type);
-        p.state["rstatus"] = std::to_string(status);
+        const RedundancyStates& k = red->second.family ? kDeviceRedundancyStates : kRptrRedundStates;
+        p.state[k.circuit] = std::to_string(circuit);
+        p.state[k.type] = std::to_string(type);
+        p.state[k.status] = std::to_string(status);
         return true;
     }
     uint32_t network = 1;
@@ -725,6 +726,15 @@ bool Device::loadRedundancyItem(const ScenarioItem& item, ItemReader& r) {
             return false;
         if (red.maxCircuits > 255)
             return r.fail("circuits must be from 0 to 255");
+        std::string family;
+        if (!r.text("family", family))
+            return false;
+        if (!family.empty()) {
+            const FamilyDecl* f = familyByName(family);
+            if (!f)
+                return r.fail("family= must name a family declared before");
+            red.family = f->bit;
+        }
         return true;
     }
     uint32_t number = 0;

@@ -1348,11 +1348,52 @@ public:
     }
 
 protected:
+    // A group of another base whose columns `names` are in the order of Col
+    // (nullptr for one it lacks), over the circuits of `network`.
+    RedundancyGroup(const char* base, std::vector<const char*> names, uint32_t scope, uint32_t network,
+                    const RedundancyStates& states)
+        : Group(base, present(names), scope), fixedNetwork_(network), states_(states) {
+        size_t at = 0;
+        for (size_t c = 0; c < names.size(); ++c)
+            colOf_.push_back(names[c] ? at++ : kNone);
+    }
+    static std::vector<const char*> present(const std::vector<const char*>& names) {
+        std::vector<const char*> out;
+        for (const char* n : names)
+            if (n)
+                out.push_back(n);
+        return out;
+    }
+    static constexpr size_t kNone = ~size_t(0);
+    uint32_t fixedNetwork_ = 0;
+    RedundancyStates states_ = kRptrRedundStates;
+    std::vector<size_t> colOf_;  // Col -> served column (empty: the same)
+    size_t col(size_t c) const { return colOf_.empty() ? c : colOf_[c]; }
+    // The Col of served column `served`.
+    size_t colNamed(size_t served) const {
+        if (colOf_.empty())
+            return served;
+        for (size_t c = 0; c < colOf_.size(); ++c)
+            if (colOf_[c] == served)
+                return c;
+        return kNone;
+    }
+    void num(Snapshot& s, size_t c, const Arcs& index, int64_t v) {
+        if (col(c) != kNone)
+            Group::num(s, col(c), index, v);
+    }
+    void text(Snapshot& s, size_t c, const Arcs& index, const std::string& v) {
+        if (col(c) != kNone)
+            Group::text(s, col(c), index, v);
+    }
+    // The value an action column takes to act (rptrRedund 2, deviceRedundancy 1).
+    int32_t actValue() const { return colOf_.empty() ? 2 : 1; }
+
     enum Col {
         MAX, INTERVAL, TOD, RESET, TEST, C_ID, C_NAME, C_RETRYS, C_ENABLE, C_MEMBERS, C_ADD, C_DEL, C_RESET, A_CIRCUIT,
-        A_ID, A_ADDRESS, M_CIRCUIT, M_ID, M_BOARD, M_PORT, P_GROUP, P_INDEX, P_TYPE, P_STATUS, P_CIRCUIT
+        A_ID, A_ADDRESS, M_CIRCUIT, M_ID, M_BOARD, M_PORT, P_GROUP, P_INDEX, P_TYPE, P_STATUS, P_CIRCUIT, A_COUNT
     };
-    uint32_t network() const { return g_network ? g_network : 1; }
+    uint32_t network() const { return fixedNetwork_ ? fixedNetwork_ : g_network ? g_network : 1; }
     Redundancy* redundancy() {
         auto it = dev_->redundancy.find(network());
         return it == dev_->redundancy.end() ? nullptr : &it->second;
@@ -1374,7 +1415,7 @@ protected:
     std::vector<std::pair<uint32_t, uint32_t>> membersOf(uint32_t circuit) {
         std::vector<std::pair<uint32_t, uint32_t>> out;
         eachPort([&](uint32_t slot, uint32_t port, Board::Port& p) {
-            if (portValue(p, "rcircuit", 0) == static_cast<int32_t>(circuit))
+            if (portValue(p, states_.circuit, 0) == static_cast<int32_t>(circuit))
                 out.push_back({slot, port});
         });
         return out;
@@ -1427,19 +1468,19 @@ protected:
         eachPort([&](uint32_t slot, uint32_t port, Board::Port& p) {
             num(s, P_GROUP, two(slot, port), slot);
             num(s, P_INDEX, two(slot, port), port);
-            num(s, P_TYPE, two(slot, port), portValue(p, "rtype", 1));
-            num(s, P_STATUS, two(slot, port), portValue(p, "rstatus", 3));
-            num(s, P_CIRCUIT, two(slot, port), portValue(p, "rcircuit", 0));
+            num(s, P_TYPE, two(slot, port), portValue(p, states_.type, 1));
+            num(s, P_STATUS, two(slot, port), portValue(p, states_.status, 3));
+            num(s, P_CIRCUIT, two(slot, port), portValue(p, states_.circuit, 0));
         });
     }
     // Every member of `circuit` (0: of any circuit) leaves it.
     void release(uint32_t circuit) {
         eachPort([&](uint32_t, uint32_t, Board::Port& p) {
-            int32_t c = portValue(p, "rcircuit", 0);
+            int32_t c = portValue(p, states_.circuit, 0);
             if (c && (!circuit || c == static_cast<int32_t>(circuit))) {
-                p.state["rcircuit"] = "0";
-                p.state["rtype"] = "1";
-                p.state["rstatus"] = "3";
+                p.state[states_.circuit] = "0";
+                p.state[states_.type] = "1";
+                p.state[states_.status] = "3";
             }
         });
     }
@@ -1453,23 +1494,24 @@ protected:
                 continue;
             const bool primaries = !k.unreachable && !k.addresses.empty();
             eachPort([&](uint32_t, uint32_t, Board::Port& p) {
-                if (portValue(p, "rcircuit", 0) != static_cast<int32_t>(c))
+                if (portValue(p, states_.circuit, 0) != static_cast<int32_t>(c))
                     return;
-                int32_t type = portValue(p, "rtype", 1);
+                int32_t type = portValue(p, states_.type, 1);
                 if (type == 2 || type == 3)
-                    p.state["rstatus"] = (type == 2) == primaries ? "2" : "3";
+                    p.state[states_.status] = (type == 2) == primaries ? "2" : "3";
             });
         }
     }
-    int16_t set(size_t col, const Arcs& index, const CFTV& v, bool apply) override {
+    int16_t set(size_t served, const Arcs& index, const CFTV& v, bool apply) override {
         Redundancy* r = redundancy();
-        if (!r)
+        const size_t col = colNamed(served);
+        if (!r || col == kNone)
             return rc::NO_SUCH_NAME;
-        const int32_t n = cols_[col].type == T_INTEGER ? integer(v) : 0;
+        const int32_t n = cols_[served].type == T_INTEGER ? integer(v) : 0;
         auto action = [&](auto act) -> int16_t {
             if (n != 1 && n != 2)
                 return rc::BAD_VALUE;
-            if (apply && n == 2)
+            if (apply && n == actValue())
                 act();
             return 1;
         };
@@ -1553,7 +1595,7 @@ protected:
             default: return rc::NOT_WRITABLE;
             }
         }
-        if (col >= P_TYPE) {
+        if (col >= P_TYPE && col <= P_CIRCUIT) {
             Board::Port* found = nullptr;
             if (index.size() == 2)
                 eachPort([&](uint32_t slot, uint32_t port, Board::Port& p) {
@@ -1567,10 +1609,39 @@ protected:
             if (n < lo || n > hi)
                 return rc::BAD_VALUE;
             if (apply)
-                found->state[col == P_TYPE ? "rtype" : col == P_STATUS ? "rstatus" : "rcircuit"] = std::to_string(n);
+                found->state[col == P_TYPE ? states_.type : col == P_STATUS ? states_.status : states_.circuit] = std::to_string(n);
             return 1;
         }
         return rc::NOT_WRITABLE;
+    }
+};
+
+
+// The redundancy circuits of a declared family's device ("deviceRedundancy",
+// the third-generation chassis): the circuits of network 1 (a redundancy
+// item with family=) with the same rules as rptrRedund's, at its own
+// identifiers; the maximum and the device reset are its device table's
+// states, the ports' parts its port table's (portCircuit, ...). Its
+// actions act on 1.
+class DeviceRedundancyGroup : public RedundancyGroup {
+public:
+    explicit DeviceRedundancyGroup(uint32_t family)
+        : RedundancyGroup("deviceRedundancy",
+                          {nullptr, "circuitPollInterval", "circuitTestTime", nullptr, "circuitPerformTest", nullptr,
+                           "circuitName", "circuitRetryCount", "circuitEnable", "circuitMemberCount",
+                           "circuitAddAddress", "circuitDeleteAddress", "circuitReset", nullptr, nullptr,
+                           "circuitAddress", nullptr, nullptr, "circuitMemberBoard", "circuitMemberPort", nullptr,
+                           nullptr, nullptr, nullptr, nullptr, "circuitAddressCount"},
+                          family, 1, kDeviceRedundancyStates) {}
+
+protected:
+    void collect(Snapshot& s) override {
+        RedundancyGroup::collect(s);
+        Redundancy* r = redundancy();
+        if (!r)
+            return;
+        for (uint32_t c = 1; c <= r->maxCircuits; ++c)
+            num(s, A_COUNT, one(c), static_cast<int64_t>(r->circuits[c].addresses.size()));
     }
 };
 
@@ -2881,6 +2952,15 @@ bool Served::attach(Device& device, std::string& error) {
         }
         declared.push_back(std::move(group));
     }
+    std::vector<std::unique_ptr<Group>> circuits;
+    for (const auto& [network, red] : device.redundancy) {
+        if (!red.family)
+            continue;
+        auto group = std::make_unique<DeviceRedundancyGroup>(red.family);
+        if (!group->resolve(error))
+            return false;
+        circuits.push_back(std::move(group));
+    }
     if (g_open) {
         oidbook::close(&g_task);
         g_open = false;
@@ -2890,6 +2970,8 @@ bool Served::attach(Device& device, std::string& error) {
         impl_->declared.push_back(group.get());
         impl_->groups.push_back(std::move(group));
     }
+    for (auto& group : circuits)
+        impl_->groups.push_back(std::move(group));
     // Each family is served only by the kinds that have it: a walk of a
     // probe shows no repeater objects.
     for (auto& g : impl_->groups) {

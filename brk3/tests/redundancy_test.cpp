@@ -1,0 +1,331 @@
+// The redundancy window against the simulated third-generation chassis:
+// opened from the status window's "Redundancy...", it shows the circuits,
+// the selected circuit's polling addresses and the role of each member
+// port on the chassis's boards as hubsim serves them, and every command
+// reaches the device as the template set the PDU log shows.
+#include <handylib.h>
+#include <knoblib.h>
+#include <knobread.h>
+#include <winmenu.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "b3services.h"
+#include "brk3test.h"
+#include "handylib/tests/dialog_steps.h"
+#include "redundancy.h"
+
+namespace {
+
+using namespace brk3test;
+using namespace dialogsteps;
+
+constexpr WORD kRedundancyCommand = 682;
+
+class B3Redundancy : public Brk3Test {
+protected:
+    // The status window, then "Redundancy...", and the first cycle's walks.
+    HWND open() {
+        status = openStatus();
+        settle(4);
+        wintest::menuCommand(status, kRedundancyCommand);
+        wintest::pumpUntilIdle();
+        HWND w = wintest::findTopLevel(brk3::kRedundancyClass);
+        EXPECT_TRUE(w);
+        settle(4);
+        return w;
+    }
+    void settle(int rounds) {
+        for (int i = 0; i < rounds; ++i)
+            advance(500);
+    }
+    void nextCycle() { settle(12); }
+
+    static std::vector<WORD> states(HWND w, int slot) {
+        knoblib::ShownBoard b;
+        knoblib::shownBoard(GetDlgItem(w, slot), b);
+        std::vector<WORD> out;
+        for (const auto& p : b.ports)
+            out.push_back(p.state);
+        return out;
+    }
+    // The number of a set's value as the PDU log writes it ("INTEGER:7").
+    static int64_t intOf(const std::string& v) {
+        const size_t colon = v.find(':');
+        return std::strtoll(v.c_str() + (colon == std::string::npos ? 0 : colon + 1), nullptr, 10);
+    }
+    static WORD stateOf(HWND w, int slot, int port) {
+        auto s = states(w, slot);
+        return port >= 1 && size_t(port) <= s.size() ? s[port - 1] : 0;
+    }
+    size_t countRequests(const std::string& prefix, const std::string& type = {}) const {
+        size_t n = 0;
+        for (const Pdu& p : requests())
+            if (type.empty() || p.type == type)
+                for (const std::string& oid : p.oids)
+                    if (oid.rfind(prefix, 0) == 0) {
+                        ++n;
+                        break;
+                    }
+        return n;
+    }
+    void portCommand(HWND w, WORD slot, WORD port, UINT command) {
+        hubwin::scriptMenuChoice(command);
+        wintest::send(w, WM_COMMAND, slot, MAKELPARAM(port, 0));
+        wintest::pumpUntilIdle();
+        advance(100);
+    }
+    void circuitCommand(HWND w, UINT command) {
+        hubwin::scriptMenuChoice(command);
+        wintest::command(w, orln::kRdCircuit);
+        wintest::pumpUntilIdle();
+        advance(100);
+    }
+    void select(HWND w, int listId, int line) {
+        SendDlgItemMessage(w, listId, LB_SETCURSEL, WPARAM(line), 0);
+        wintest::send(w, WM_COMMAND, listId, MAKELPARAM(0, LBN_SELCHANGE));
+    }
+
+    HWND status = 0;
+};
+
+TEST_F(B3Redundancy, ShowsTheCircuitsAddressesAndMemberRolesAsTheHubServesThem) {
+    HWND w = open();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(wintest::text(w), "Redundancy");
+    EXPECT_TRUE(wintest::visible(w));
+    // One line a circuit up to the maximum, " ~" on the enabled one.
+    ASSERT_EQ(served(tail("1.2.1.1.20.0")), 8);
+    EXPECT_EQ(wintest::listLines(w, orln::kRdCircuits),
+              (std::vector<std::string>{"Uplink ~", "Servers", "Spare", "", "", "", "", ""}));
+    EXPECT_EQ(SendDlgItemMessage(w, orln::kRdCircuits, LB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(wintest::listLines(w, orln::kRdAddresses), (std::vector<std::string>{"127.0.0.1", "127.0.0.2"}));
+    EXPECT_EQ(wintest::childText(w, orln::kRdInterval), std::to_string(served(tail("1.2.1.8.1.0"))));
+    EXPECT_EQ(wintest::childText(w, orln::kRdTime), "09:30:00");
+    // Every occupied slot has its control with the ports it reports; the
+    // members' roles as the ports' redundancy type and status say.
+    for (int slot = 1; slot <= 8; ++slot)
+        EXPECT_TRUE(GetDlgItem(w, slot)) << slot;
+    EXPECT_EQ(states(w, 1).size(), size_t(served(tail("1.2.2.3.1.4.1"))));
+    EXPECT_EQ(stateOf(w, 1, 6), KNOBSTATE_PRIMARYACTIVE);
+    EXPECT_EQ(stateOf(w, 2, 1), KNOBSTATE_BACKUP);
+    EXPECT_EQ(stateOf(w, 1, 5), KNOBSTATE_NONE);
+    EXPECT_EQ(states(w, 8), std::vector<WORD>{KNOBSTATE_PLAIN}) << "a portless board draws one plain place";
+    // The address and member walks: a get of the first, get-nexts after.
+    EXPECT_GE(countRequests(tail("1.2.1.8.13.1.1"), "GetRequest"), 1u);
+    EXPECT_GE(countRequests(tail("1.2.1.8.13.1.1"), "GetNextRequest"), 1u);
+    EXPECT_GE(countRequests(tail("1.2.1.8.7.1.1"), "GetNextRequest"), 1u);
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+    // The cycles go on, and a slot keeps its one control.
+    const size_t names = countRequests(tail("1.2.1.8.4."));
+    HWND control1 = GetDlgItem(w, 1);
+    nextCycle();
+    EXPECT_GT(countRequests(tail("1.2.1.8.4.")), names);
+    EXPECT_EQ(GetDlgItem(w, 1), control1);
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
+TEST_F(B3Redundancy, AnotherCircuitChosenShowsItsAddressesAndRolesAtTheNextCycle) {
+    HWND w = open();
+    ASSERT_TRUE(w);
+    select(w, orln::kRdCircuits, 1);
+    nextCycle();
+    nextCycle();
+    EXPECT_EQ(wintest::listLines(w, orln::kRdAddresses), std::vector<std::string>{"127.0.0.3"});
+    EXPECT_EQ(stateOf(w, 6, 2), KNOBSTATE_PRIMARY);
+    EXPECT_EQ(stateOf(w, 1, 6), KNOBSTATE_NONE) << "circuit 1's roles are cleared";
+    // A circuit without addresses or members leaves both empty.
+    select(w, orln::kRdCircuits, 4);
+    nextCycle();
+    nextCycle();
+    EXPECT_TRUE(wintest::listLines(w, orln::kRdAddresses).empty());
+    EXPECT_EQ(stateOf(w, 6, 2), KNOBSTATE_NONE);
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
+// Each command: the one set the hub received (template and value), and
+// what the hub holds after it.
+TEST_F(B3Redundancy, CommandsSetTheDeviceAndItsCircuits) {
+    HWND w = open();
+    ASSERT_TRUE(w);
+    std::string offered;
+    auto offeredThen = [&](const char* entry) {
+        return std::vector<std::function<void(HWND)>>{
+            [&](HWND box) { offered = wintest::childText(box, kEditField); }, type(entry), press(IDOK)};
+    };
+    // The address dialog takes an entry the user changed.
+    auto entered = [&](const char* entry) {
+        return std::vector<std::function<void(HWND)>>{
+            [&, entry](HWND box) {
+                offered = wintest::childText(box, kEditField);
+                SetDlgItemText(box, kEditField, entry);
+                SendDlgItemMessage(box, kEditField, EM_SETMODIFY, 1, 0);
+            },
+            press(IDOK)};
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::string offered;  // "" when not looked at
+        std::string object, value;
+    };
+    const std::vector<Case> cases = {
+        {"interval", [&] { whenIdle(offeredThen("7")); wintest::command(w, orln::kRdIntervalPop); }, "5",
+         tail("1.2.1.8.1.0"), "INTEGER:7"},
+        {"time of day", [&] { whenIdle(offeredThen("12:30:00")); wintest::command(w, orln::kRdTimePop); },
+         "09:30:00", tail("1.2.1.8.2.0"), "OCTET"},
+        {"rename", [&] { whenIdle(offeredThen("Core")); circuitCommand(w, orln::kRdRename); }, "Uplink",
+         tail("1.2.1.8.4.1"), "OCTET"},
+        {"retries", [&] { whenIdle(offeredThen("5")); circuitCommand(w, orln::kRdRetry); }, "3",
+         tail("1.2.1.8.5.1"), "INTEGER:5"},
+        {"add", [&] { whenIdle(entered("127.0.0.9")); wintest::command(w, orln::kRdAdd); }, "0.0.0.0",
+         tail("1.2.1.8.11.1"), "IpAddress:127.0.0.9"},
+        {"delete", [&] { SendDlgItemMessage(w, orln::kRdAddresses, LB_SETCURSEL, 0, 0); wintest::command(w, orln::kRdDelete); },
+         "", tail("1.2.1.8.12.1"), "IpAddress:127.0.0.1"},
+        {"disable", [&] { circuitCommand(w, orln::kRdDisable); }, "", tail("1.2.1.8.14.1"), "INTEGER:1"},
+        {"test", [&] { wintest::command(w, orln::kRdTest); }, "", tail("1.2.1.8.3.0"), "INTEGER:1"},
+        {"circuit reset", [&] { circuitCommand(w, orln::kRdCircuitReset); }, "", tail("1.2.1.8.15.1"), "INTEGER:1"},
+        {"reset", [&] { wintest::command(w, orln::kRdReset); }, "", tail("1.2.1.1.25.0"), "INTEGER:1"},
+    };
+    size_t before = sets().size();
+    for (const Case& c : cases) {
+        offered.clear();
+        c.act();
+        wintest::pumpUntilIdle();
+        advance(200);
+        wintest::onStarved(nullptr);
+        const auto got = sets();
+        ASSERT_EQ(got.size(), before + 1) << c.what;
+        ASSERT_EQ(got.back().bindings.size(), 1u) << c.what;
+        EXPECT_EQ(got.back().bindings[0].first, c.object) << c.what;
+        EXPECT_EQ(got.back().bindings[0].second.rfind(c.value, 0), 0u) << c.what << ": " << got.back().bindings[0].second;
+        if (!c.offered.empty())
+            EXPECT_EQ(offered, c.offered) << c.what;
+        before = got.size();
+    }
+    EXPECT_EQ(served(tail("1.2.1.8.1.0")), 7);
+    EXPECT_EQ(served(tail("1.2.1.8.5.1")), 5);
+    EXPECT_NE(value(tail("1.2.1.8.2.0")).find("123000"), std::string::npos);
+    EXPECT_NE(value(tail("1.2.1.8.4.1")).find("Core"), std::string::npos);
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+    // The address entered last is the next Add's initial text; one the
+    // parser refuses is shown back, and nothing is sent.
+    whenIdle(entered("300.1.2.3"));
+    wintest::command(w, orln::kRdAdd);
+    wintest::onStarved(nullptr);
+    EXPECT_EQ(offered, "127.0.0.9");
+    ASSERT_EQ(wintest::boxTexts().size(), 1u);
+    EXPECT_EQ(wintest::boxTexts().front(), "300.1.2.3");
+    EXPECT_EQ(sets().size(), before);
+}
+
+// What the prompts refuse (a retry count or an interval must be 1 to 99,
+// a time of day six digits of a time) and what acts on nothing: the
+// circuit commands with no circuit selected, the port roles of a port
+// outside any circuit.
+TEST_F(B3Redundancy, NothingIsSentThatTheDeviceCannotTakeOrForNoCircuit) {
+    HWND w = open();
+    ASSERT_TRUE(w);
+    const size_t before = sets().size();
+    whenIdle({type("ab"), press(IDOK), type(""), press(IDOK), press(IDCANCEL)});
+    wintest::command(w, orln::kRdIntervalPop);
+    wintest::onStarved(nullptr);
+    whenIdle({type("25:00:00"), press(IDOK), press(IDCANCEL)});
+    wintest::command(w, orln::kRdTimePop);
+    wintest::onStarved(nullptr);
+    EXPECT_EQ(sets().size(), before);
+    const auto boxes = wintest::boxTexts();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0], "Value must be between 1 and 99.");
+    EXPECT_EQ(boxes[2], "Invalid Time");
+    // No circuit selected: the circuit commands do nothing.
+    SendDlgItemMessage(w, orln::kRdCircuits, LB_SETCURSEL, WPARAM(-1), 0);
+    for (UINT c : {orln::kRdDisable, orln::kRdEnable, orln::kRdCircuitReset})
+        circuitCommand(w, c);
+    wintest::command(w, orln::kRdDelete);
+    EXPECT_EQ(sets().size(), before);
+    // Deactivate and Activate act on members only.
+    SendDlgItemMessage(w, orln::kRdCircuits, LB_SETCURSEL, 0, 0);
+    portCommand(w, 1, 3, orln::kRdDeactivate);
+    portCommand(w, 1, 3, orln::kRdActivate);
+    EXPECT_EQ(sets().size(), before);
+    portCommand(w, 2, 1, orln::kRdActivate);
+    ASSERT_EQ(sets().size(), before + 1);
+    EXPECT_EQ(sets().back().bindings[0].first, tail("1.2.2.4.2.17.2.1"));
+}
+
+// A port without a role joins the selected circuit before it takes its
+// role; Not used sets the type and clears the role at once.
+TEST_F(B3Redundancy, PortCommandsTakePortsIntoTheCircuitAndSetTheirRoles) {
+    HWND w = open();
+    ASSERT_TRUE(w);
+    size_t before = sets().size();
+    portCommand(w, 1, 3, orln::kRdPrimary);
+    auto got = sets();
+    ASSERT_EQ(got.size(), before + 2);
+    EXPECT_EQ(got[before].bindings[0].first, tail("1.2.2.4.2.15.1.3"));
+    EXPECT_EQ(intOf(got[before].bindings[0].second), 1);
+    EXPECT_EQ(got[before + 1].bindings[0].first, tail("1.2.2.4.2.16.1.3"));
+    EXPECT_EQ(intOf(got[before + 1].bindings[0].second), 2);
+    nextCycle();
+    EXPECT_EQ(stateOf(w, 1, 3), served(tail("1.2.2.4.2.17.1.3")) == 2 ? KNOBSTATE_PRIMARYACTIVE : KNOBSTATE_PRIMARY);
+    before = sets().size();
+    portCommand(w, 2, 1, orln::kRdNotUsed);
+    got = sets();
+    ASSERT_EQ(got.size(), before + 1);
+    EXPECT_EQ(got.back().bindings[0].first, tail("1.2.2.4.2.16.2.1"));
+    EXPECT_EQ(intOf(got.back().bindings[0].second), 1);
+    EXPECT_EQ(stateOf(w, 2, 1), KNOBSTATE_NONE);
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
+// A device of type 177 has no circuit redundancy: the box, then the
+// window closes after the first reply.
+TEST_F(B3Redundancy, ADeviceWithoutRedundancyClosesTheWindow) {
+    hub.stop();
+    startHost({}, scenarioWith({{"devicestate=type:1,", "devicestate=type:177,"}}));
+    status = openStatus();
+    settle(4);
+    wintest::menuCommand(status, kRedundancyCommand);
+    wintest::pumpUntilIdle();
+    settle(4);
+    EXPECT_FALSE(wintest::findTopLevel(brk3::kRedundancyClass));
+    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Circuit redundancy Not supported on this device"});
+    EXPECT_EQ(countRequests(tail("1.2.1.1.20.0")), 0u) << "nothing is read after the device type";
+    EXPECT_TRUE(wintest::exists(status));
+}
+
+// A silent device: one "Device Not responding" box, the window keeps
+// polling, and its values come back when the device answers again.
+TEST_F(B3Redundancy, ASilentDeviceIsOneBoxAndPollingGoesOn) {
+    HWND w = open();
+    ASSERT_TRUE(w);
+    const testkit::NoRetries quick;
+    wintest::setSocketPatience(20);
+    ASSERT_EQ(hub.control("silent on"), "ok");
+    for (int i = 0; i < 3; ++i) {
+        nextCycle();
+        advance(3000);
+    }
+    // (The status window behind it shows its own "Device not responding.".)
+    const auto boxes = wintest::boxTexts();
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "Device Not responding"), 1);
+    ASSERT_EQ(hub.control("silent off"), "ok");
+    wintest::restoreSocketPatience();
+    const size_t names = countRequests(tail("1.2.1.8.4."));
+    for (int i = 0; i < 4; ++i)
+        nextCycle();
+    EXPECT_GT(countRequests(tail("1.2.1.8.4.")), names);
+    EXPECT_EQ(wintest::listLines(w, orln::kRdAddresses), (std::vector<std::string>{"127.0.0.1", "127.0.0.2"}));
+}
+
+TEST_F(B3Redundancy, Picture) {
+    HWND w = open();
+    ASSERT_TRUE(w);
+    picture(w, "brk3-redundancy.png");
+}
+
+} // namespace
