@@ -53,11 +53,14 @@ bool readLine(std::FILE* file, char (&line)[kSourceLineLength + 1]) {
 } // namespace
 
 BOOL LoadSourceAddressNames(HWND window, int handleWord) {
+    return LoadSourceAddressNamesFrom(window, handleWord, namesFile().c_str());
+}
+
+BOOL LoadSourceAddressNamesFrom(HWND window, int handleWord, LPCSTR path) {
     SetWindowWord(window, handleWord, 0);
-    const std::string path = namesFile();
-    if (path.empty())
+    if (!path || !*path)
         return 0;
-    std::FILE* file = std::fopen(path.c_str(), "r");
+    std::FILE* file = std::fopen(path, "r");
     if (!file)
         return 0;
     HGLOBAL block = 0;

@@ -26,6 +26,9 @@ constexpr int kSourceLineLength = 254;
 // at handleWord, 0 otherwise (no file, no memory; the word then holds no
 // block). An empty file loads, with no names.
 BOOL LoadSourceAddressNames(HWND window, int handleWord);
+// The same from the file `path` names (empty or null: no names), for a
+// library whose name file is set elsewhere.
+BOOL LoadSourceAddressNamesFrom(HWND window, int handleWord, LPCSTR path);
 // The name of a 6-byte address, or 0 when the window's tree does not name
 // it. The text stays valid until the window's names are freed.
 LPCSTR FindSourceAddressName(HWND window, const BYTE* address, int handleWord);
