@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include <templatechain.h>
@@ -51,6 +52,13 @@ enum : int { kBanner = 1, kHelp = 2, kCancel = 3, kList = 4, kAgeing = 8, kAgein
 // Set once the name file could not be loaded: from then on no window of
 // the library looks names up.
 bool g_noNames = false;
+
+// The windows whose ageing poll has failed since its last value: the
+// continuous poll says so once an outage, not at every poll.
+std::set<HWND>& ageingFailed() {
+    static std::set<HWND> windows;
+    return windows;
+}
 
 CommClass classOf(HWND hwnd) { return static_cast<CommClass>(GetWindowLong(hwnd, kLongClass)); }
 
@@ -118,6 +126,7 @@ void onValue(HWND hwnd, WPARAM attr, LPARAM lParam) {
     if (!lParam)
         return;
     if (attr == 0) {
+        ageingFailed().erase(hwnd);
         HANDYSETITEMLONG(hwnd, kAgeing, LONG(devwin::NumberValue(lParam)), 0);
         return;
     }
@@ -141,6 +150,8 @@ void onError(HWND hwnd, WPARAM id, LPARAM status) {
         SetWindowWord(hwnd, kWordWalk, 0);
         if (LONG(status) == 2)
             return;
+    } else if (!ageingFailed().insert(hwnd).second) {
+        return;
     }
     FAULTSHOWID(g_instance, kStrSrcReception, hwnd);
 }
@@ -186,21 +197,6 @@ void onAgeing(HWND hwnd) {
     SET(classOf(hwnd), hwnd, kAgeingObject, 0, uintptr_t(minutes), 0, nullptr, kMsgSetDone, kMsgSetFailed, 0);
 }
 
-void onDoubleClick(HWND hwnd) {
-    const LRESULT at = SendDlgItemMessage(hwnd, kList, LB_GETCURSEL, 0, 0);
-    if (at == LB_ERR)
-        return;
-    char line[128] = {};
-    if (SendDlgItemMessage(hwnd, kList, LB_GETTEXTLEN, WPARAM(at), 0) >= LRESULT(sizeof line))
-        return;
-    SendDlgItemMessage(hwnd, kList, LB_GETTEXT, WPARAM(at), reinterpret_cast<LPARAM>(line));
-    if (std::strlen(line) > 19 && line[19] == 'E') {
-        line[17] = '\0';
-        HANDYOPENENDNODE(hwnd, line);
-    } else {
-        MessageBox(hwnd, "This Address Is Not An End Node", "End Node", MB_OK);
-    }
-}
 
 void onCommand(HWND hwnd, int id, int notification) {
     switch (id) {
@@ -212,7 +208,7 @@ void onCommand(HWND hwnd, int id, int notification) {
         break;
     case kList:
         if (notification == LBN_DBLCLK)
-            onDoubleClick(hwnd);
+            kvar4::OpenSelectedEndNode(hwnd, kList);
         break;
     case kAgeingPrompt:
         onAgeing(hwnd);
@@ -307,6 +303,7 @@ extern "C" LRESULT FAR PASCAL B3SOURCEADDRESSINGPROC(HWND hwnd, UINT msg, WPARAM
         return 0;
     case WM_DESTROY:
         HANDYSTOPTIMER(hwnd);
+        ageingFailed().erase(hwnd);
         kvar4::FreeSourceAddressNames(hwnd, kWordNames);
         if (GetWindowLong(hwnd, kLongClass))
             devwin::CloseClass(hwnd, kLongClass);

@@ -141,6 +141,22 @@ LPCSTR FindSourceAddressName(HWND window, const BYTE* address, int handleWord) {
     return found;
 }
 
+void OpenSelectedEndNode(HWND window, int list) {
+    const LRESULT at = SendDlgItemMessage(window, list, LB_GETCURSEL, 0, 0);
+    if (at == LB_ERR)
+        return;
+    char line[128] = {};
+    if (SendDlgItemMessage(window, list, LB_GETTEXTLEN, WPARAM(at), 0) >= LRESULT(sizeof line))
+        return;
+    SendDlgItemMessage(window, list, LB_GETTEXT, WPARAM(at), reinterpret_cast<LPARAM>(line));
+    if (std::strlen(line) > 19 && line[19] == 'E') {
+        line[17] = '\0';
+        HANDYOPENENDNODE(window, line);
+    } else {
+        MessageBox(window, "This Address Is Not An End Node", "End Node", MB_OK);
+    }
+}
+
 void FreeSourceAddressNames(HWND window, int handleWord) {
     if (HGLOBAL block = blockOf(window, handleWord)) {
         SetWindowWord(window, handleWord, 0);

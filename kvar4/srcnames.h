@@ -34,6 +34,11 @@ BOOL LoadSourceAddressNamesFrom(HWND window, int handleWord, LPCSTR path);
 LPCSTR FindSourceAddressName(HWND window, const BYTE* address, int handleWord);
 // Frees the window's tree and clears its word; harmless when there is none.
 void FreeSourceAddressNames(HWND window, int handleWord);
+// The double click on a line of a source addresses window's list `list`:
+// an end node's line (" (E)" after its address) opens HANDYLIB's end-node
+// view of the address; any other line says "This Address Is Not An End
+// Node".
+void OpenSelectedEndNode(HWND window, int list);
 // The entries the window's tree holds.
 uint32_t SourceAddressNameCount(HWND window, int handleWord);
 

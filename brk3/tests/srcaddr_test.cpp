@@ -158,5 +158,41 @@ TEST_F(SourceAddressing, TheAgeingTimeIsSentOnlyWithinOneTo1440Minutes) {
     EXPECT_TRUE(wintest::exists(w));
 }
 
+TEST_F(SourceAddressing, ADoubleClickOnALineThatIsNoEndNodeSaysSo) {
+    HWND w = open(1, 2);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(wintest::listLines(w, kList).size(), 1u);
+    SendDlgItemMessage(w, kList, LB_SETCURSEL, 0, 0);
+    wintest::command(w, kList, LBN_DBLCLK);
+    ASSERT_EQ(wintest::boxes().size(), 1u);
+    EXPECT_EQ(wintest::boxes()[0].text, "This Address Is Not An End Node");
+    EXPECT_EQ(wintest::boxes()[0].caption, "End Node");
+}
+
+TEST_F(SourceAddressing, ASilentDeviceIsReportedOnceAnOutage) {
+    testkit::NoRetries noRetries;
+    wintest::setSocketPatience(100);
+    ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
+    HWND w = open(1, 2);
+    ASSERT_TRUE(w);
+    for (int i = 0; i < 6; ++i)
+        advance(3000);
+    // The walk's time-out is not taken for a port without addresses, and
+    // the repeating ageing poll does not add a box at every poll.
+    // (The status window behind says "Device not responding." of its own.)
+    const auto receptionBoxes = [] {
+        const std::vector<std::string> all = wintest::boxTexts();
+        return std::count(all.begin(), all.end(), std::string("Reception Failure."));
+    };
+    EXPECT_EQ(receptionBoxes(), 2) << "one for the walk, one for the ageing poll";
+    ASSERT_NE(hub.control("silent off").find("ok"), std::string::npos);
+    for (int i = 0; i < 6; ++i)
+        advance(3000);
+    EXPECT_EQ(wintest::childText(w, kAgeing), "5");
+    EXPECT_EQ(receptionBoxes(), 2);
+    wintest::restoreSocketPatience();
+    EXPECT_TRUE(wintest::exists(w));
+}
+
 } // namespace
 } // namespace brk3test
