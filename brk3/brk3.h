@@ -191,9 +191,8 @@ constexpr UINT kMsgEndWaiting = 2;
 // The dialog's item ids.
 constexpr int kIdNameEdit = 101, kIdNamePrompt = 102, kIdWaitingText = 1;
 
-// ---- The library's windows of later issues (later.cpp) ---------------------------
-// Each answers its window, or 0 once it has shown why it could not be made
-// (until written: 0, and nothing is shown).
+// ---- The windows the status window's menus open ------------------------------------
+// Each answers its window, or 0 once it has shown why it could not be made.
 HWND B3SUMMARYSTATSCREATE(HWND parent, HINSTANCE instance, int x, int y, LPCSTR community, const DWORD FAR* address);
 HWND B3TIMERSTATSBOARDCREATE(HINSTANCE instance, HWND parent, int x, int y, WORD slot, LPCSTR community,
                              const DWORD FAR* address);

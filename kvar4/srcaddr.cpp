@@ -137,21 +137,6 @@ void onEnd(HWND hwnd, WPARAM id) {
     FAULTSHOWID(g_instance, kStrReceptionFailure, hwnd);
 }
 
-void onDoubleClick(HWND hwnd) {
-    const LRESULT at = SendDlgItemMessage(hwnd, kList, LB_GETCURSEL, 0, 0);
-    if (at == LB_ERR)
-        return;
-    char line[128] = {};
-    if (SendDlgItemMessage(hwnd, kList, LB_GETTEXTLEN, WPARAM(at), 0) >= LRESULT(sizeof line))
-        return;
-    SendDlgItemMessage(hwnd, kList, LB_GETTEXT, WPARAM(at), reinterpret_cast<LPARAM>(line));
-    if (std::strlen(line) > 19 && line[19] == 'E') {
-        line[17] = '\0';
-        HANDYOPENENDNODE(hwnd, line);
-    } else {
-        MessageBox(hwnd, "This Address Is Not An End Node", "End Node", MB_OK);
-    }
-}
 
 void onAgeing(HWND hwnd) {
     char buffer[34] = {};
@@ -177,7 +162,7 @@ void onCommand(HWND hwnd, int id, int notification) {
         break;
     case kList:
         if (notification == LBN_DBLCLK)
-            onDoubleClick(hwnd);
+            OpenSelectedEndNode(hwnd, kList);
         break;
     case kAgeingPrompt:
         onAgeing(hwnd);

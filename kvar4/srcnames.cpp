@@ -53,11 +53,14 @@ bool readLine(std::FILE* file, char (&line)[kSourceLineLength + 1]) {
 } // namespace
 
 BOOL LoadSourceAddressNames(HWND window, int handleWord) {
+    return LoadSourceAddressNamesFrom(window, handleWord, namesFile().c_str());
+}
+
+BOOL LoadSourceAddressNamesFrom(HWND window, int handleWord, LPCSTR path) {
     SetWindowWord(window, handleWord, 0);
-    const std::string path = namesFile();
-    if (path.empty())
+    if (!path || !*path)
         return 0;
-    std::FILE* file = std::fopen(path.c_str(), "r");
+    std::FILE* file = std::fopen(path, "r");
     if (!file)
         return 0;
     HGLOBAL block = 0;
@@ -136,6 +139,22 @@ LPCSTR FindSourceAddressName(HWND window, const BYTE* address, int handleWord) {
     }
     GlobalUnlock(block);
     return found;
+}
+
+void OpenSelectedEndNode(HWND window, int list) {
+    const LRESULT at = SendDlgItemMessage(window, list, LB_GETCURSEL, 0, 0);
+    if (at == LB_ERR)
+        return;
+    char line[128] = {};
+    if (SendDlgItemMessage(window, list, LB_GETTEXTLEN, WPARAM(at), 0) >= LRESULT(sizeof line))
+        return;
+    SendDlgItemMessage(window, list, LB_GETTEXT, WPARAM(at), reinterpret_cast<LPARAM>(line));
+    if (std::strlen(line) > 19 && line[19] == 'E') {
+        line[17] = '\0';
+        HANDYOPENENDNODE(window, line);
+    } else {
+        MessageBox(window, "This Address Is Not An End Node", "End Node", MB_OK);
+    }
 }
 
 void FreeSourceAddressNames(HWND window, int handleWord) {

@@ -26,11 +26,19 @@ constexpr int kSourceLineLength = 254;
 // at handleWord, 0 otherwise (no file, no memory; the word then holds no
 // block). An empty file loads, with no names.
 BOOL LoadSourceAddressNames(HWND window, int handleWord);
+// The same from the file `path` names (empty or null: no names), for a
+// library whose name file is set elsewhere.
+BOOL LoadSourceAddressNamesFrom(HWND window, int handleWord, LPCSTR path);
 // The name of a 6-byte address, or 0 when the window's tree does not name
 // it. The text stays valid until the window's names are freed.
 LPCSTR FindSourceAddressName(HWND window, const BYTE* address, int handleWord);
 // Frees the window's tree and clears its word; harmless when there is none.
 void FreeSourceAddressNames(HWND window, int handleWord);
+// The double click on a line of a source addresses window's list `list`:
+// an end node's line (" (E)" after its address) opens HANDYLIB's end-node
+// view of the address; any other line says "This Address Is Not An End
+// Node".
+void OpenSelectedEndNode(HWND window, int list);
 // The entries the window's tree holds.
 uint32_t SourceAddressNameCount(HWND window, int handleWord);
 
