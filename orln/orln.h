@@ -50,7 +50,7 @@ BOOL FAR PASCAL SPECIALDBINIT(HINSTANCE instance);
 // address (network order) `ip` points at, owned by `caller`'s parent, its
 // QVALINK reference taken from `caller`; `flag` is kept (1 from the bridge
 // status window), `portNaming` nonzero shows ports as letters. Hidden; 0
-// once it has shown why it could not be made (specialdb.h).
+// once it has shown why it could not be made (sfilterdb.h).
 HWND FAR PASCAL SPECIALDBCREATE(HWND caller, WORD flag, const DWORD FAR* ip, WORD portNaming);
 LRESULT FAR PASCAL SPECIALDBWINDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 }

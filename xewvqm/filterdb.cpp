@@ -1,9 +1,9 @@
 // The special filter database ("XewCommonfiltdb1"): ORLN's window, edit
-// dialog, filter files and requests (orln/specialdb.h) compiled into this
+// dialog, filter files and requests (orln/sfilterdb.h) compiled into this
 // library with XEWVQM's parameters (sdb::kXewvqmVariant): 32 port blocks a
 // filter, records of 421 bytes, the "fdb..." icons of filterdb.rc, help
 // "xewvqm".
-#include "specialdb.h"
+#include "sfilterdb.h"
 #include "xewvqm.h"
 
 namespace xewvqm {

@@ -1,8 +1,8 @@
 // ORLN's special filter database: the class "Commonfiltdb1" and its
-// create function, over the window both libraries build (specialdb.h)
+// create function, over the window both libraries build (sfilterdb.h)
 // with ORLN's parameters: five port blocks an entry, the "sdb..." icons.
 #include "orln.h"
-#include "specialdb.h"
+#include "sfilterdb.h"
 
 extern "C" {
 

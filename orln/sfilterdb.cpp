@@ -25,7 +25,7 @@
 
 #include "devwin.h"
 #include "pollreq.h"
-#include "specialdb.h"
+#include "sfilterdb.h"
 
 namespace sdb {
 

@@ -6,11 +6,11 @@
 // `SpecialDbVariant` and its own window and dialog resources
 // ("DLG_SDB_EDITFILTER", "sdbfiltermenu", the three port icons).
 //
-// A library builds specialdb.cpp, specialdbfile.cpp and specialdbdlg.cpp
+// A library builds sfilterdb.cpp, sfilterdbfile.cpp and sfilterdbdlg.cpp
 // into itself, registers its variant's class with a procedure that calls
 // SpecialDbWindowProc(its variant, ...), and keeps in its resources the
 // dialog, the menu, the variant's icons and the strings the variant names
-// (ORLN's are orln/specialdb.rc). The window loads "picklib.dll" for Open
+// (ORLN's are orln/sfilterdb.rc). The window loads "picklib.dll" for Open
 // and Save As.
 #pragma once
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "specialdb.h"
+#include "sfilterdb.h"
 #include "tempdir.h"
 #include "wintest.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "devwin.h"
-#include "specialdb.h"
+#include "sfilterdb.h"
 
 namespace sdb {
 

@@ -18,7 +18,7 @@
 
 #include "handylib/tests/dialog_steps.h"
 #include "orlntest.h"
-#include "specialdb.h"
+#include "sfilterdb.h"
 #include "tempdir.h"
 
 namespace {

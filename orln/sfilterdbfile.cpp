@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "specialdb.h"
+#include "sfilterdb.h"
 
 namespace sdb {
 
