@@ -913,6 +913,8 @@ extern "C" LRESULT FAR PASCAL B3REDUNDANCYPROC(HWND hwnd, UINT msg, WPARAM wPara
         onNoResponse(hwnd, WORD(wParam));
         return 0;
     case WM_QUERYENDSESSION:
+        // Released already here, once: WM_DESTROY then finds nothing.
+        release(hwnd);
         return TRUE;
     case WM_DESTROY:
         release(hwnd);

@@ -327,12 +327,9 @@ LRESULT CALLBACK ConfigProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             devwin::ShowChildren(hwnd, 201, 214);
         break;
     case WM_QUERYENDSESSION:
-        // The session may yet go on: the window stays whole.
+        // Released already here, once: WM_DESTROY then finds nothing.
+        release(hwnd);
         return TRUE;
-    case WM_ENDSESSION:
-        if (wParam)
-            release(hwnd);
-        return 0;
     case WM_DESTROY:
         release(hwnd);
         break;

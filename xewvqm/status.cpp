@@ -776,13 +776,9 @@ LRESULT CALLBACK StatusProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             devwin::ShowChildren(hwnd, 201, 234);
         break;
     case WM_QUERYENDSESSION:
-        // The session may yet go on (another program can refuse it): the
-        // window stays whole until it is destroyed or the session ends.
+        // Released already here, once: WM_DESTROY then finds nothing.
+        release(hwnd);
         return TRUE;
-    case WM_ENDSESSION:
-        if (wParam)
-            release(hwnd);
-        return 0;
     case WM_DESTROY:
         release(hwnd);
         break;

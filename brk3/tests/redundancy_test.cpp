@@ -322,6 +322,24 @@ TEST_F(B3Redundancy, ASilentDeviceIsOneBoxAndPollingGoesOn) {
     EXPECT_EQ(wintest::listLines(w, orln::kRdAddresses), (std::vector<std::string>{"127.0.0.1", "127.0.0.2"}));
 }
 
+// The end of a session releases what the window holds, once: it asks the
+// device nothing more, and its destruction finds nothing left to free.
+TEST_F(B3Redundancy, TheEndOfASessionReleasesOnce) {
+    HWND w = open();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(wintest::send(w, WM_QUERYENDSESSION), TRUE);
+    EXPECT_EQ(GetWindowLong(w, brk3::b3red::kRdLongCommClass), 0);
+    const size_t names = countRequests(tail("1.2.1.8.4."));
+    nextCycle();
+    nextCycle();
+    EXPECT_EQ(countRequests(tail("1.2.1.8.4.")), names) << "released: nothing more asked";
+    EXPECT_EQ(wintest::send(w, WM_QUERYENDSESSION), TRUE);
+    DestroyWindow(w);
+    wintest::pumpUntilIdle();
+    EXPECT_FALSE(wintest::exists(w));
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
 TEST_F(B3Redundancy, Picture) {
     HWND w = open();
     ASSERT_TRUE(w);

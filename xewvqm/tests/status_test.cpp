@@ -399,24 +399,20 @@ TEST_F(XewStatus, RefusedSetsAreToldOnceACommand) {
     EXPECT_EQ(wintest::boxes().size(), 2u);
 }
 
-TEST_F(XewStatus, TheEndOfASessionThatGoesOnLeavesTheWindowWhole) {
+TEST_F(XewStatus, TheEndOfASessionReleasesOnceAndAClosedWindowAsksNothing) {
     HWND w = openSettled();
     ASSERT_TRUE(w);
     EXPECT_EQ(wintest::send(w, WM_QUERYENDSESSION), TRUE);
-    EXPECT_NE(GetWindowWord(w, kStWordState), 0) << "kept: another program may refuse the shutdown";
-    EXPECT_NE(GetWindowLong(w, kStLongCommClass), 0);
-    const size_t before = countRequests(oidOf("ifType"));
-    advance(kTick);
-    advance(kTick);
-    EXPECT_GT(countRequests(oidOf("ifType")), before) << "still polling";
-    // The session ends: released once, nothing more asked.
-    wintest::send(w, WM_ENDSESSION, TRUE);
     EXPECT_EQ(GetWindowWord(w, kStWordState), 0);
     EXPECT_EQ(GetWindowWord(w, kStWordPorts), 0);
     EXPECT_EQ(GetWindowLong(w, kStLongCommClass), 0);
     const size_t after = countRequests(oidOf("ifType"));
     advance(kTick);
-    EXPECT_EQ(countRequests(oidOf("ifType")), after);
+    advance(kTick);
+    EXPECT_EQ(countRequests(oidOf("ifType")), after) << "released: nothing more asked";
+    // A second end of session and the window's destruction find nothing
+    // more to free.
+    EXPECT_EQ(wintest::send(w, WM_QUERYENDSESSION), TRUE);
     wintest::command(w, kStIdCancel);
     wintest::pumpUntilIdle();
     EXPECT_FALSE(wintest::exists(w));
