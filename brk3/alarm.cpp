@@ -23,15 +23,6 @@
 
 namespace brk3 {
 
-void PaintAlarmFrames(HWND window, const RECT FAR* frames) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
-    if (HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)))
-        for (int i = 0; i < 4; ++i)
-            FrameRect(dc, &frames[i], black);
-    EndPaint(window, &ps);
-}
-
 namespace {
 
 // Window extra bytes.

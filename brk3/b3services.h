@@ -6,30 +6,34 @@
 //
 // | Member                                         | Declared in, built from            |
 // |------------------------------------------------|------------------------------------|
-// | ShowBoardPortsAndType, ShowRingBoardPortsAndType, ShowRingBoardPortsAndValue, SET_TR_BOARD_SPEED, GET_TR_BOARD_SPEED, GET_HLM_LEFT ... GET_HLM_STATE, ShowPortLoad, HandleHlmConnectionReply, ClearHlmSpan, PaintBevelFrames | status.h, statusboards.cpp |
+// | ShowBoardPortsAndType, ShowRingBoardPortsAndType, ShowRingBoardPortsAndValue, SET_TR_BOARD_SPEED, GET_TR_BOARD_SPEED, GET_HLM_LEFT ... GET_HLM_STATE, ShowPortLoad, HandleHlmConnectionReply, ClearHlmSpan, PaintBevelFrames | boardservices.h, boardservices.cpp |
 // | B3WAITINGDLGPROC                               | brk3.h, smalldlg.cpp               |
 // | CreateCircuitTimingFields, IsDualPortBoardType | orln/cells.h, orln/cells.cpp       |
 // | DestroyPortChild, IsPortChildUsable            | orln/portchild.h, orln/portchild.cpp |
 // | StoreCircuitListValue                          | here, b3services.cpp               |
 // | CheckAlarmBroadcastField, CheckAlarmTypePercent | kvar4/alarmrules.h, kvar4/alarmrules.cpp |
 // | ScaleGraphValue                                | kvar4/graphscale.h, kvar4/graphscale.cpp |
-// | PaintAlarmFrames                               | the alarm limits window's source   |
-// | DestroyGraphWindow, SelectGraphTrace, PaintGraphLegendMarks | the performance graph's source |
-// | ResetTimerStats, AskTimerInterval, DestroySummaryRow | the timer statistics' and the summary's sources |
+// | PaintAlarmFrames                               | alarm.h, alarmframes.cpp           |
+// | DestroyGraphWindow, SelectGraphTrace, PaintGraphLegendMarks | graph.h, graph.cpp       |
+// | ResetTimerStats, AskTimerInterval, DestroySummaryRow | statservices.h, statservices.cpp |
 //
 // A library that builds them defines `brk3::g_instance` (its own instance:
 // the boxes' strings) and `g_cellsInstance`, and sets
-// `g_portChildTableWord` to the window word of its board-control table.
+// `g_portChildTableWord` to the window word of its board-control table,
+// and defines `brk3::g_bevelFrames`, where its chassis bevels go.
 #pragma once
 
 #include <cstdint>
 
+#include "alarm.h"
 #include "alarmrules.h"
+#include "boardservices.h"
 #include "brk3.h"
 #include "cells.h"
 #include "graphscale.h"
 #include "portchild.h"
-#include "status.h"
+#include "graph.h"
+#include "statservices.h"
 #include "windows.h"
 
 namespace brk3 {

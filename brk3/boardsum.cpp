@@ -121,8 +121,12 @@ void setPortRows(HWND hwnd, WORD n) {
         return;
     SetWindowWord(hwnd, kWordPorts, n);
     const int had = old < kRows ? old : kRows, has = n < kRows ? n : kRows;
-    for (int r = has; r < had; ++r)
+    for (int r = has; r < had; ++r) {
         DestroySummaryRow(hwnd, r);
+        // A row number of a port the board no longer has goes with it.
+        if (HWND number = GetDlgItem(hwnd, 7 + r))
+            DestroyWindow(number);
+    }
     for (int r = had; r < has; ++r)
         if (!createRow(hwnd, r)) {
             FAULTSHOWID(g_instance, kStrCantCreateChild, hwnd);

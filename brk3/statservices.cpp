@@ -52,7 +52,7 @@ void AskTimerInterval(HWND window) {
 void DestroySummaryRow(HWND window, int row) {
     if (row < 0 || row > 11)
         return;
-    for (int id : {7 + row, 19 + row, 31 + row})
+    for (int id : {19 + row, 31 + row})
         if (HWND child = GetDlgItem(window, id))
             DestroyWindow(child);
 }

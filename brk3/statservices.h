@@ -28,9 +28,10 @@ void ResetTimerStats(HWND window);
 // a new run and the window's timer again at that interval; an interval of
 // 0:00:00 is refused with a box and nothing changes; cancelled: nothing.
 void AskTimerInterval(HWND window);
-// Removes row `row` of a board summary: its port number (7 + row), state
-// (19 + row) and bar (31 + row), those that exist; rows 0 to 11 only (no
-// other row has children, and their ids would name other controls).
+// Removes row `row` of a board summary: its state (19 + row) and bar
+// (31 + row), those that exist; rows 0 to 11 only (no other row has
+// children, and their ids would name other controls). The caller removes
+// the row's number cell, if it has one.
 void DestroySummaryRow(HWND window, int row);
 
 } // namespace brk3

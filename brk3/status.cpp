@@ -31,6 +31,9 @@ TableLock::~TableLock() {
         GlobalUnlock(handle_);
 }
 
+// The chassis bevels: ten pixels deep, from (1, 56), 243 down and 228 across.
+const BevelGeometry g_bevelFrames = {1, 56, 10, 243, 1, 56, 228};
+
 HINSTANCE LibraryOf(HWND hwnd) { return static_cast<HINSTANCE>(GetWindowWord(hwnd, kWordInstance)); }
 HWND BannerOf(HWND hwnd) { return GetDlgItem(hwnd, kIdBanner); }
 void ShowFailure(HWND hwnd, WORD string) { FAULTSHOWID(g_instance, string, hwnd); }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "boardservices.h"
 #include "brk3.h"
 #include "windows.h"
 
@@ -29,7 +30,7 @@ constexpr int kWordWaiting = 12;      // the "WAITING" dialog of a port walk
 constexpr int kByteLock = 14;         // 2 when the ports are locked
 constexpr int kByteRingMask = 15;     // low byte of 1.2.1.1.30.0
 constexpr int kWordBus = 16;          // 1 when the chassis has the backplane bus
-constexpr int kWordSpan = 18;         // the HlmSpan record
+// word 18, kWordSpan (boardservices.h): the HlmSpan record
 constexpr int kWordInstance = 20;     // the library's instance
 constexpr int kWordView = 22;         // 0 Status, 1 Errors, 2 Protocol, 3 Framesize, 4 Load, 5 Port Type
 constexpr int kWordHasClass = 24;     // 1 when the comm class exists
@@ -50,27 +51,13 @@ enum : int {
     kIdKind = 20, kIdHelp = 21, kIdCancel = 22, kIdFlashNotice = 23, kIdUptimeLabel = 24, kIdUptime = 25,
     kIdChassis = 26, kIdGraphLabel = 27, kIdPacketsLabel = 28, kIdErrorsLabel = 29, kIdGraph = 30,
 };
-constexpr int kSlots = 8;
-constexpr int kTablePorts = 24;       // ports of a slot the board table keeps
 constexpr UINT kSetFailedDone = 0x4E0, kSetFailedError = 0x4E1;  // POLLKIT name sets' replies
 constexpr RECT kLockRect = {204, 2, 297, 120};
 
 // ---- The board table (window word 10) -----------------------------------------------
-// Per slot six arrays of 24 values by port - 1, in this order: last packet
-// count, a sampled flag (1 once the port has a first sample), last byte
-// count, last collision sum, tick of the last sample, last value of the
-// chosen counter column. After the slots, what the window tracks beside
-// its chain: requests of its own whose replies must not be taken for the
-// chain's.
-struct SlotRecord {
-    uint32_t packets[kTablePorts];
-    uint32_t sampled[kTablePorts];
-    uint32_t bytes[kTablePorts];
-    uint32_t collisions[kTablePorts];
-    uint32_t ticks[kTablePorts];
-    uint32_t kind[kTablePorts];
-};
-static_assert(sizeof(SlotRecord) == 576);
+// Per slot a SlotRecord (boardservices.h). After the slots, what the
+// window tracks beside its chain: requests of its own whose replies must
+// not be taken for the chain's.
 struct StatusTable {
     SlotRecord slots[kSlots];
     uint8_t chassisMask;     // occupied slots as template 400 read them
@@ -109,22 +96,13 @@ extern const templatechain::TemplateChain kStatusChain;
 void StatusReply(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // The counter kind changed: every port's last kind value is cleared.
 void ClearKindValues(HWND hwnd);
-// One port's load from its byte counter against the slot's record (the
-// first sample only keeps the counter and the tick).
-void ShowOnePortLoad(HWND control, WORD port, uint32_t bytes, SlotRecord& record);
 
 // ---- Board controls and actions (statusboards.cpp) ------------------------------------
-HWND BoardControl(HWND hwnd, int id);
 // Creates and destroys board controls as the occupied-slot mask changed.
 void SyncBoardControls(HWND hwnd, BYTE mask);
 // The view mode a board created now gets.
 WORD ViewModeForNewBoard(HWND hwnd);
 void ShowExtraPortCount(HWND hwnd, int id, DWORD count);
-// The HlmSpan record: reset at a chain start with the bus.
-void ResetHlmSpan(HWND hwnd);
-// Marks the span as shown for the cycle's bus reply; false when the record
-// cannot be locked.
-bool MarkHlmSpanShown(HWND hwnd);
 // The bus edit of board item 100 on `slot`.
 void EditBus(HWND hwnd, WORD slot);
 // The port walks (items 232-235) and their replies.
@@ -141,35 +119,3 @@ void SourceAddressReply(HWND hwnd, const uint8_t* values);
 bool StopSourceFlashing(HWND hwnd);
 
 } // namespace brk3
-
-// ---- Shared by compilation with the later template libraries ------------------------
-// Each takes the window and a board control id and does nothing (or
-// answers 0) when the control does not exist.
-// The Ethernet board reply of template 402: port count at byte 25, type at 29.
-void ShowBoardPortsAndType(HWND window, int id, const uint8_t FAR* reply);
-// The token ring board reply of template 406: port count at byte 8, type
-// at 12, ring-port value at 16.
-void ShowRingBoardPortsAndType(HWND window, int id, const uint8_t FAR* reply);
-void ShowRingBoardPortsAndValue(HWND window, int id, const uint8_t FAR* reply);
-void SET_TR_BOARD_SPEED(HWND dialog, int id, DWORD speed);
-WORD GET_TR_BOARD_SPEED(HWND dialog, int id);
-WORD GET_HLM_LEFT(HWND dialog, int id);
-WORD GET_HLM_RIGHT(HWND dialog, int id);
-WORD GET_HLM_BYPASS(HWND dialog, int id);
-WORD GET_HLM_LEFTARC(HWND dialog, int id);
-WORD GET_HLM_RIGHTARC(HWND dialog, int id);
-WORD GET_HLM_BYPASSLINE(HWND dialog, int id);
-WORD GET_HLM_STATE(HWND dialog, int id);
-// The load of a port pair reply (port numbers at bytes 20 and 24, byte
-// counters at 52 and 56) against the slot's record (previous byte counters
-// at byte 192, previous ticks at 384, by port number - 1); a port number
-// outside 1 to 24 is left out (and traced).
-void ShowPortLoad(HWND window, int id, const uint8_t FAR* reply, uint8_t FAR* slotRecord);
-// The bus reply of template 417 (left, right, bypass, slot): applied to the
-// board controls and the span record; answers 406, the chain's next.
-WORD HandleHlmConnectionReply(HWND window, const uint8_t FAR* reply);
-// Erases the drawn span when it is shown.
-void ClearHlmSpan(HWND window);
-void DrawHlmSpan(HWND window, int upper, int lower, WORD on);
-// The chassis outline of the status window, with the selected brush.
-void PaintBevelFrames(HDC dc);

@@ -586,21 +586,6 @@ void onFailure(HWND hwnd, UINT msg, WORD templ, LONG code) {
 const templatechain::TemplateChain kStatusChain = {kTplIdle, kTplChassis, sendStatusTemplate, kWordTemplate,
                                                    kWordOutstanding};
 
-void ShowOnePortLoad(HWND control, WORD port, uint32_t bytes, SlotRecord& r) {
-    if (port >= kTablePorts)
-        return;
-    const uint32_t now = GetTickCount();
-    if (r.sampled[port]) {
-        const uint32_t dt = now - r.ticks[port];
-        const uint32_t dB = bytes - r.bytes[port];
-        if (control)
-            TORVSETPORTLOAD(control, port, dt == 0 ? 0 : clamp16(uint64_t(dB) * 200 / (uint64_t(dt) * 25)));
-    }
-    r.bytes[port] = bytes;
-    r.ticks[port] = now;
-    r.sampled[port] = 1;
-}
-
 void ClearKindValues(HWND hwnd) {
     TableLock table(hwnd);
     if (!table)

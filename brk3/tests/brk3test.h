@@ -73,7 +73,7 @@ protected:
         return text;
     }
     // The registry's entry: the address, the name and the community.
-    virtual void registerDevice() {
+    void registerDevice() override {
         devreg::Device d;
         d.id = kDeviceId;
         d.ipv4 = kDeviceId;

@@ -298,6 +298,41 @@ TEST_F(B3Redundancy, ADeviceWithoutRedundancyClosesTheWindow) {
     EXPECT_TRUE(wintest::exists(status));
 }
 
+// A device of type 32 has no test time of day and room for three boards:
+// the time row is hidden and never read, slots 1 to 3 get their controls
+// where that chassis draws them, the other slots none; the circuits and
+// the members' roles are shown as on any device.
+TEST_F(B3Redundancy, ADeviceOfType32ShowsThreeBoardsAndNoTestTime) {
+    hub.stop();
+    startHost({}, scenarioWith({{"devicestate=type:1,", "devicestate=type:32,"}}));
+    HWND w = open();
+    ASSERT_TRUE(w);
+    nextCycle();
+    for (int id : {orln::kRdTimeLabel, orln::kRdTime, orln::kRdTimePop})
+        EXPECT_FALSE(wintest::visible(GetDlgItem(w, id))) << id;
+    for (int id : {orln::kRdIntervalLabel, orln::kRdInterval, orln::kRdIntervalPop})
+        EXPECT_TRUE(wintest::visible(GetDlgItem(w, id))) << id;
+    EXPECT_EQ(countRequests(tail("1.2.1.8.2.0")), 0u) << "the test time is not read";
+    EXPECT_GE(countRequests(tail("1.2.1.8.1.0")), 2u) << "the interval is, every cycle";
+    const POINT places[] = {{26, 125}, {67, 70}, {124, 70}};
+    for (int slot = 1; slot <= 3; ++slot) {
+        HWND c = GetDlgItem(w, slot);
+        ASSERT_TRUE(c) << slot;
+        RECT r;
+        GetWindowRect(c, &r);
+        POINT at = {r.left, r.top};
+        ScreenToClient(w, &at);
+        EXPECT_EQ(at.x, places[slot - 1].x) << slot;
+        EXPECT_EQ(at.y, places[slot - 1].y) << slot;
+    }
+    for (int slot = 4; slot <= 8; ++slot)
+        EXPECT_FALSE(GetDlgItem(w, slot)) << slot;
+    EXPECT_EQ(wintest::listLines(w, orln::kRdCircuits).front(), "Uplink ~");
+    EXPECT_EQ(stateOf(w, 1, 6), KNOBSTATE_PRIMARYACTIVE);
+    EXPECT_EQ(stateOf(w, 2, 1), KNOBSTATE_BACKUP);
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
 // A silent device: one "Device Not responding" box, the window keeps
 // polling, and its values come back when the device answers again.
 TEST_F(B3Redundancy, ASilentDeviceIsOneBoxAndPollingGoesOn) {
