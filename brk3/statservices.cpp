@@ -4,6 +4,7 @@
 
 #include <faultlib.h>
 #include <handylib.h>
+#include <templatechain.h>
 #include <timerwin.h>
 #include <widglib.h>
 
@@ -34,8 +35,9 @@ void ResetTimerStats(HWND window) {
     const WORD level = levelOf(window);
     SetWindowWord(window, kTimerWordChain, kTimerIdle[level < 3 ? level : 2]);
     // A reply still outstanding belongs to the run that ended: it will not
-    // be taken, so it is not waited for.
-    SetWindowWord(window, kTimerWordOutstanding, 0);
+    // be taken, so it is not waited for. A window a failure stopped stays
+    // stopped.
+    templatechain::DropOutstanding(window, kTimerWordOutstanding);
     SendMessage(window, WM_TIMER, 0, 0);
 }
 

@@ -20,7 +20,8 @@ constexpr WORD kTimerIdle[3] = {428, 429, 430};
 
 // Starts a new run: the 32-byte sample block cleared, the nine bars at 0
 // with range 0..0, today's date and the time now as the start, the chain
-// idle, and the window sent WM_TIMER (its first sample). Nothing without a
+// idle with no reply awaited, and the window sent WM_TIMER (its first
+// sample; none when a failure has stopped its chain). Nothing without a
 // block; "Low on memory." (1022) when it cannot be locked.
 void ResetTimerStats(HWND window);
 // The interval prompt ("New Timer Interval:" over the interval's text):

@@ -95,4 +95,8 @@ bool TemplateChain::fail(HWND window, WPARAM templ) const {
     return true;
 }
 
+void DropOutstanding(HWND window, int outstandingOffset) {
+    SetWindowWord(window, outstandingOffset, WORD(GetWindowWord(window, outstandingOffset) & kStoppedBit));
+}
+
 } // namespace templatechain

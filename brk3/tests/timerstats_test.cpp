@@ -179,8 +179,9 @@ TEST_F(TimerStats, TheInterval) {
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
 
-// A silent device: one box, the window keeps its values and stays usable;
-// Clear starts it again once the device answers.
+// A silent device: one box, the window keeps its values and stays usable,
+// and polls no more: Clear starts a new run of empty bars that stays
+// empty, even once the device answers again.
 TEST_F(TimerStats, ASilentDeviceIsToldOnce) {
     HWND status = openAndSettle();
     HWND w = openFromBoard(status, 202, 1, 0, brk3::kTimerStatsClass);
@@ -190,10 +191,14 @@ TEST_F(TimerStats, ASilentDeviceIsToldOnce) {
     silentFor(6000);
     EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Device not responding."});
     ASSERT_TRUE(IsWindow(w));
+    const size_t asked = requests().size();
     wintest::command(w, kClear);
+    char now[16];
+    EXPECT_EQ(wintest::childText(w, kStartTime), HANDYTIMENOW(now)) << "the new run starts";
     advance(1000);
     advance(1000);
-    EXPECT_GT(bar(w, 1), 0u);
+    EXPECT_EQ(bar(w, 1), 0u);
+    EXPECT_EQ(requests().size(), asked) << "nothing more is sent";
     EXPECT_EQ(wintest::boxes().size(), 1u);
 }
 

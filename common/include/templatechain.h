@@ -90,4 +90,10 @@ struct TemplateChain {
     bool fail(HWND window, WPARAM templ) const;
 };
 
+// A new run of a polling window whose chain keeps its count in window word
+// `outstandingOffset`: the replies still outstanding belong to the run
+// that ended and are no longer waited for; a chain that a failure stopped
+// stays stopped (it polls no more until the window is closed).
+void DropOutstanding(HWND window, int outstandingOffset);
+
 } // namespace templatechain

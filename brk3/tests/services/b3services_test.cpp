@@ -501,6 +501,14 @@ TEST_F(B3Services, ANewTimerRunClearsTheSampleAndTheBars) {
     EXPECT_EQ(wintest::childText(w, 18), HANDYTIMENOW(now));
     EXPECT_EQ(GetWindowWord(w, kTimerWordChain), 429) << "the board level's idle template";
     EXPECT_EQ(GetWindowWord(w, 10), 1) << "the first sample of the run is asked at once";
+    // A reply the ended run awaited is not waited for; a chain a failure
+    // stopped stays stopped.
+    SetWindowWord(w, kTimerWordOutstanding, 1);
+    ResetTimerStats(w);
+    EXPECT_EQ(GetWindowWord(w, kTimerWordOutstanding), 0);
+    SetWindowWord(w, kTimerWordOutstanding, 0x8001);
+    ResetTimerStats(w);
+    EXPECT_EQ(GetWindowWord(w, kTimerWordOutstanding), 0x8000);
     DestroyWindow(w);
     GlobalFree(sample);
 }
