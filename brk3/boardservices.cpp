@@ -4,6 +4,7 @@
 #include "boardservices.h"
 
 #include <handylib.h>
+#include <templatechain.h>
 #include <torv.h>
 
 #include <algorithm>
@@ -13,13 +14,9 @@
 
 namespace brk3 {
 
-namespace {
+using templatechain::ReplyValue;
 
-uint32_t valueAt(const uint8_t* reply, size_t at) {
-    uint32_t v;
-    std::memcpy(&v, reply + at, 4);
-    return v;
-}
+namespace {
 
 #pragma pack(push, 1)
 struct HlmSpan {
@@ -115,9 +112,9 @@ void ShowBoardPortsAndType(HWND window, int id, const uint8_t FAR* reply) {
     HWND c = BoardControl(window, id);
     if (!c)
         return;
-    const uint32_t type = valueAt(reply, 29);
+    const uint32_t type = ReplyValue(reply, 29);
     TORVSETBOARDTYPE(c, LOWORD(type));
-    TORVSETPORTCOUNT(c, WORD(valueAt(reply, 25)));
+    TORVSETPORTCOUNT(c, WORD(ReplyValue(reply, 25)));
     TORVSETBOARDTYPETEXT(c, HANDYBOARDTYPETEXT(type));
 }
 
@@ -125,8 +122,8 @@ void ShowRingBoardPortsAndType(HWND window, int id, const uint8_t FAR* reply) {
     HWND c = BoardControl(window, id);
     if (!c)
         return;
-    const uint32_t type = valueAt(reply, 12);
-    TORVSETPORTCOUNT(c, WORD(valueAt(reply, 8)));
+    const uint32_t type = ReplyValue(reply, 12);
+    TORVSETPORTCOUNT(c, WORD(ReplyValue(reply, 8)));
     TORVSETBOARDTYPE(c, LOWORD(type));
     TORVSETBOARDTYPETEXT(c, HANDYBOARDTYPETEXT(type));
 }
@@ -135,8 +132,8 @@ void ShowRingBoardPortsAndValue(HWND window, int id, const uint8_t FAR* reply) {
     HWND c = BoardControl(window, id);
     if (!c)
         return;
-    TORVSETPORTCOUNT(c, WORD(valueAt(reply, 8)));
-    TORVSETRINGPORTS(c, WORD(valueAt(reply, 16)));
+    TORVSETPORTCOUNT(c, WORD(ReplyValue(reply, 8)));
+    TORVSETRINGPORTS(c, WORD(ReplyValue(reply, 16)));
 }
 
 void SET_TR_BOARD_SPEED(HWND dialog, int id, DWORD speed) {
@@ -157,12 +154,12 @@ void ShowPortLoad(HWND window, int id, const uint8_t FAR* reply, uint8_t FAR* sl
     auto* record = reinterpret_cast<SlotRecord*>(slotRecord);
     HWND c = BoardControl(window, id);
     for (int k = 0; k < 2; ++k) {
-        const uint32_t port = valueAt(reply, 20 + 4 * k);
+        const uint32_t port = ReplyValue(reply, 20 + 4 * k);
         if (port < 1 || port > kTablePorts) {
             HANDYTRACE("port number outside the board table", "ShowPortLoad", __LINE__, "b3status");
             continue;
         }
-        ShowOnePortLoad(c, WORD(port - 1), valueAt(reply, 52 + 4 * k), *record);
+        ShowOnePortLoad(c, WORD(port - 1), ReplyValue(reply, 52 + 4 * k), *record);
     }
 }
 
@@ -174,7 +171,7 @@ void DrawHlmSpan(HWND window, int upper, int lower, WORD on) {
 }
 
 WORD HandleHlmConnectionReply(HWND window, const uint8_t FAR* reply) {
-    const uint32_t L = valueAt(reply, 0), R = valueAt(reply, 4), B = valueAt(reply, 8), S = valueAt(reply, 12);
+    const uint32_t L = ReplyValue(reply, 0), R = ReplyValue(reply, 4), B = ReplyValue(reply, 8), S = ReplyValue(reply, 12);
     if (S < 1 || S > kSlots) {
         HANDYTRACE("bus reply of no slot", "HandleHlmConnectionReply", __LINE__, "b3status");
         return kTplRingBoard;

@@ -19,6 +19,8 @@
 
 namespace brk3 {
 
+using templatechain::ReplyValue;
+
 namespace {
 
 // Window words (14 extra bytes).
@@ -64,12 +66,6 @@ bool sendStep(HWND hwnd, WORD templ) {
 }
 
 constexpr templatechain::TemplateChain kChain = {kIdleNumber, kTplBoard, sendStep, kWordChain, kWordOutstanding};
-
-uint32_t valueAt(const uint8_t* reply, size_t at) {
-    uint32_t v;
-    std::memcpy(&v, reply + at, 4);
-    return v;
-}
 
 // The rows of the page: numbers from the page's first port, empty states,
 // bars at 0; rows past the last port hidden; "Prev" and "Next" as far as
@@ -142,7 +138,7 @@ void updatePort(HWND hwnd, int a, const uint8_t* reply) {
     const bool shown = a >= first && a < first + kRows && a < portsOf(hwnd);
     const int row = a - first;
     if (shown) {
-        const uint32_t admin = valueAt(reply, 0), seg = valueAt(reply, 4);
+        const uint32_t admin = ReplyValue(reply, 0), seg = ReplyValue(reply, 4);
         const char* text = "";
         COLORREF colour = kNavy;
         if (admin == 1) {
@@ -168,8 +164,8 @@ void updatePort(HWND hwnd, int a, const uint8_t* reply) {
         return;
     }
     BoardSample& s = *lock.row;
-    const uint32_t bytes = valueAt(reply, 8), errors = valueAt(reply, 12),
-                   collisions = valueAt(reply, 16) + valueAt(reply, 20), packets = valueAt(reply, 24);
+    const uint32_t bytes = ReplyValue(reply, 8), errors = ReplyValue(reply, 12),
+                   collisions = ReplyValue(reply, 16) + ReplyValue(reply, 20), packets = ReplyValue(reply, 24);
     const uint32_t now = GetTickCount();
     if (s.tick[a] && shown)
         if (HWND bar = GetDlgItem(hwnd, kIdBar + row))
@@ -198,7 +194,7 @@ void onData(HWND hwnd, WPARAM templ, const uint8_t* reply) {
     if (!kChain.isAnswer(hwnd, templ) || !reply)
         return;
     if (templ == kTplBoard) {
-        setPortRows(hwnd, WORD(valueAt(reply, 21)));
+        setPortRows(hwnd, WORD(ReplyValue(reply, 21)));
         setPortIndex(hwnd, 255);
     } else {
         updatePort(hwnd, portIndex(hwnd), reply);

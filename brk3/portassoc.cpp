@@ -14,6 +14,8 @@
 
 namespace brk3 {
 
+using templatechain::ReplyValue;
+
 namespace {
 
 // Window extra bytes.
@@ -102,23 +104,17 @@ void askCircuitOrSend(HWND hwnd, WORD circuit) {
         sendChoice(hwnd);
 }
 
-uint32_t valueAt(const uint8_t* v, size_t at) {
-    uint32_t n;
-    std::memcpy(&n, v + at, 4);
-    return n;
-}
-
 void onData(HWND hwnd, WORD templ, const uint8_t* v) {
     switch (templ) {
     case kTplAssociation: {
-        const uint32_t value = v ? valueAt(v, 0) : 0;
+        const uint32_t value = v ? ReplyValue(v, 0) : 0;
         if (value == kIdPort2Repeater || value == kIdPort1Repeater)
             check(hwnd, int(value));
         break;
     }
     case kTplMembership: {
         // Both ports' circuits are asked about, port 1's first.
-        const WORD first = v ? WORD(valueAt(v, 0)) : 0, second = v ? WORD(valueAt(v, 4)) : 0;
+        const WORD first = v ? WORD(ReplyValue(v, 0)) : 0, second = v ? WORD(ReplyValue(v, 4)) : 0;
         if (first != 0) {
             HANDYSETWINDOWBYTE(hwnd, kByteSecondCircuit, second != first ? LOBYTE(second) : 0);
             askCircuitOrSend(hwnd, first);
@@ -129,7 +125,7 @@ void onData(HWND hwnd, WORD templ, const uint8_t* v) {
         break;
     }
     case kTplCircuitEnable:
-        if (v && valueAt(v, 0) == 2) {
+        if (v && ReplyValue(v, 0) == 2) {
             HANDYSETWINDOWBYTE(hwnd, kByteSecondCircuit, 0);
             FAULTSHOWID(g_instance, kStrCircuitMember, hwnd);
         } else {

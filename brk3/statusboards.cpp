@@ -16,13 +16,9 @@
 
 namespace brk3 {
 
-namespace {
+using templatechain::ReplyValue;
 
-uint32_t valueAt(const uint8_t* reply, size_t at) {
-    uint32_t v;
-    std::memcpy(&v, reply + at, 4);
-    return v;
-}
+namespace {
 
 bool isOpen(HWND hwnd) { return hwnd && IsWindow(hwnd); }
 
@@ -216,7 +212,7 @@ void WalkReply(HWND hwnd, WORD templ, const uint8_t* values) {
     const BYTE port = HANDYGETWINDOWBYTE(hwnd, kByteWalkPort);
     if (port < bound && port < 255) {
         HANDYSETWINDOWBYTE(hwnd, kByteWalkPort, BYTE(port + 1));
-        if (!sendWalkSet(hwnd, templ, values ? valueAt(values, 0) : 0))
+        if (!sendWalkSet(hwnd, templ, values ? ReplyValue(values, 0) : 0))
             EndWalk(hwnd);
     } else {
         EndWalk(hwnd);

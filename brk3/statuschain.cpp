@@ -18,13 +18,9 @@
 
 namespace brk3 {
 
-namespace {
+using templatechain::ReplyValue;
 
-uint32_t valueAt(const uint8_t* reply, size_t at) {
-    uint32_t v;
-    std::memcpy(&v, reply + at, 4);
-    return v;
-}
+namespace {
 
 // A text field of a reply, bounded by its size whether or not the agent's
 // text filled it.
@@ -134,16 +130,16 @@ void showTypeOnly(HWND hwnd, int id, DWORD type) {
 }
 
 WORD boardMasks(HWND hwnd, const uint8_t* v, bool withProbe) {
-    const BYTE ring = LOBYTE(valueAt(v, 0));
+    const BYTE ring = LOBYTE(ReplyValue(v, 0));
     HANDYSETWINDOWBYTE(hwnd, kByteRingMask, ring);
-    const int s = cycleSlot(hwnd, valueAt(v, withProbe ? 8 : 4));
+    const int s = cycleSlot(hwnd, ReplyValue(v, withProbe ? 8 : 4));
     const unsigned bit = 1u << (s - 1);
     if (ring & bit) {
         if (GetWindowWord(hwnd, kWordBus))
             return MarkHlmSpanShown(hwnd) ? kTplBus : kTplIdle;
         return kTplRingBoard;
     }
-    if (withProbe && (valueAt(v, 4) & bit))
+    if (withProbe && (ReplyValue(v, 4) & bit))
         return kTplTypeProbe;
     return kTplEthernetBoard;
 }
@@ -240,17 +236,17 @@ void showRingPair(HWND hwnd, const uint8_t* v, bool station) {
     if (!c)
         return;
     const WORD kind = GetWindowWord(hwnd, kWordKind);
-    const int count = int(valueAt(v, 8));
+    const int count = int(ReplyValue(v, 8));
     const int ports[2] = {cyclePort(hwnd), secondPort(hwnd)};
     for (int k = 0; k < 2; ++k) {
         if (ports[k] < 1)
             continue;
         const WORD index = WORD(ports[k] - 1);
         if (station) {
-            TORVSETPORTSTATE(c, index, stationCode(kind, valueAt(v, 32 + 4 * k), valueAt(v, 24 + 4 * k)));
+            TORVSETPORTSTATE(c, index, stationCode(kind, ReplyValue(v, 32 + 4 * k), ReplyValue(v, 24 + 4 * k)));
             TORVSETPORTTYPE(c, index, 1);
         } else {
-            TORVSETPORTSTATE(c, index, ringPortCode(kind, valueAt(v, 24 + 4 * k), ports[k], count));
+            TORVSETPORTSTATE(c, index, ringPortCode(kind, ReplyValue(v, 24 + 4 * k), ports[k], count));
             TORVSETPORTTYPE(c, index, 2);
         }
     }
@@ -273,16 +269,16 @@ WORD chainReply(HWND hwnd, WORD templ, const uint8_t* v) {
         {
             TableLock table(hwnd);
             if (table)
-                table->chassisMask = LOBYTE(valueAt(v, 21));
+                table->chassisMask = LOBYTE(ReplyValue(v, 21));
         }
-        if (valueAt(v, 25) == 2) {
+        if (ReplyValue(v, 25) == 2) {
             SetWindowWord(hwnd, kWordBus, 1);
             ResetHlmSpan(hwnd);
         }
         return kTplVariant;
     }
     case kTplVariant:
-        if (valueAt(v, 0) == 2) {
+        if (ReplyValue(v, 0) == 2) {
             SetWindowWord(hwnd, kWordVariant, 1);
             return kTplUptime;
         }
@@ -292,7 +288,7 @@ WORD chainReply(HWND hwnd, WORD templ, const uint8_t* v) {
         return kTplUptime;
     case kTplUptime: {
         char text[32] = {};
-        FormatUptimeText(valueAt(v, 0), text);
+        FormatUptimeText(ReplyValue(v, 0), text);
         SetDlgItemText(hwnd, kIdUptime, text);
         return kTplClock;
     }
@@ -323,7 +319,7 @@ WORD chainReply(HWND hwnd, WORD templ, const uint8_t* v) {
         return kTplLock;
     }
     case kTplLock: {
-        const BYTE lock = LOBYTE(valueAt(v, 0));
+        const BYTE lock = LOBYTE(ReplyValue(v, 0));
         if (HANDYGETWINDOWBYTE(hwnd, kByteLock) != lock) {
             HANDYSETWINDOWBYTE(hwnd, kByteLock, lock);
             InvalidateRect(hwnd, &kLockRect, TRUE);
@@ -335,7 +331,7 @@ WORD chainReply(HWND hwnd, WORD templ, const uint8_t* v) {
     case kTplRingMask:
         return boardMasks(hwnd, v, false);
     case kTplTypeProbe: {
-        const WORD type = LOWORD(valueAt(v, 0));
+        const WORD type = LOWORD(ReplyValue(v, 0));
         if (type == 190)
             return kTplProbedBoard;
         if (isPortlessType(type))
@@ -344,10 +340,10 @@ WORD chainReply(HWND hwnd, WORD templ, const uint8_t* v) {
         return nextSlot(hwnd);
     }
     case kTplProbedBoard: {
-        SyncBoardControls(hwnd, LOBYTE(valueAt(v, 4)));
-        const int s = cycleSlot(hwnd, valueAt(v, 8));
-        showTypeOnly(hwnd, s - 1, valueAt(v, 12));
-        const BYTE ring = LOBYTE(valueAt(v, 0));
+        SyncBoardControls(hwnd, LOBYTE(ReplyValue(v, 4)));
+        const int s = cycleSlot(hwnd, ReplyValue(v, 8));
+        showTypeOnly(hwnd, s - 1, ReplyValue(v, 12));
+        const BYTE ring = LOBYTE(ReplyValue(v, 0));
         if (s < kSlots && NextBoardSlot(ring, s) == s + 1) {
             HANDYSETWINDOWBYTE(hwnd, kByteSlot, BYTE(s));
             return kTplProbedBoard;
@@ -357,32 +353,32 @@ WORD chainReply(HWND hwnd, WORD templ, const uint8_t* v) {
     case kTplBus: {
         uint8_t reply[16];
         std::memcpy(reply, v, sizeof reply);
-        const uint32_t slot = uint32_t(cycleSlot(hwnd, valueAt(v, 12)));
+        const uint32_t slot = uint32_t(cycleSlot(hwnd, ReplyValue(v, 12)));
         std::memcpy(reply + 12, &slot, 4);
         return HandleHlmConnectionReply(hwnd, reply);
     }
     case kTplRingBoard: {
-        SyncBoardControls(hwnd, LOBYTE(valueAt(v, 0)));
-        const int s = cycleSlot(hwnd, valueAt(v, 4));
+        SyncBoardControls(hwnd, LOBYTE(ReplyValue(v, 0)));
+        const int s = cycleSlot(hwnd, ReplyValue(v, 4));
         const int id = s - 1;
-        SET_TR_BOARD_SPEED(hwnd, id, valueAt(v, 20));
+        SET_TR_BOARD_SPEED(hwnd, id, ReplyValue(v, 20));
         ShowRingBoardPortsAndType(hwnd, id, v);
         ShowRingBoardPortsAndValue(hwnd, id, v);
-        const uint32_t ports = valueAt(v, 8);
+        const uint32_t ports = ReplyValue(v, 8);
         showPortWindow(hwnd, id, ports);
         if (ports == 0)
             return nextSlotAfterRing(hwnd);
         HANDYSETWINDOWBYTE(hwnd, kBytePort, 1);
-        return valueAt(v, 16) == ports ? kTplRingPair : kTplStationPair;
+        return ReplyValue(v, 16) == ports ? kTplRingPair : kTplStationPair;
     }
     case kTplStationPair: {
         showRingPair(hwnd, v, true);
         const BYTE port = BYTE(cyclePort(hwnd) + 2);
         HANDYSETWINDOWBYTE(hwnd, kBytePort, port);
-        const uint32_t count = valueAt(v, 8);
+        const uint32_t count = ReplyValue(v, 8);
         if (count < port)
             return nextSlotAfterRing(hwnd);
-        if (count == uint32_t(port) + 1 && isRingPortBoardType(LOWORD(valueAt(v, 12))))
+        if (count == uint32_t(port) + 1 && isRingPortBoardType(LOWORD(ReplyValue(v, 12))))
             return kTplRingPair;
         return kTplStationPair;
     }
@@ -390,19 +386,19 @@ WORD chainReply(HWND hwnd, WORD templ, const uint8_t* v) {
         showRingPair(hwnd, v, false);
         const BYTE port = BYTE(cyclePort(hwnd) + 2);
         HANDYSETWINDOWBYTE(hwnd, kBytePort, port);
-        return valueAt(v, 8) >= port ? kTplRingPair : nextSlotAfterRing(hwnd);
+        return ReplyValue(v, 8) >= port ? kTplRingPair : nextSlotAfterRing(hwnd);
     }
     case kTplEthernetBoard: {
-        SyncBoardControls(hwnd, LOBYTE(valueAt(v, 37)));
-        const int s = cycleSlot(hwnd, valueAt(v, 21));
+        SyncBoardControls(hwnd, LOBYTE(ReplyValue(v, 37)));
+        const int s = cycleSlot(hwnd, ReplyValue(v, 21));
         const int id = s - 1;
-        const uint32_t type = valueAt(v, 29);
+        const uint32_t type = ReplyValue(v, 29);
         WORD next;
         if (isPortlessType(LOWORD(type))) {
             showTypeOnly(hwnd, id, type);
             next = nextSlot(hwnd);
         } else {
-            const uint32_t ports = valueAt(v, 25);
+            const uint32_t ports = ReplyValue(v, 25);
             ShowBoardPortsAndType(hwnd, id, v);
             ShowExtraPortCount(hwnd, id, ports);
             showPortWindow(hwnd, id, ports);
@@ -423,21 +419,21 @@ WORD chainReply(HWND hwnd, WORD templ, const uint8_t* v) {
     case kTplPortPair: {
         PortValues pair[2];
         for (int k = 0; k < 2; ++k)
-            pair[k] = {valueAt(v, 28 + 4 * k), valueAt(v, 36 + 4 * k), valueAt(v, 44 + 4 * k),
-                       valueAt(v, 52 + 4 * k), valueAt(v, 60 + 4 * k), valueAt(v, 68 + 4 * k),
-                       valueAt(v, 76 + 4 * k), valueAt(v, 84 + 4 * k), valueAt(v, 92 + 4 * k)};
+            pair[k] = {ReplyValue(v, 28 + 4 * k), ReplyValue(v, 36 + 4 * k), ReplyValue(v, 44 + 4 * k),
+                       ReplyValue(v, 52 + 4 * k), ReplyValue(v, 60 + 4 * k), ReplyValue(v, 68 + 4 * k),
+                       ReplyValue(v, 76 + 4 * k), ReplyValue(v, 84 + 4 * k), ReplyValue(v, 92 + 4 * k)};
         showEthernetPair(hwnd, pair);
         const BYTE port = BYTE(cyclePort(hwnd) + 2);
         HANDYSETWINDOWBYTE(hwnd, kBytePort, port);
-        return valueAt(v, 0) >= port ? kTplPortPair : nextSlot(hwnd);
+        return ReplyValue(v, 0) >= port ? kTplPortPair : nextSlot(hwnd);
     }
     case kTplTwoPortBoard: {
         // The two ports carry no status objects: shown enabled with link,
         // of no port type, without a counter column.
         PortValues pair[2];
         for (int k = 0; k < 2; ++k)
-            pair[k] = {1, 2, 2, valueAt(v, 24 + 4 * k), valueAt(v, 32 + 4 * k), valueAt(v, 40 + 4 * k),
-                       valueAt(v, 48 + 4 * k), 0, 0};
+            pair[k] = {1, 2, 2, ReplyValue(v, 24 + 4 * k), ReplyValue(v, 32 + 4 * k), ReplyValue(v, 40 + 4 * k),
+                       ReplyValue(v, 48 + 4 * k), 0, 0};
         showEthernetPair(hwnd, pair);
         return nextSlot(hwnd);
     }
@@ -475,7 +471,7 @@ void nameReply(HWND hwnd, WORD templ, const uint8_t* v) {
     char name[34] = {};
     textAt(v, 0, 33, name, sizeof name);
     name[21] = 0;
-    const uint32_t board = valueAt(v, 33), number = port ? valueAt(v, 37) : 0;
+    const uint32_t board = ReplyValue(v, 33), number = port ? ReplyValue(v, 37) : 0;
     if (!EditOneTitle(LibraryOf(hwnd), hwnd, name, port ? "Enter Port Name" : "Enter Board Name", 21, nullptr))
         return;
     if (board < 1 || board > kSlots || (port && (number < 1 || number > 255))) {
@@ -530,7 +526,7 @@ void onData(HWND hwnd, WORD templ, const uint8_t* v) {
         break;
     case Awaited::lock: {
         // The lock set's echo: the lock icon follows, the cycle does not move.
-        const BYTE lock = LOBYTE(valueAt(v, 0));
+        const BYTE lock = LOBYTE(ReplyValue(v, 0));
         if (HANDYGETWINDOWBYTE(hwnd, kByteLock) != lock) {
             HANDYSETWINDOWBYTE(hwnd, kByteLock, lock);
             InvalidateRect(hwnd, &kLockRect, TRUE);

@@ -19,6 +19,8 @@
 
 namespace brk3 {
 
+using templatechain::ReplyValue;
+
 namespace {
 
 using devwin::ChildControl;
@@ -106,19 +108,13 @@ bool createChildren(HWND hwnd) {
     return true;
 }
 
-uint32_t valueAt(const uint8_t* reply, size_t at) {
-    uint32_t v;
-    std::memcpy(&v, reply + at, 4);
-    return v;
-}
-
 void onSample(HWND hwnd, const uint8_t* reply) {
     devwin::LockedRow<TimerStatsSample> lock(hwnd, kTimerWordSample);
     if (!lock.row || !reply)
         return;
     TimerStatsSample& s = *lock.row;
     // The reply: two numbers, then the packets, errors and bytes.
-    const uint32_t c[3] = {valueAt(reply, 8), valueAt(reply, 12), valueAt(reply, 16)};
+    const uint32_t c[3] = {ReplyValue(reply, 8), ReplyValue(reply, 12), ReplyValue(reply, 16)};
     const uint32_t now = GetTickCount();
     const DWORD interval = DWORD(GetWindowLong(hwnd, kTimerLongInterval)) * 1000;
     bool counting = s.startTick != 0 && now > s.lastTick;

@@ -24,10 +24,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "windows.h"
 
 namespace templatechain {
+
+// The 32-bit value at byte `at` of a template reply's values (the engine
+// lays them out little-endian, unaligned).
+inline uint32_t ReplyValue(const uint8_t FAR* values, size_t at) {
+    uint32_t v;
+    std::memcpy(&v, values + at, 4);
+    return v;
+}
 
 // The agent of a TITLE banner: its address, and its community bounded to
 // the banner's 32 bytes (empty when the banner has none: the engines send
