@@ -12,6 +12,7 @@
 #include <winmenu.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "handylib/tests/dialog_steps.h"
