@@ -62,6 +62,9 @@ struct PortEntry {
     char state[12];
     char typeText[20];
     uint8_t mac[6];
+    // This build's: the port's last read failed, and its row shows it
+    // unknown (not the values of the read before).
+    uint8_t unread;
 };
 #pragma pack(pop)
 
@@ -203,7 +206,9 @@ void showWanPort(HWND hwnd, const PortEntry& e) {
     char text[24];
     std::snprintf(text, sizeof text, "%d", int(e.index));
     SetDlgItemText(hwnd, kStIdPort + r, text);
-    if (e.type == 23) {
+    if (e.unread) {
+        text[0] = 0;
+    } else if (e.type == 23) {
         if (e.speed > 9999 || e.speed > 0xFFFF)
             std::snprintf(text, sizeof text, "%d Kbps", int(e.speed / 1000));
         else
@@ -290,20 +295,8 @@ const char* typeText(uint32_t v) {
     return v == 23 ? "WAN" : "Unknown";
 }
 
-void onPortValue(HWND hwnd, WORD attribute, LPARAM value) {
-    uint16_t port = 0;
-    {
-        LockedRow<StatusState> state(hwnd, kStWordState);
-        if (state.row)
-            port = state.row->port;
-    }
-    // A port above 32 has no entry: read, not stored.
-    if (port < 1 || port > kStPortEntries)
-        return;
-    LockedRow<PortEntry> table(hwnd, kStWordPorts);
-    if (!table.row)
-        return;
-    PortEntry& e = table.row[port - 1];
+// A value of request 11 for a port into its entry.
+void storePortValue(PortEntry& e, WORD attribute, LPARAM value) {
     const uint32_t n = devwin::NumberValue(value);
     switch (attribute) {
     case 8: e.index = uint16_t(n); break;
@@ -322,6 +315,43 @@ void onPortValue(HWND hwnd, WORD attribute, LPARAM value) {
     case 12: std::snprintf(e.state, sizeof e.state, "%s", stateText(n)); break;
     default: break;
     }
+}
+
+// `f` on the entry of the port being read, and its port; nothing for a
+// port above 32, which is read, not stored.
+template <typename F>
+void withEntryBeingRead(HWND hwnd, F&& f) {
+    uint16_t port = 0;
+    {
+        LockedRow<StatusState> state(hwnd, kStWordState);
+        if (state.row)
+            port = state.row->port;
+    }
+    if (port < 1 || port > kStPortEntries)
+        return;
+    LockedRow<PortEntry> table(hwnd, kStWordPorts);
+    if (table.row)
+        f(table.row[port - 1], port);
+}
+
+// The port being read could not be read: its entry holds no values but
+// the port, and its row shows the texts of an unknown state and type
+// ("BROKEN", "Unknown"), no speed or address and no icon, until the port
+// answers again.
+void portUnknown(HWND hwnd) {
+    withEntryBeingRead(hwnd, [hwnd](PortEntry& e, uint16_t port) {
+        e.index = port;
+        e.type = 0;
+        e.speed = 0;
+        std::snprintf(e.state, sizeof e.state, "%s", stateText(0));
+        std::snprintf(e.typeText, sizeof e.typeText, "%s", typeText(0));
+        e.unread = 1;
+        showWanPort(hwnd, e);
+    });
+}
+
+void onPortValue(HWND hwnd, WORD attribute, LPARAM value) {
+    withEntryBeingRead(hwnd, [attribute, value](PortEntry& e, uint16_t) { storePortValue(e, attribute, value); });
 }
 
 void onValue(HWND hwnd, WORD attribute, LPARAM value) {
@@ -411,8 +441,10 @@ void nextPort(HWND hwnd, bool completed) {
     if (completed) {
         showWanDevice(hwnd);
         LockedRow<PortEntry> table(hwnd, kStWordPorts);
-        if (table.row && port >= 1 && port <= kStPortEntries)
+        if (table.row && port >= 1 && port <= kStPortEntries) {
+            table.row[port - 1].unread = 0;
             showWanPort(hwnd, table.row[port - 1]);
+        }
     }
     const bool over = port + 1 > ifNumber(hwnd);
     bool clean = false;
@@ -724,20 +756,14 @@ LRESULT CALLBACK StatusProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         heard(hwnd, msg);
         return 0;
     case kStMsgPortEnd:
-        // A port that cannot be read keeps what its row showed and the sweep
-        // goes on with the next one; a module that does not answer ends the
-        // sweep, and the next tick starts another.
+        // A port that cannot be read, refused or unanswered, shows its row
+        // unknown rather than the values of its last read, and the sweep
+        // goes on with the next port (past "ifNumber" it waits for the next
+        // tick): without a handler the port stayed above 1 and no tick
+        // started a sweep again. Told once until a sweep reads every port.
         readFailed(hwnd, msg, lParam);
-        if (lParam == POLLKIT_NO_RESPONSE) {
-            LockedRow<StatusState> state(hwnd, kStWordState);
-            if (state.row) {
-                state.row->port = 1;
-                state.row->busy = 0;
-                state.row->sweepFailed = 0;
-            }
-        } else {
-            nextPort(hwnd, false);
-        }
+        portUnknown(hwnd);
+        nextPort(hwnd, false);
         return 0;
     case kStMsgModEnd:
     case kStMsgDbEnd:

@@ -15,6 +15,7 @@
 #include <fixture.h>
 #include <hubmodule.h>
 #include <hubplatform.h>
+#include <snapshot_expect.h>
 #include <winsnapshot.h>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +75,23 @@ protected:
         const char* source = std::getenv("HUBDESK_SOURCE_DIR");
         return std::string(source ? source : ".") + "/tools/hubsim/scenarios/";
     }
+    // `scenarioFile`'s text with each `from` replaced by its `to` (the
+    // first place each stands), for a test's own device; a `from` that is
+    // not in the text fails the test.
+    static std::string editedScenario(const std::string& scenarioFile,
+                                      const std::vector<std::pair<std::string, std::string>>& edits) {
+        std::ifstream in(scenarioDir() + scenarioFile);
+        std::stringstream all;
+        all << in.rdbuf();
+        std::string text = all.str();
+        for (const auto& [from, to] : edits) {
+            const size_t at = text.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            if (at != std::string::npos)
+                text.replace(at, from.size(), to);
+        }
+        return text;
+    }
 
     // The library's create export `name` as the platform host calls it
     // (`hubdesk open LIBRARY 127.0.0.1 COMMUNITY`): the library's instance,
@@ -79,9 +99,7 @@ protected:
     // community. The window is shown as the host shows it when `show`.
     HWND openThroughPlatform(const char* name, uint32_t agent, const char* community, bool show = true, int x = 10,
                              int y = 10) {
-        if (!hostWindow)
-            hostWindow = CreateWindow("static", "hubdesk", WS_POPUP, 0, 0, 10, 10, 0, 0, GetModuleHandle(nullptr),
-                                      nullptr);
+        host();
         const hubplatform::CreateExport* e = hubplatform::findCreateExport(name);
         EXPECT_TRUE(e) << name;
         if (!e)
@@ -98,6 +116,15 @@ protected:
             ShowWindow(w, SW_SHOW);
         wintest::pumpUntilIdle();
         return w;
+    }
+
+    // The host's hidden window (made on first use): the parent the
+    // platform gives a library's windows, and a test's own opens.
+    HWND host() {
+        if (!hostWindow)
+            hostWindow = CreateWindow("static", "hubdesk", WS_POPUP, 0, 0, 10, 10, 0, 0, GetModuleHandle(nullptr),
+                                      nullptr);
+        return hostWindow;
     }
 
     // Time passes on both sides: the hub's clock and the window layer's.
@@ -135,6 +162,23 @@ protected:
             if (p.type == "SetRequest")
                 out.push_back(std::move(p));
         return out;
+    }
+
+    // How many requests named an object (a dotted prefix), optionally with
+    // a type and a community.
+    size_t countRequests(const std::string& prefix, const std::string& type = {},
+                         const std::string& community = {}) const {
+        size_t n = 0;
+        for (const Pdu& p : requests()) {
+            if ((!type.empty() && p.type != type) || (!community.empty() && p.community != community))
+                continue;
+            for (const std::string& oid : p.oids)
+                if (oid.rfind(prefix, 0) == 0) {
+                    ++n;
+                    break;
+                }
+        }
+        return n;
     }
 
     // The number after the type in the snmp tools' value ("INTEGER: 42").

@@ -12,6 +12,7 @@
 #include <winmenu.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "handylib/tests/dialog_steps.h"
@@ -98,6 +99,16 @@ protected:
         EXPECT_EQ(shown.state, want.state) << "port " << port;
         EXPECT_EQ(shown.type, want.type) << "port " << port;
         EXPECT_EQ(shown.speed, want.speed) << "port " << port;
+    }
+    // Row r shows `port` unknown: its number, the state and type texts of
+    // values the window does not know, no speed or address, no icon.
+    void expectUnknown(HWND w, int r, int port) const {
+        const Row shown = row(w, r);
+        EXPECT_EQ(shown.port, std::to_string(port)) << "row " << r;
+        EXPECT_EQ(shown.state, "BROKEN") << "port " << port;
+        EXPECT_EQ(shown.type, "Unknown") << "port " << port;
+        EXPECT_EQ(shown.speed, "") << "port " << port;
+        EXPECT_EQ(rowIcon(w, r), 0) << "port " << port;
     }
     WORD rowIcon(HWND w, int r) const { return GetWindowWord(w, kStWordRowIcon + 2 * r); }
     WORD libraryIcon(HWND w, int kind) const { return GetWindowWord(w, kStWordIcons + 2 * kind); }
@@ -379,6 +390,91 @@ TEST_F(XewStatus, ASilentModuleIsToldOnceAndTheSweepStartsAgainWhenItAnswers) {
     wintest::restoreSocketPatience();
     EXPECT_GT(countRequests(oidOf("ifType", ".6")), before) << "the sweep reached port 6 again";
     EXPECT_EQ(row(w, 0).state, "DISABLED");
+    EXPECT_EQ(wintest::boxes().size(), 1u);
+}
+
+// Port 3 stops answering: its row no longer shows the token ring port it
+// read before but an unknown port, the sweep reads on to ports 4 to 6 and
+// keeps rows 1 and 2 current, the outage is told once, and port 3's row
+// shows its values again when it answers.
+TEST_F(XewStatus, ASilentPortShowsItsRowUnknownAndThePollGoesOn) {
+    HWND w = openSettled();
+    ASSERT_TRUE(w);
+    expectRow(w, 2, 3);
+    ASSERT_EQ(rowIcon(w, 2), libraryIcon(w, 1));
+    testkit::NoRetries noRetries;
+    wintest::setSocketPatience(100);
+    ASSERT_NE(hub.control("ignore " + oidOf("ifType", ".3")).find("ok"), std::string::npos);
+    for (int i = 0; i < 4; ++i)
+        advance(kTick);
+    expectUnknown(w, 2, 3);
+    ASSERT_EQ(wintest::boxes().size(), 1u);
+    EXPECT_EQ(wintest::boxes()[0].text, "Device not responding.");
+    EXPECT_EQ(wintest::boxes()[0].caption, "Bridge Status");
+    // The ports after it are read in every sweep, and rows 1 and 2 follow
+    // the agent.
+    hub.set(oidOf("dot1dStpPortEnable", ".1") + " i 2", "private");
+    const size_t port1 = countRequests(oidOf("ifType", ".1")), port6 = countRequests(oidOf("ifType", ".6"));
+    for (int i = 0; i < 6; ++i)
+        advance(kTick);
+    EXPECT_GE(countRequests(oidOf("ifType", ".1")), port1 + 2);
+    EXPECT_GE(countRequests(oidOf("ifType", ".6")), port6 + 2) << "the sweep reads on past port 3";
+    EXPECT_EQ(row(w, 0).state, "DISABLED");
+    expectRow(w, 1, 2);
+    expectUnknown(w, 2, 3);
+    expectRow(w, 3, 4);
+    EXPECT_EQ(wintest::boxes().size(), 1u) << "told once, not once a sweep";
+    // Port 3 answers again: its row shows it, with its icon.
+    ASSERT_NE(hub.control("ignore none").find("ok"), std::string::npos);
+    for (int i = 0; i < 4; ++i)
+        advance(kTick);
+    wintest::restoreSocketPatience();
+    expectRow(w, 2, 3);
+    EXPECT_EQ(rowIcon(w, 2), libraryIcon(w, 1));
+    EXPECT_EQ(wintest::boxes().size(), 1u);
+}
+
+// A module of eight interfaces, six of them bridge ports: interfaces 7 and
+// 8 have no spanning tree state, so each of their reads is refused
+// (noSuchName). Their rows show unknown, told once, and every sweep goes
+// on to port 8 and starts again from port 1.
+class XewUnbridgedPorts : public XewStatus {
+protected:
+    void SetUp() override {
+        const std::string bridge = "bridge address=00-00-81-60-00-01 ports=6 ";
+        startHost({}, scenarioWith(bridge, "interface index=7 descr=\"Port 7\" type=6 speed=10000000 "
+                                           "mac=00-00-81-60-00-17\n"
+                                           "interface index=8 descr=\"Port 8\" type=23 speed=64000 "
+                                           "mac=00-00-81-60-00-18\n" +
+                                               bridge));
+    }
+};
+
+TEST_F(XewUnbridgedPorts, PortsTheAgentRefusesShowUnknownAndTheSweepGoesOn) {
+    HWND w = openStatus();
+    ASSERT_TRUE(w);
+    for (int i = 0; i < 6; ++i)
+        advance(kTick);
+    EXPECT_GE(countRequests(oidOf("ifType", ".8")), 2u) << "every sweep reaches port 8";
+    EXPECT_GE(countRequests(oidOf("ifType", ".1")), 3u) << "and starts again from port 1";
+    ASSERT_EQ(wintest::boxes().size(), 1u);
+    EXPECT_EQ(wintest::boxes()[0].text, "Reception Failure.");
+    EXPECT_EQ(wintest::boxes()[0].caption, "Bridge Status");
+    // The last page: ports 5 and 6 as the agent serves them, 7 and 8
+    // unknown (no Ethernet or WAN icon, no address or speed).
+    wintest::command(w, kStIdNext);
+    wintest::command(w, kStIdNext);
+    ASSERT_EQ(GetWindowWord(w, kStWordFirst), 5);
+    expectRow(w, 0, 5);
+    expectRow(w, 1, 6);
+    expectUnknown(w, 2, 7);
+    expectUnknown(w, 3, 8);
+    // They stay so through the next sweeps, told no more.
+    advance(kTick);
+    advance(kTick);
+    expectRow(w, 1, 6);
+    expectUnknown(w, 2, 7);
+    expectUnknown(w, 3, 8);
     EXPECT_EQ(wintest::boxes().size(), 1u);
 }
 
