@@ -413,6 +413,58 @@ TEST_F(BoardTest, TheBusStripAndTheRingSpeedSendTheirItems) {
 
 // ---- Pictures ---------------------------------------------------------------
 
+// The cells a board paints, counted down its column beside the cell
+// labels (the scroll arrows are narrower): runs of pixels that are not
+// the plate.
+int paintedCells(HWND b) {
+    UpdateWindow(b);
+    HDC dc = GetDC(b);
+    int cells = 0;
+    bool inCell = false;
+    for (int y = 39; y < 207; ++y) {
+        bool cell = GetPixel(dc, 7, y) != GetPixel(dc, 1, y);
+        cells += cell && !inCell;
+        inCell = cell;
+    }
+    ReleaseDC(b, dc);
+    return cells;
+}
+
+// What the read-back says a board shows is what it paints, whatever its
+// type: the types BRK3 and FEROSNMP draw on a token ring plate (184, 187,
+// 190) show their port cells as the Ethernet and ring boards do.
+TEST_F(BoardTest, EveryBoardTypePaintsTheCellsItsReadBackShows) {
+    struct Case {
+        WORD type;
+        WORD ports;
+        bool tinted;
+    };
+    static const Case kCases[] = {{20, 4, false}, {190, 4, true}, {187, 4, true},
+                                  {184, 4, true}, {49, 12, true},  {190, 24, true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE("type " + std::to_string(c.type) + ", " + std::to_string(c.ports) + " ports");
+        HWND b = board(5, 0, TORV_CALLER_BRK3);
+        TORVSETVIEWMODE(b, 0);
+        TORVSETBOARDTYPE(b, c.type);
+        TORVSETPORTCOUNT(b, c.ports);
+        TORVSETBOARDTYPETEXT(b, "?");
+        TORVSETTOPPORT(b, 0);
+        TORVSETBOTTOMPORT(b, c.ports > 12 ? 9 : c.ports - 1);
+        for (WORD p = 0; p < c.ports; ++p) TORVSETPORTSTATE(b, p, 1);
+        wintest::pumpUntilIdle();
+        torv::ShownBoard s = shown(b);
+        EXPECT_EQ(s.tokenRing, c.tinted);
+        EXPECT_FALSE(s.typeOnly);
+        // A board of more than 12 ports shows 10 between its arrows.
+        int window = s.bottomPort - s.topPort + 1;
+        EXPECT_EQ(window, c.ports > 12 ? 10 : c.ports);
+        EXPECT_EQ(s.arrows, c.ports > 12);
+        EXPECT_EQ(paintedCells(b), window);
+        DestroyWindow(b);
+    }
+}
+
+
 // A chassis of eight boards of every sort: Ethernet boards, a larger board
 // that scrolls, a bridge port, token ring boards on a bus span with ring
 // ports, and a board shown by its type only.
