@@ -60,17 +60,7 @@ protected:
     //     startHost({}, scenarioWith({{"portNumber:port", "portNumber:=99"}}));
     // A `from` that is not in the text fails the test.
     static std::string scenarioWith(const std::vector<std::pair<std::string, std::string>>& edits) {
-        std::ifstream in(scenarioDir() + "brk3.scenario");
-        std::stringstream all;
-        all << in.rdbuf();
-        std::string text = all.str();
-        for (const auto& [from, to] : edits) {
-            const size_t at = text.find(from);
-            EXPECT_NE(at, std::string::npos) << from;
-            if (at != std::string::npos)
-                text.replace(at, from.size(), to);
-        }
-        return text;
+        return editedScenario("brk3.scenario", edits);
     }
     // The registry's entry: the address, the name and the community.
     void registerDevice() override {

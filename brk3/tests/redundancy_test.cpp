@@ -61,17 +61,6 @@ protected:
         auto s = states(w, slot);
         return port >= 1 && size_t(port) <= s.size() ? s[port - 1] : 0;
     }
-    size_t countRequests(const std::string& prefix, const std::string& type = {}) const {
-        size_t n = 0;
-        for (const Pdu& p : requests())
-            if (type.empty() || p.type == type)
-                for (const std::string& oid : p.oids)
-                    if (oid.rfind(prefix, 0) == 0) {
-                        ++n;
-                        break;
-                    }
-        return n;
-    }
     void portCommand(HWND w, WORD slot, WORD port, UINT command) {
         hubwin::scriptMenuChoice(command);
         wintest::send(w, WM_COMMAND, slot, MAKELPARAM(port, 0));

@@ -52,20 +52,6 @@ protected:
                 out.push_back(std::move(p));
         return out;
     }
-    // How many requests named an object under a dotted prefix, of a type.
-    size_t countRequests(const std::string& prefix, const std::string& type = {}) const {
-        size_t n = 0;
-        for (const Pdu& p : requests()) {
-            if (!type.empty() && p.type != type)
-                continue;
-            for (const std::string& oid : p.oids)
-                if (oid.rfind(prefix, 0) == 0) {
-                    ++n;
-                    break;
-                }
-        }
-        return n;
-    }
     // The value of the one binding of each set, by identifier.
     std::vector<std::pair<std::string, std::string>> setBindings() const {
         std::vector<std::pair<std::string, std::string>> out;

@@ -71,7 +71,7 @@ protected:
     }
 
     // The registry's entry: the address, the name, one community an index.
-    virtual void registerDevice() {
+    void registerDevice() override {
         devreg::Device d;
         d.id = kDeviceId;
         d.ipv4 = kDeviceId;
@@ -91,23 +91,6 @@ protected:
 
     // A number the hub serves, read with the community of `index`.
     int64_t served(const std::string& oid, WORD index) const { return numberOf(hub.value(oid, communityOf(index))); }
-
-    // How many requests named an object (a dotted prefix), optionally with
-    // a type and a community.
-    size_t countRequests(const std::string& prefix, const std::string& type = {},
-                         const std::string& community = {}) const {
-        size_t n = 0;
-        for (const Pdu& p : requests()) {
-            if ((!type.empty() && p.type != type) || (!community.empty() && p.community != community))
-                continue;
-            for (const std::string& oid : p.oids)
-                if (oid.rfind(prefix, 0) == 0) {
-                    ++n;
-                    break;
-                }
-        }
-        return n;
-    }
 };
 
 } // namespace orlntest

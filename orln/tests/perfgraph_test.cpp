@@ -21,7 +21,7 @@ namespace {
 
 using namespace orlntest;
 
-constexpr int kGraphControl = 11, kDetailButton = 8, kHelpButton = 9, kCancelButton = 10;
+constexpr int kGraphControl = 11, kDetailButton = 8, kCancelButton = 10;
 constexpr int kAverage0 = 12, kPeak0 = 16, kPeakTime0 = 20;
 constexpr WORD kSeries[4] = {6, 8, 4, 2};
 

@@ -88,17 +88,6 @@ protected:
             }
         return out;
     }
-    size_t countRequests(const std::string& prefix, const std::string& type = {}) const {
-        size_t n = 0;
-        for (const Pdu& p : requests())
-            if (type.empty() || p.type == type)
-                for (const std::string& oid : p.oids)
-                    if (oid.rfind(prefix, 0) == 0) {
-                        ++n;
-                        break;
-                    }
-        return n;
-    }
     std::string servedText(const std::string& oid) const { return hub.value(oid, kNetACommunity); }
 
     // A board control's click on a port, then the port menu's choice.
