@@ -180,8 +180,8 @@ TEST_F(PerfGraph, ABridgePortsGraphFromSlotOnePlotsItsCountersWithoutSpikesAndSc
     EXPECT_FALSE(wintest::exists(graph));
 }
 
-// Port A's breakdown: it forwards to the three other LANs and receives
-// from B and D; LAN C (a disabled port) forwards nothing to it.
+// Port A's breakdown: it forwards to and receives from LAN D alone; LAN B
+// (a blocking port) and LAN C (a disabled one) forward nothing.
 TEST_F(PerfGraph, ABridgePortsDetailShowsWhatItForwardedToAndReceivedFromTheOtherLans) {
     HWND graph = openPortGraph(1);
     ASSERT_TRUE(graph);
@@ -224,11 +224,14 @@ TEST_F(PerfGraph, ABridgePortsDetailShowsWhatItForwardedToAndReceivedFromTheOthe
             EXPECT_EQ(a.second, a.first) << at;
         }
     }
-    // The pies: whole per cent of each total, cut, so the sum may stay
-    // below 100; a LAN that forwarded nothing keeps its slice at 0.
+    // The pies: whole per cent of each total, cut; a LAN that forwarded
+    // nothing keeps its slice at 0, so LAN D's is the whole.
     ASSERT_GT(toSum, 0.0);
     ASSERT_GT(fromSum, 0.0);
-    EXPECT_EQ(from[1], 0u) << "LAN C is disabled";
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(to[row], 0u) << lans[row] << " blocks or is disabled";
+        EXPECT_EQ(from[row], 0u) << lans[row] << " blocks or is disabled";
+    }
     widglib::ShownPie outPie, inPie;
     ASSERT_TRUE(widglib::shownPie(wintest::child(detail, 7), outPie));
     ASSERT_TRUE(widglib::shownPie(wintest::child(detail, 8), inPie));
@@ -238,7 +241,7 @@ TEST_F(PerfGraph, ABridgePortsDetailShowsWhatItForwardedToAndReceivedFromTheOthe
         EXPECT_EQ(inPie.slices[size_t(s)].value, DWORD(double(from[s]) / fromSum * 100.0)) << s;
         outTotal += outPie.slices[size_t(s)].value;
     }
-    EXPECT_LT(outTotal, 100u);
+    EXPECT_EQ(outTotal, 100u);
     EXPECT_EQ(outPie.slices[0].colour, COLORREF(0x00FF00));
     EXPECT_EQ(inPie.slices[4].colour, COLORREF(0x000080));
     // Help opens its topic; the breakdown outlives the graph.

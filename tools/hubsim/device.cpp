@@ -410,6 +410,38 @@ void Device::spread(Interface& itf, const Counters& amount) {
     ++hostRotation_;
 }
 
+namespace {
+
+uint64_t forwardedBy(const BridgePort& p) { return p.total[0] > p.total[2] ? p.total[0] - p.total[2] : 0; }
+
+}  // namespace
+
+uint64_t Bridge::forwardedBetween(const BridgePort& from, const BridgePort& to) const {
+    const uint64_t before = to.port - 1 < from.forwardedTo.size() ? from.forwardedTo[to.port - 1] : 0;
+    if (from.port == to.port || !forwards(from) || !forwards(to))
+        return before;
+    uint64_t weights = 0;
+    for (const BridgePort& other : ports)
+        if (other.port != from.port && forwards(other))
+            weights += other.port;
+    return before + (forwardedBy(from) - from.forwardedAtChange) * to.port / weights;
+}
+
+void Bridge::setEnable(BridgePort& p, int32_t enable) {
+    if (p.enable == enable)
+        return;
+    // What each port forwarded so far stays; the sharing starts again
+    // among the ports that forward from now on.
+    for (BridgePort& from : ports) {
+        std::vector<uint64_t> to(ports.size());
+        for (const BridgePort& other : ports)
+            to[other.port - 1] = forwardedBetween(from, other);
+        from.forwardedTo = std::move(to);
+        from.forwardedAtChange = forwardedBy(from);
+    }
+    p.enable = enable;
+}
+
 bool Device::burst(uint32_t ifIndex, int counter, uint64_t amount) {
     Interface* itf = interfaceByIndex(ifIndex);
     if (!itf || counter < 0 || counter >= C_COUNT)
@@ -445,7 +477,7 @@ void Device::tick() {
                 for (auto& [name, rate] : p.rate)
                     p.total[name] += rate;
     for (BridgePort& p : bridge.ports)
-        if (p.enable == 1)
+        if (Bridge::forwards(p))
             for (size_t c = 0; c < p.total.size(); ++c)
                 p.total[c] += p.rate[c];
     runActions();

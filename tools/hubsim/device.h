@@ -213,6 +213,11 @@ struct BridgePort {
     int32_t hopCount = 7, localSegment = 0, bridgeNum = 0, targetSegment = 0, largestFrame = 4, steSpanMode = 1;
     // in frames, out frames, in discards, delay discards, MTU discards
     std::array<uint64_t, 5> rate{}, total{};
+    // The frames it had forwarded (in less discarded) when the bridge's
+    // forwarding ports last changed, and what it had forwarded by then to
+    // each port (by port number less one).
+    uint64_t forwardedAtChange = 0;
+    std::vector<uint64_t> forwardedTo;
 };
 struct FdbEntry {
     std::string mac;
@@ -254,6 +259,18 @@ struct Bridge {
     std::vector<FdbEntry> fdb;
     std::map<std::pair<std::string, uint32_t>, StaticEntry> statics;
     SpecialFilterDb sdb;
+
+    // Whether a port takes part in forwarding: enabled by dot1dStpPortEnable
+    // and neither disabled nor blocking. A port that does not receives and
+    // forwards no frame, and no port forwards to it.
+    static bool forwards(const BridgePort& p) { return p.enable == 1 && p.state != 1 && p.state != 2; }
+    // The frames `from` forwarded to `to` (vlBridgeTpPortFwdPackets): each
+    // port's forwarded frames shared among the other forwarding ports in
+    // proportion to their numbers, for as long as they forwarded.
+    uint64_t forwardedBetween(const BridgePort& from, const BridgePort& to) const;
+    // A set of dot1dStpPortEnable (1 enabled, 2 disabled), which the
+    // forwarding follows from then on.
+    void setEnable(BridgePort& p, int32_t enable);
 };
 
 // The redundancy circuits of one repeater network: the device-wide

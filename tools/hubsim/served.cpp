@@ -2271,7 +2271,13 @@ protected:
             return rc::NO_SUCH_NAME;
         switch (col) {
         case 15: return rangeParam(p->priority, v, 0, 255, apply);
-        case 17: return rangeParam(p->enable, v, 1, 2, apply);
+        case 17: {
+            int32_t enable = 0;
+            const int16_t r = rangeParam(enable, v, 1, 2, true);
+            if (r == 1 && apply)
+                b.setEnable(*p, enable);
+            return r;
+        }
         case 18: return rangeParam(p->pathCost, v, 1, 65535, apply);
         default: return rc::NOT_WRITABLE;
         }
@@ -2365,8 +2371,10 @@ protected:
 
 // The maker's forwarding counters of the bridge: the frames each port
 // received and forwarded (those it did not discard), shared among the
-// other ports in proportion to their numbers (port 3 forwards a seventh to
-// port 1, two to port 2 and four to port 4).
+// other forwarding ports in proportion to their numbers (with all four
+// forwarding, port 3 forwards a seventh to port 1, two to port 2 and four
+// to port 4). A disabled or blocking port forwards nothing and is
+// forwarded nothing.
 class BridgeForwardingGroup : public Group {
 public:
     BridgeForwardingGroup()
@@ -2378,20 +2386,15 @@ protected:
         const Bridge& b = dev_->bridge;
         if (!b.present)
             return;
-        for (const BridgePort& from : b.ports) {
-            const uint64_t forwarded = from.total[0] > from.total[2] ? from.total[0] - from.total[2] : 0;
-            uint64_t weights = 0;
-            for (const BridgePort& to : b.ports)
-                weights += to.port == from.port ? 0 : to.port;
+        for (const BridgePort& from : b.ports)
             for (const BridgePort& to : b.ports) {
-                if (to.port == from.port || weights == 0)
+                if (to.port == from.port)
                     continue;
                 const Arcs i = {from.port, to.port};
                 num(s, 0, i, from.port);
                 num(s, 1, i, to.port);
-                num(s, 2, i, static_cast<int64_t>(forwarded * to.port / weights));
+                num(s, 2, i, static_cast<int64_t>(b.forwardedBetween(from, to)));
             }
-        }
     }
 };
 

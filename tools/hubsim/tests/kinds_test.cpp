@@ -453,12 +453,12 @@ TEST_F(KindsTest, BridgeCountersMoveAndItsSettingsAndStaticTableAreWritten) {
     advance(10);
     EXPECT_EQ(read(".1.3.6.1.2.1.17.4.4.1.3.1"), 1000);  // in frames
     EXPECT_EQ(read(".1.3.6.1.2.1.17.4.4.1.4.2"), 900);   // out frames
-    // What port 1 forwarded (in less discarded), shared between ports 2
-    // and 3 as 2 to 3 (vlBridgeTpPortFwdPackets {from, to}); none to
-    // itself.
+    // What port 1 forwarded (in less discarded) went to port 2 only
+    // (vlBridgeTpPortFwdPackets {from, to}): port 3 is disabled, and none
+    // goes to itself.
     const int64_t forwarded = read(".1.3.6.1.2.1.17.4.4.1.3.1") - read(".1.3.6.1.2.1.17.4.4.1.5.1");
-    EXPECT_EQ(read(".1.3.6.1.4.1.64999.5.2.1.1.3.1.2"), forwarded * 2 / 5);
-    EXPECT_EQ(read(".1.3.6.1.4.1.64999.5.2.1.1.3.1.3"), forwarded * 3 / 5);
+    EXPECT_EQ(read(".1.3.6.1.4.1.64999.5.2.1.1.3.1.2"), forwarded);
+    EXPECT_EQ(read(".1.3.6.1.4.1.64999.5.2.1.1.3.1.3"), 0);
     EXPECT_NE(sim_.get(".1.3.6.1.4.1.64999.5.2.1.1.3.1.1").find("noSuchName"), std::string::npos);
     EXPECT_EQ(sim_.value(".1.3.6.1.2.1.17.1.1.0"), "Hex-STRING: 00 00 81 20 00 01 ");
     EXPECT_EQ(read(".1.3.6.1.2.1.17.4.3.1.2.0.0.129.0.2.1"), 2);  // a learned address's port
@@ -481,6 +481,92 @@ TEST_F(KindsTest, BridgeCountersMoveAndItsSettingsAndStaticTableAreWritten) {
     EXPECT_EQ(read(".1.3.6.1.2.1.17.5.1.1.2" + row), 2);
     ASSERT_EQ(sim_.set(".1.3.6.1.2.1.17.5.1.1.4" + row + " i 2").find("Error"), std::string::npos);
     EXPECT_NE(sim_.get(".1.3.6.1.2.1.17.5.1.1.2" + row).find("noSuchName"), std::string::npos);
+}
+
+// A disabled or blocking bridge port receives and forwards no frame and
+// is forwarded none; a set of dot1dStpPortEnable takes effect at the next
+// second, and what was counted before it stays.
+TEST_F(KindsTest, ADisabledOrBlockingBridgePortForwardsNothingUntilASetEnablesIt) {
+    TESTKIT_REQUIRE_PROGRAM(kSnmpwalk);
+    // 99 frames a second forwarded by each forwarding port; port 3 disabled,
+    // port 4 blocking.
+    start("device kind=bridge\ncommunity name=public access=read\ncommunity name=private access=write\n"
+          "bridge address=00-00-81-20-00-02 ports=4 inframes=100 outframes=90 discards=1 states=5,5,1,2\n");
+    const std::string fwd = ".1.3.6.1.4.1.64999.5.2.1.1.3.", enable = ".1.3.6.1.2.1.17.2.15.1.4.";
+    // Each port's in frames, out frames and in discards, and what it
+    // forwarded to each other port.
+    struct Seen {
+        int64_t frames[4][3];
+        int64_t to[4][4];
+    };
+    auto look = [&] {
+        Seen s{};
+        for (int p = 1; p <= 4; ++p) {
+            for (int c = 0; c < 3; ++c)
+                s.frames[p - 1][c] = read(".1.3.6.1.2.1.17.4.4.1." + std::to_string(3 + c) + "." + std::to_string(p));
+            for (int q = 1; q <= 4; ++q)
+                s.to[p - 1][q - 1] = p == q ? 0 : read(fwd + std::to_string(p) + "." + std::to_string(q));
+        }
+        return s;
+    };
+    // Whether port p (1 to 4) counted nothing between a and b: no frame
+    // in, out or discarded, none forwarded from it or to it.
+    auto still = [](const Seen& a, const Seen& b, int p) {
+        bool same = true;
+        for (int c = 0; c < 3; ++c)
+            same = same && a.frames[p - 1][c] == b.frames[p - 1][c];
+        for (int q = 0; q < 4; ++q)
+            same = same && a.to[p - 1][q] == b.to[p - 1][q] && a.to[q][p - 1] == b.to[q][p - 1];
+        return same;
+    };
+    advance(10);
+    const Seen first = look();
+    // Ports 1 and 2 forward to each other only.
+    EXPECT_EQ(first.frames[0][0], 1000);
+    EXPECT_EQ(first.to[0][1], 990);
+    EXPECT_EQ(first.to[1][0], 990);
+    for (int p : {3, 4}) {
+        SCOPED_TRACE(p);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(first.frames[p - 1][c], 0) << c;
+        for (int q = 0; q < 4; ++q)
+            EXPECT_EQ(first.to[p - 1][q] + first.to[q][p - 1], 0) << q;
+    }
+
+    // Port 3 enabled: from the next second it forwards, and port 1's
+    // frames go two fifths to port 2 and three fifths to port 3.
+    ASSERT_EQ(sim_.set(enable + "3 i 1").find("Error"), std::string::npos);
+    EXPECT_EQ(read(".1.3.6.1.2.1.17.2.15.1.3.3"), 5);  // forwarding
+    advance(10);
+    const Seen second = look();
+    EXPECT_EQ(second.frames[2][0], 1000);
+    EXPECT_EQ(second.to[0][1], 990 + 990 * 2 / 5);
+    EXPECT_EQ(second.to[0][2], 990 * 3 / 5);
+    EXPECT_EQ(second.to[2][0], 990 * 1 / 3);
+    EXPECT_EQ(second.to[2][1], 990 * 2 / 3);
+    EXPECT_TRUE(still(first, second, 4)) << "a blocking port forwards nothing";
+
+    // Port 1 disabled: at the next second it stands, and ports 2 and 3
+    // forward to each other only; what it counted before stays.
+    ASSERT_EQ(sim_.set(enable + "1 i 2").find("Error"), std::string::npos);
+    advance(1);
+    const Seen third = look();
+    EXPECT_TRUE(still(second, third, 1)) << "the set took effect late";
+    EXPECT_EQ(third.to[0][1], second.to[0][1]);
+    EXPECT_EQ(third.to[1][2] - second.to[1][2], 99);
+    EXPECT_EQ(third.to[2][1] - second.to[2][1], 99);
+    EXPECT_TRUE(still(second, third, 4));
+
+    // Enabled again, it forwards again, to ports 2 and 3 as 2 to 3.
+    ASSERT_EQ(sim_.set(enable + "1 i 1").find("Error"), std::string::npos);
+    advance(5);
+    const Seen fourth = look();
+    EXPECT_EQ(fourth.frames[0][0] - third.frames[0][0], 500);
+    EXPECT_EQ(fourth.to[0][1] - third.to[0][1], 495 * 2 / 5);
+    EXPECT_EQ(fourth.to[0][2] - third.to[0][2], 495 * 3 / 5);
+    EXPECT_GT(fourth.to[1][0], third.to[1][0]);
+    EXPECT_GT(fourth.to[2][0], third.to[2][0]);
+    EXPECT_TRUE(still(third, fourth, 4));
 }
 
 TEST_F(KindsTest, TrapCommandReachesSnmptrapdWithItsBindings) {
