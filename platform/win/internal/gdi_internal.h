@@ -37,6 +37,7 @@ struct FontFace {
     bool italic = false;
     bool underline = false;
     double pixelSize = 0;  // cairo size (the em, in pixels)
+    double widthScale = 1.0;  // glyphs drawn narrower than the family's own
     cairo_scaled_font_t* scaled = nullptr;
     TEXTMETRIC metrics{};
     ~FontFace();

@@ -67,6 +67,13 @@ struct FaceAlias {
 // labels); Liberation Sans, which has Arial's widths, for Arial and the
 // other sans serifs; Liberation Mono for the fixed faces. fontconfig alone
 // would send "Helv" and "MS Sans Serif" to DejaVu, wider still.
+// Liberation Sans Narrow carries no hinting of its own: below 12 pixels
+// its monochrome digits lose their shapes ("4" an arrow, "5" a "6"), and
+// the small labels and the port numbers of the front panels are just
+// that. There the narrow face is drawn as hinted Liberation Sans pressed
+// to the narrow face's widths.
+constexpr double kSmallNarrowBelow = 12.0;
+constexpr double kNarrowWidth = 0.82;
 const char kNarrowFace[] = "Liberation Sans Narrow";
 const char kSansFace[] = "Liberation Sans";
 const char kMonoFace[] = "Liberation Mono";
@@ -157,15 +164,28 @@ cairo_font_options_t* fontOptions() {
     return options;
 }
 
+// The pressed face: its hinted outlines on fractional advances, so that a
+// text is as wide as in the narrow face (whole-pixel advances would widen
+// every narrow glyph).
+cairo_font_options_t* pressedFontOptions() {
+    static cairo_font_options_t* options = [] {
+        cairo_font_options_t* o = cairo_font_options_copy(fontOptions());
+        cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+        return o;
+    }();
+    return options;
+}
+
 cairo_scaled_font_t* makeScaled(const std::string& family, bool bold, bool italic,
-                                double size) {
+                                double size, double widthScale = 1.0) {
     cairo_font_face_t* face = cairo_toy_font_face_create(
         family.c_str(), italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_matrix_t font, ctm;
-    cairo_matrix_init_scale(&font, size, size);
+    cairo_matrix_init_scale(&font, size * widthScale, size);
     cairo_matrix_init_identity(&ctm);
-    cairo_scaled_font_t* scaled = cairo_scaled_font_create(face, &font, &ctm, fontOptions());
+    cairo_scaled_font_t* scaled =
+        cairo_scaled_font_create(face, &font, &ctm, widthScale == 1.0 ? fontOptions() : pressedFontOptions());
     cairo_font_face_destroy(face);
     return scaled;
 }
@@ -236,10 +256,18 @@ std::shared_ptr<FontFace> resolveFont(const LOGFONT& lf, int logPixelsY) {
         em = cell > 0 ? height * scale * 100.0 / cell : height * scale;
     }
     face->pixelSize = std::max(em, 1.0);
-    face->scaled = makeScaled(face->family, face->bold, face->italic, face->pixelSize);
-
+    // The cell is the narrow face's either way (the layouts' line heights).
     cairo_font_extents_t fe;
-    cairo_scaled_font_extents(face->scaled, &fe);
+    {
+        cairo_scaled_font_t* own = makeScaled(face->family, face->bold, face->italic, face->pixelSize);
+        cairo_scaled_font_extents(own, &fe);
+        cairo_scaled_font_destroy(own);
+    }
+    if (face->family == kNarrowFace && face->pixelSize < kSmallNarrowBelow) {
+        face->family = kSansFace;
+        face->widthScale = kNarrowWidth;
+    }
+    face->scaled = makeScaled(face->family, face->bold, face->italic, face->pixelSize, face->widthScale);
     TEXTMETRIC& tm = face->metrics;
     tm.tmAscent = static_cast<int>(std::ceil(fe.ascent - 0.01));
     tm.tmDescent = static_cast<int>(std::ceil(fe.descent - 0.01));
