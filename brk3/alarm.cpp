@@ -239,12 +239,15 @@ struct SourceBit {
 const SourceBit kSourceBits[] = {{0x01, kCrc}, {0x02, kRunts},       {0x04, kOow},
                                  {0x08, kFraming}, {0x10, kNoResources}, {0x20, kGiants}};
 
-// What one OK has under way: the sets not yet answered, and whether one
-// of them failed (one "Set Failed." for the OK, and the settings read
-// again once the last has been answered).
+// What a window has under way: the sets of its last OK not yet answered
+// and whether one of them failed (one "Set Failed." for the OK, and the
+// settings read again once the last has been answered); and whether the
+// read under way has shown its "Reception Failure." (one box a read, for
+// its two requests).
 struct Round {
     int pending = 0;
     bool failed = false;
+    bool readFailureShown = false;
 };
 std::map<HWND, Round>& rounds() {
     static std::map<HWND, Round> r;
@@ -297,12 +300,25 @@ void startRequest(HWND hwnd, const Request& r) {
 }
 
 // The main request, and the broadcast request while the agent has its
-// objects.
-void readSettings(HWND hwnd, bool withBroadcasts) {
+// objects: when the window opens and after the sets of an OK, so that the
+// window shows what the device holds, the broadcast alarm too (its
+// "off" of the first step stays on the device when the later "on" fails).
+void readSettings(HWND hwnd) {
     const int level = levelOf(hwnd);
+    rounds()[hwnd].readFailureShown = false;
     startRequest(hwnd, kRequests[level][0]);
-    if (withBroadcasts && broadcastFlag(hwnd))
+    if (broadcastFlag(hwnd))
         startRequest(hwnd, kRequests[level][1]);
+}
+
+// A request of the read ended without its values: "Reception Failure.",
+// once for the read.
+void onReadFailure(HWND hwnd) {
+    Round& round = rounds()[hwnd];
+    if (round.readFailureShown)
+        return;
+    round.readFailureShown = true;
+    FAULTSHOWID(g_instance, kStrReceptionFailure, hwnd);
 }
 
 const Attribute* attributeOf(HWND hwnd, WPARAM id) {
@@ -352,7 +368,7 @@ void onBroadcastEnd(HWND hwnd, LONG status) {
     // Only an agent that has no such objects (noSuchName) loses the
     // broadcast alarm; any other failure is a failed read.
     if (status != 2) {
-        FAULTSHOWID(g_instance, kStrReceptionFailure, hwnd);
+        onReadFailure(hwnd);
         return;
     }
     SetWindowWord(hwnd, kWordBroadcast, 0);
@@ -409,7 +425,8 @@ void sendSets(HWND hwnd, const Values& values) {
     const uint16_t instance = instanceOf(hwnd, subids);
     const bool broadcasts = broadcastFlag(hwnd);
     Round& round = rounds()[hwnd];
-    round = {};
+    round.pending = 0;
+    round.failed = false;
     for (size_t i = 0; i < count; ++i) {
         const SetStep& s = steps[i];
         if (!broadcasts && concernsBroadcasts(s))
@@ -424,7 +441,7 @@ void sendSets(HWND hwnd, const Values& values) {
     if (round.pending == 0) {
         // Nothing could be sent: say so once and read what the device has.
         FAULTSHOWID(g_instance, kStrSetFailed, hwnd);
-        readSettings(hwnd, false);
+        readSettings(hwnd);
     }
 }
 
@@ -461,11 +478,11 @@ void onSetAnswer(HWND hwnd, bool failed) {
     if (--round.pending > 0)
         return;
     const bool anyFailed = round.failed;
-    rounds().erase(it);
+    round.failed = false;
     if (anyFailed)
         FAULTSHOWID(g_instance, kStrSetFailed, hwnd);
     if (IsWindow(hwnd))
-        readSettings(hwnd, false);
+        readSettings(hwnd);
 }
 
 void onIntervalPrompt(HWND hwnd) {
@@ -544,7 +561,7 @@ LRESULT alarmProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         onValue(hwnd, wParam, lParam);
         return 0;
     case kMsgEnd:
-        FAULTSHOWID(g_instance, kStrReceptionFailure, hwnd);
+        onReadFailure(hwnd);
         return 0;
     case kMsgBroadcastEnd:
         onBroadcastEnd(hwnd, LONG(lParam));
@@ -622,7 +639,7 @@ HWND FAR PASCAL B3ALARMCREATE(HWND parent, HINSTANCE instance, int x, int y, WOR
     }
     SetWindowWord(hwnd, kWordMainId, WORD(1 + 2 * level));
     SetWindowLong(hwnd, kLongClass, LONG(cls));
-    readSettings(hwnd, true);
+    readSettings(hwnd);
     return hwnd;
 }
 

@@ -3,6 +3,10 @@
 // by the alarm field rules, sends every setting in its order (the alarms
 // off, the time base and thresholds, the enables, the disables) and reads
 // the settings again once the last set has been answered.
+#include <handylib.h>
+
+#include <map>
+
 #include "handylib/tests/dialog_steps.h"
 #include "statustest.h"
 
@@ -70,6 +74,37 @@ protected:
         return out;
     }
     int64_t servedOf(const Level& l, const std::string& name) const { return served(object(l, name)); }
+    // B3ALARMCREATE called as a window of the library calls it, without a
+    // status window: the host's window as parent.
+    HWND create(const Level& l, WORD zero = 0, WORD level = 0xFFFF) {
+        using Create = HWND(FAR PASCAL*)(HWND, HINSTANCE, int, int, WORD, WORD, WORD, WORD, LPCSTR, const DWORD FAR*);
+        auto f = reinterpret_cast<Create>(GetProcAddress(library, "B3ALARMCREATE"));
+        EXPECT_TRUE(f);
+        if (!f)
+            return 0;
+        const DWORD agent = kDeviceId;
+        HWND w = f(host(), library, 10, 10, l.slot, l.port, zero, level == 0xFFFF ? WORD(l.level) : level, kCommunity,
+                   &agent);
+        if (w)
+            ShowWindow(w, SW_SHOW);
+        wintest::pumpUntilIdle();
+        return w;
+    }
+    // The objects of one get the window sent, the first being `first`.
+    std::vector<std::vector<std::string>> getsFrom(const Level& l, const std::string& first) const {
+        std::vector<std::vector<std::string>> out;
+        for (const Pdu& p : requests())
+            if (p.type == "GetRequest" && !p.oids.empty() && p.oids[0] == object(l, first))
+                out.push_back(p.oids);
+        return out;
+    }
+    void fillValid(HWND w) {
+        type(w, kInterval, "00:10:00");
+        type(w, kColl, "700");
+        type(w, kTraf, "1000");
+        type(w, kBroad, "50");
+        type(w, kType, "10");
+    }
     HWND status = 0;
 };
 
@@ -115,6 +150,130 @@ TEST_F(AlarmLimits, EachLevelShowsWhatTheChassisHolds) {
     }
 }
 
+// Each level reads its own objects with its instance (the time base
+// always the device's; no disable object at device level) in its two
+// requests; every box toggles only itself; Help opens the level's topic
+// and the window's end closes it.
+TEST_F(AlarmLimits, EachLevelReadsItsObjectsTogglesItsBoxesAndOpensItsHelp) {
+    const char* const kinds[] = {"ErrorEnable", "ErrorThreshold", "ErrorSource", "CollsEnable", "CollsThreshold",
+                                 "TrafficEnable", "TrafficThreshold"};
+    const int boxes[] = {kCollEnable, kCollDisable, kTrafEnable, 10, kBroadEnable, 15, kCrc, kFraming, kRunts,
+                         kOow, kNoRes, kGiants, kErrEnable, kErrDisable};
+    for (const Level& l : kLevels) {
+        SCOPED_TRACE(l.name);
+        HWND w = create(l);
+        ASSERT_TRUE(w);
+        settle();
+        const std::string p = l.prefix;
+        const std::string on = l.level == 1 ? "Bd" : "Port";
+        std::vector<std::string> main, broadcast = {object(l, p + "BroadEnable")};
+        for (const char* k : kinds)
+            main.push_back(object(l, p + k));
+        main.push_back(object(l, "deviceTimeBase"));
+        if (l.level != 0) {
+            for (const char* k : {"Colls", "Error", "Traffic"})
+                main.push_back(object(l, p + k + on + "Disable"));
+            broadcast.push_back(object(l, p + "BroadDisable"));
+        }
+        broadcast.insert(broadcast.begin() + 1, object(l, p + "BroadThreshold"));
+        if (l.level == 1)
+            std::swap(broadcast[1], broadcast[2]); // the board's: enable, disable, threshold
+        EXPECT_EQ(getsFrom(l, p + "ErrorEnable"), std::vector<std::vector<std::string>>{main});
+        EXPECT_EQ(getsFrom(l, p + "BroadEnable"), std::vector<std::vector<std::string>>{broadcast});
+        for (const Pdu& q : requests())
+            EXPECT_EQ(q.community, kCommunity);
+
+        for (int box : boxes) {
+            SCOPED_TRACE(box);
+            const bool exists = wintest::child(w, box) != 0;
+            EXPECT_EQ(exists, l.level != 0 || (box != kCollDisable && box != 10 && box != 15 && box != kErrDisable));
+            std::map<int, bool> before;
+            for (int b : boxes)
+                before[b] = checked(w, b);
+            wintest::command(w, box);
+            for (int b : boxes)
+                EXPECT_EQ(checked(w, b), b == box && exists ? !before[b] : before[b]) << b;
+        }
+        const bool crc = checked(w, kCrc);
+        wintest::command(w, 18); // a label: nothing
+        EXPECT_EQ(checked(w, kCrc), crc);
+
+        wintest::command(w, 33);
+        const std::string topic = "(topic " + std::to_string(4200 + 2 * l.level) + ")";
+        EXPECT_NE(handylib::helpViewerText("kestrin").find(topic), std::string::npos)
+            << handylib::helpViewerText("kestrin");
+        wintest::command(w, kCancel);
+        settle();
+        EXPECT_FALSE(wintest::exists(w));
+        EXPECT_FALSE(handylib::helpViewer("kestrin")) << "closed with its window";
+        EXPECT_TRUE(wintest::boxTexts().empty());
+    }
+}
+
+// A level that is not 0, 1 or 2 as a 32-bit value makes no window.
+TEST_F(AlarmLimits, AnotherLevelMakesNoWindow) {
+    host();
+    const size_t windows = wintest::topLevelWindows().size();
+    for (auto [zero, level] : {std::pair<WORD, WORD>{0, 3}, {1, 0}, {1, 2}, {0, 0xFFFE}})
+        EXPECT_EQ(create(kLevels[1], zero, level), HWND(0)) << zero << ":" << level;
+    EXPECT_EQ(wintest::topLevelWindows().size(), windows);
+    EXPECT_FALSE(wintest::findTopLevel("b3almlmt"));
+    EXPECT_TRUE(requests().empty());
+    EXPECT_TRUE(wintest::boxTexts().empty());
+}
+
+// The time prompt of the interval: what it returns is written back, a
+// cancelled prompt leaves the interval as it was.
+TEST_F(AlarmLimits, TheTimePromptWritesTheIntervalBack) {
+    HWND w = create(kLevels[0]);
+    ASSERT_TRUE(w);
+    settle();
+    std::string offered;
+    dialogsteps::whenIdle({[&](HWND box) { offered = wintest::childText(box, dialogsteps::kEditField); },
+                           dialogsteps::type("00:30:00"), dialogsteps::press(IDOK)});
+    wintest::command(w, kPrompt);
+    EXPECT_EQ(offered, "01:00:00") << "the prompt starts from the interval shown";
+    EXPECT_EQ(wintest::childText(w, kInterval), "00:30:00");
+    dialogsteps::whenIdle({dialogsteps::type("00:45:00"), dialogsteps::press(IDCANCEL)});
+    wintest::command(w, kPrompt);
+    EXPECT_EQ(wintest::childText(w, kInterval), "00:30:00");
+    wintest::onStarved(nullptr);
+    wintest::command(w, kOk);
+    settle();
+    EXPECT_EQ(served(oidOf("deviceTimeBase") + ".0"), 1800);
+}
+
+// A chassis that does not answer while the window opens: one "Reception
+// Failure." for the read of both requests; the broadcast alarm stays (a
+// time-out is not an agent without it), and once the chassis answers
+// again OK sends every setting and reads them back.
+TEST_F(AlarmLimits, ASilentChassisIsOneBoxAndTheWindowStaysUsable) {
+    HWND w = 0;
+    {
+        const testkit::NoRetries quick;
+        wintest::setSocketPatience(20);
+        ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
+        w = create(kLevels[2]);
+        ASSERT_TRUE(w);
+        for (int t = 0; t < 20; ++t)
+            advance(500);
+        ASSERT_NE(hub.control("silent off").find("ok"), std::string::npos);
+        wintest::restoreSocketPatience();
+    }
+    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Reception Failure."});
+    EXPECT_TRUE(wintest::enabled(wintest::child(w, kBroad)));
+    EXPECT_TRUE(wintest::enabled(wintest::child(w, kBroadEnable)));
+    wintest::clearBoxes();
+    fillValid(w);
+    wintest::command(w, kOk);
+    settle();
+    EXPECT_EQ(sets().size(), 18u);
+    EXPECT_TRUE(wintest::boxTexts().empty());
+    EXPECT_EQ(wintest::childText(w, kColl), "700");
+    EXPECT_EQ(wintest::childText(w, kBroad), "50") << "read back from the chassis";
+    EXPECT_EQ(servedOf(kLevels[2], "portBroadThreshold"), 50);
+}
+
 TEST_F(AlarmLimits, OkSendsEverySettingInOrderAndReadsThemAgainAfterTheLastAnswer) {
     for (const Level& l : kLevels) {
         SCOPED_TRACE(l.name);
@@ -157,10 +316,21 @@ TEST_F(AlarmLimits, OkSendsEverySettingInOrderAndReadsThemAgainAfterTheLastAnswe
         EXPECT_EQ(servedOf(l, p + "CollsThreshold"), 7);
         EXPECT_EQ(servedOf(l, p + "ErrorSource"), 9);
         EXPECT_EQ(served(oidOf("deviceTimeBase") + ".0"), 86400);
-        // Read again after the sets: the last get follows the last set.
+        for (const Pdu& q : sets())
+            EXPECT_EQ(q.community, kCommunity);
+        // Read again after the last set has been answered: both requests.
         const std::vector<Pdu> all = requests();
         ASSERT_GT(all.size(), before);
         EXPECT_EQ(all.back().type, "GetRequest");
+        size_t lastSet = 0;
+        for (size_t i = before; i < all.size(); ++i)
+            if (all[i].type == "SetRequest")
+                lastSet = i;
+        std::vector<std::string> reads;
+        for (size_t i = lastSet + 1; i < all.size(); ++i)
+            if (all[i].type == "GetRequest" && !all[i].oids.empty())
+                reads.push_back(all[i].oids[0]);
+        EXPECT_EQ(reads, (std::vector<std::string>{object(l, p + "ErrorEnable"), object(l, p + "BroadEnable")}));
         EXPECT_EQ(wintest::childText(w, kColl), "700");
         EXPECT_TRUE(checked(w, kCrc) && checked(w, kFraming) && !checked(w, kRunts));
         EXPECT_TRUE(wintest::boxTexts().empty());
@@ -240,17 +410,20 @@ TEST_F(AlarmLimits, WithoutBroadcastObjectsTheirControlsAreGreyedAndLeftOut) {
 }
 
 TEST_F(AlarmLimits, FailedSetsShowOneBoxAndTheWindowStaysUsable) {
-    // The chassis takes packet thresholds up to 100 only.
+    // The chassis takes packet thresholds up to 100 only, and keeps its
+    // broadcast alarm off.
     hub.stop();
-    startHost({}, scenarioWith({{"atrafthr:5000", "atrafthr:50:0-100"}}));
+    startHost({}, scenarioWith({{"atrafthr:5000", "atrafthr:50:0-100"}, {"abroadena:1:1-2", "abroadena:1:1-1"}}));
     HWND w = open(kLevels[0]);
     ASSERT_TRUE(w);
     type(w, kTraf, "5000");
+    wintest::command(w, kBroadEnable);
     wintest::command(w, kOk);
     settle();
     EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Set Failed."});
     EXPECT_EQ(sets().size(), 14u) << "the other settings went out";
     EXPECT_EQ(wintest::childText(w, kTraf), "50") << "read again: what the chassis kept";
+    EXPECT_FALSE(checked(w, kBroadEnable)) << "read again: the broadcast alarm is off";
     wintest::clearBoxes();
     type(w, kTraf, "60");
     wintest::command(w, kOk);
