@@ -17,6 +17,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <string>
 
 #include "alarmrules.h"
 #include "brk3.h"
@@ -244,10 +245,16 @@ const SourceBit kSourceBits[] = {{0x01, kCrc}, {0x02, kRunts},       {0x04, kOow
 // settings read again once the last has been answered); and whether the
 // read under way has shown its "Reception Failure." (one box a read, for
 // its two requests).
+// The alarm time base as the device gave it, with the text shown for it:
+// the text cannot show 100 hours or more, so an OK that leaves the text as
+// shown writes back the device's own value, not the text's.
 struct Round {
     int pending = 0;
     bool failed = false;
     bool readFailureShown = false;
+    bool haveTimeBase = false;
+    DWORD timeBase = 0;
+    std::string timeBaseText;
 };
 std::map<HWND, Round>& rounds() {
     static std::map<HWND, Round> r;
@@ -354,6 +361,10 @@ void onValue(HWND hwnd, WPARAM id, LPARAM lParam) {
         char text[32] = {};
         HANDYSECONDSTOTEXT(value, text, sizeof text);
         SetDlgItemText(hwnd, kInterval, text);
+        Round& round = rounds()[hwnd];
+        round.haveTimeBase = true;
+        round.timeBase = value;
+        round.timeBaseText = text;
         break;
     }
     case Role::CollDisable: check(hwnd, kCollDisable, value == 2); break;
@@ -453,6 +464,13 @@ void onOk(HWND hwnd) {
         return;
     Values v;
     kvar4::CheckAlarmTimePeriod(hwnd, kInterval, &v.interval, windowRules());
+    {
+        const Round& round = rounds()[hwnd];
+        char shown[32] = {};
+        GetDlgItemText(hwnd, kInterval, shown, sizeof shown);
+        if (round.haveTimeBase && round.timeBaseText == shown)
+            v.interval = round.timeBase;
+    }
     kvar4::CheckAlarmCollisionPercent(hwnd, kCollValue, &v.collisions, windowRules());
     kvar4::CheckAlarmPacketField(hwnd, kTrafValue, &v.packets, windowRules());
     kvar4::CheckAlarmTypePercent(hwnd, kTypeValue, &v.type, windowRules());

@@ -243,6 +243,26 @@ TEST_F(AlarmLimits, TheTimePromptWritesTheIntervalBack) {
     EXPECT_EQ(served(oidOf("deviceTimeBase") + ".0"), 1800);
 }
 
+// A time base the interval's text cannot show (100 hours or more shows as
+// "99:59:59"): an OK that leaves the text as shown writes back the
+// chassis's own value; a text typed over it is written as typed.
+TEST_F(AlarmLimits, ATimeBaseBeyondTheTextIsWrittenBackUnchanged) {
+    hub.stop();
+    startHost({}, scenarioWith({{"timebase:3600:1-86400", "timebase:400000:1-1000000"}}));
+    HWND w = create(kLevels[0]);
+    ASSERT_TRUE(w);
+    settle();
+    EXPECT_EQ(wintest::childText(w, kInterval), "99:59:59");
+    wintest::command(w, kOk);
+    settle();
+    EXPECT_EQ(served(oidOf("deviceTimeBase") + ".0"), 400000);
+    type(w, kInterval, "99:59:58");
+    wintest::command(w, kOk);
+    settle();
+    EXPECT_EQ(served(oidOf("deviceTimeBase") + ".0"), 359998);
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
 // A chassis that does not answer while the window opens: one "Reception
 // Failure." for the read of both requests; the broadcast alarm stays (a
 // time-out is not an agent without it), and once the chassis answers
