@@ -104,6 +104,17 @@ void askCircuitOrSend(HWND hwnd, WORD circuit) {
         sendChoice(hwnd);
 }
 
+// The circuit number of one port in 456's reply. The instance byte of
+// 457 names circuits 1 to 255: a number no byte holds is no circuit the
+// window can ask about, and is taken as none.
+WORD circuitOf(const uint8_t* v, size_t at) {
+    const uint32_t circuit = v ? ReplyValue(v, at) : 0;
+    if (circuit <= 255)
+        return WORD(circuit);
+    HANDYTRACE("a circuit number out of range", "circuitOf", __LINE__, "b3portas");
+    return 0;
+}
+
 void onData(HWND hwnd, WORD templ, const uint8_t* v) {
     switch (templ) {
     case kTplAssociation: {
@@ -114,7 +125,7 @@ void onData(HWND hwnd, WORD templ, const uint8_t* v) {
     }
     case kTplMembership: {
         // Both ports' circuits are asked about, port 1's first.
-        const WORD first = v ? WORD(ReplyValue(v, 0)) : 0, second = v ? WORD(ReplyValue(v, 4)) : 0;
+        const WORD first = circuitOf(v, 0), second = circuitOf(v, 4);
         if (first != 0) {
             HANDYSETWINDOWBYTE(hwnd, kByteSecondCircuit, second != first ? LOBYTE(second) : 0);
             askCircuitOrSend(hwnd, first);
@@ -163,6 +174,10 @@ void onCommand(HWND hwnd, int id) {
     case kIdPort2Repeater:
     case kIdPort1Repeater:
         check(hwnd, id);
+        break;
+    case kIdHelp:
+        // The window has no topic of its own: the help's contents.
+        HANDYSHOWHELP(hwnd, 0, kHelpFile);
         break;
     case kIdCancel:
         PostMessage(hwnd, WM_CLOSE, 0, 0);

@@ -3,13 +3,15 @@
 // the user's choice after asking whether port 1 or 2 of board 1 belongs to
 // an enabled circuit (template 456, then 457 for each circuit), and sends
 // nothing before there is a choice or while a circuit refuses it.
+#include <handylib.h>
+
 #include "statustest.h"
 
 namespace brk3test {
 namespace {
 
 constexpr const char kAssociation[] = "1.6.2.7.4.0";
-constexpr int kIdOk = 3, kIdPort2Repeater = 5, kIdPort1Repeater = 6, kIdCancel = 7;
+constexpr int kIdOk = 3, kIdHelp = 4, kIdPort2Repeater = 5, kIdPort1Repeater = 6, kIdCancel = 7;
 
 class PortAssociation : public StatusWindow {
 protected:
@@ -47,6 +49,15 @@ protected:
         for (const auto& [oid, value] : setBindings())
             if (oid == tail(kAssociation))
                 out.push_back(value);
+        return out;
+    }
+    // The texts of the boxes the window itself showed (the status window
+    // behind it has its own).
+    static std::vector<std::string> boxesOf(HWND w) {
+        std::vector<std::string> out;
+        for (const auto& b : wintest::boxes())
+            if (b.owner == w)
+                out.push_back(b.text);
         return out;
     }
     size_t circuitReads(int circuit) const {
@@ -93,6 +104,7 @@ TEST_F(PortAssociation, ACircuitOfEitherPortIsAskedAboutAndAnEnabledOneRefusesTh
         {2, 4, {2}, {2}, true},
         {2, 4, {}, {2, 4}, false},
         {3, 3, {}, {3}, false},         // one circuit is asked about once
+        {259, 0, {3}, {}, false},       // a number no instance byte holds is no circuit (not 3)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "circuits " << c.c1 << ", " << c.c2);
@@ -141,6 +153,87 @@ TEST_F(PortAssociation, OkWaitsForAChoice) {
     wintest::command(w, kIdOk);
     settle();
     EXPECT_EQ(associationSets(), std::vector<std::string>{"INTEGER:5"});
+}
+
+TEST_F(PortAssociation, AFailedRequestIsSaidOnceAndSendsNothingAndTheNextOkTriesAgain) {
+    testkit::NoRetries noRetries;
+    wintest::setSocketPatience(100);
+    const struct {
+        const char* what;
+        int circuit;          // port 1's circuit (not enabled)
+        const char* fault;    // what the device then does wrong (none: only the circuit)
+        const char* undo;
+        bool atOpen;          // the fault hits the window's first read of the choice
+        const char* box;
+    } cases[] = {
+        {"the circuits go unanswered", 0, "ignore 1.3.6.1.4.1.64999.1.2.2.4.2.15", "ignore none", false,
+         "Device not responding."},
+        {"the circuit goes unanswered", 3, "ignore 1.3.6.1.4.1.64999.1.2.1.8.14", "ignore none", false,
+         "Device not responding."},
+        {"a circuit the device lacks", 9, nullptr, nullptr, false, "Reception Failure."},
+        {"the set is refused", 0, "refuse 1.3.6.1.4.1.64999.1.6.2.7.4", "refuse none", false, "Set Failed."},
+        {"the choice goes unanswered", 0, "ignore 1.3.6.1.4.1.64999.1.6.2.7.4", "ignore none", true,
+         "Device not responding."},
+    };
+    const auto control = [this](const char* command) {
+        ASSERT_NE(hub.control(command).find("ok"), std::string::npos) << command;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startWithCircuits(c.circuit, 0, {});
+        status = openAndSettle();
+        if (c.atOpen)
+            control(c.fault);
+        wintest::clearBoxes();
+        boardItem(status, 216, 1);
+        HWND w = wintest::findTopLevel("b3portas");
+        ASSERT_TRUE(w);
+        settle();
+        if (!c.atOpen) {
+            if (c.fault)
+                control(c.fault);
+            wintest::command(w, kIdPort1Repeater);
+            wintest::command(w, kIdOk);
+        }
+        for (int i = 0; i < 3; ++i)
+            advance(1000);
+        EXPECT_EQ(boxesOf(w), std::vector<std::string>{c.box});
+        if (c.atOpen) {
+            EXPECT_FALSE(IsDlgButtonChecked(w, kIdPort2Repeater) || IsDlgButtonChecked(w, kIdPort1Repeater));
+            EXPECT_FALSE(wintest::enabled(wintest::child(w, kIdOk))) << "no choice to send";
+        }
+        if (c.undo)
+            control(c.undo);
+        EXPECT_EQ(served(tail(kAssociation)), 5) << "nothing changed on the device";
+        EXPECT_EQ(associationSets().size(), std::string(c.box) == "Set Failed." ? 1u : 0u)
+            << "only a refused set went out";
+        // Once the device answers again, the next OK sends the choice.
+        if (c.undo) {
+            wintest::clearBoxes();
+            wintest::command(w, kIdPort1Repeater);
+            wintest::command(w, kIdOk);
+            settle();
+            EXPECT_TRUE(boxesOf(w).empty());
+            EXPECT_EQ(served(tail(kAssociation)), 6);
+        }
+        EXPECT_TRUE(wintest::exists(w));
+        DestroyWindow(w);
+        DestroyWindow(status);
+        wintest::pumpUntilIdle();
+    }
+    wintest::restoreSocketPatience();
+}
+
+TEST_F(PortAssociation, HelpOpensTheLibrarysHelpUntilTheWindowCloses) {
+    HWND w = open();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(handylib::helpViewer("kestrin"));
+    wintest::command(w, kIdHelp);
+    EXPECT_TRUE(handylib::helpViewer("kestrin"));
+    wintest::command(w, kIdCancel);
+    settle();
+    EXPECT_FALSE(wintest::exists(w));
+    EXPECT_FALSE(handylib::helpViewer("kestrin"));
 }
 
 } // namespace
