@@ -156,9 +156,13 @@ void onError(HWND hwnd, WPARAM id, LPARAM status) {
     FAULTSHOWID(g_instance, kStrSrcReception, hwnd);
 }
 
-// The ageing time entry: 1 to 4 decimal digits (blanks around them
-// allowed), 1 to 1440.
-bool ageingMinutes(LPCSTR text, DWORD& minutes) {
+// What an ageing time entry is: the minutes, or why it is refused.
+enum class Ageing { kMinutes, kNotDigits, kOutOfRange };
+
+// The entry, blanks around it aside, must be decimal digits (anything
+// else, an empty entry too, is no number at all) whose value is 1 to 1440;
+// it is read without wrapping, so that no long entry comes back in range.
+Ageing ageingMinutes(LPCSTR text, DWORD& minutes) {
     const char* p = text;
     while (*p == ' ')
         ++p;
@@ -169,18 +173,34 @@ bool ageingMinutes(LPCSTR text, DWORD& minutes) {
             value = value * 10 + DWORD(*p - '0');
     while (*p == ' ')
         ++p;
-    if (*p || digits == 0 || digits > 4 || value < 1 || value > 1440)
-        return false;
+    if (*p || digits == 0)
+        return Ageing::kNotDigits;
+    if (digits > 4 || value < 1 || value > 1440)
+        return Ageing::kOutOfRange;
     minutes = value;
-    return true;
+    return Ageing::kMinutes;
+}
+
+// The entry's minutes, or false once a box has said why not: a plain box
+// for an entry that is no number, FAULTLIB's captioned one for a number
+// out of range.
+bool checkedAgeing(LPCSTR text, DWORD& minutes) {
+    switch (ageingMinutes(text, minutes)) {
+    case Ageing::kMinutes:
+        return true;
+    case Ageing::kNotDigits:
+        MessageBox(GetActiveWindow(), kAgeingRange, nullptr, MB_OK);
+        return false;
+    case Ageing::kOutOfRange:
+        break;
+    }
+    FAULTSHOWTEXT(kAgeingRange, kCaption);
+    return false;
 }
 
 BOOL FAR PASCAL checkAgeing(LPSTR text) {
     DWORD minutes = 0;
-    if (ageingMinutes(text, minutes))
-        return TRUE;
-    FAULTSHOWTEXT(kAgeingRange, kCaption);
-    return FALSE;
+    return checkedAgeing(text, minutes);
 }
 
 void onAgeing(HWND hwnd) {
@@ -190,10 +210,8 @@ void onAgeing(HWND hwnd) {
         return;
     // An entry confirmed unchanged is not checked by the dialog.
     DWORD minutes = 0;
-    if (!ageingMinutes(buffer, minutes)) {
-        FAULTSHOWTEXT(kAgeingRange, kCaption);
+    if (!checkedAgeing(buffer, minutes))
         return;
-    }
     SET(classOf(hwnd), hwnd, kAgeingObject, 0, uintptr_t(minutes), 0, nullptr, kMsgSetDone, kMsgSetFailed, 0);
 }
 
@@ -221,7 +239,7 @@ void onCommand(HWND hwnd, int id, int notification) {
 bool createChildren(HWND hwnd) {
     static const devwin::ChildControl children[] = {
         {kList, "listbox", "", 8, 92, 265, 95, WS_BORDER | WS_VSCROLL | LBS_NOTIFY},
-        {kAgeingLabel, "helvtext", "Device Ageing Time (minutes):", 15, 189, 150, 15, SS_CENTER},
+        {kAgeingLabel, "helvtext", "Device Ageing Time (minutes):", 15, 189, 150, 15, SS_LEFT},
         {kAgeing, "helvtext", "", 46, 207, 60, 15, WS_BORDER | SS_CENTER},
         {kAgeingPrompt, "poptext", "", 106, 207, 9, 15, 0},
     };

@@ -3,6 +3,9 @@
 // ... until noSuchName), named from the file the platform ini's
 // "SrcAddrFileName" gives, and the device's ageing time, shown and set
 // within 1 to 1440 minutes.
+#include <handylib.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -132,12 +135,16 @@ TEST_F(SourceAddressing, APortWithoutAddressesEndsTheWalkQuietly) {
 TEST_F(SourceAddressing, TheAgeingTimeIsSentOnlyWithinOneTo1440Minutes) {
     HWND w = open(1, 2);
     ASSERT_TRUE(w);
+    // A number out of range is said by FAULTLIB under the window's caption,
+    // an entry that is no number by a plain box without one.
+    constexpr int kRange = 1, kNoNumber = 2;
     const struct {
         const char* text;
         int64_t sent; // 0: refused
+        int box;
     } cases[] = {
-        {"0", 0}, {"1441", 0}, {"4294967297", 0}, {"12a", 0}, {"", 0}, {"-5", 0},
-        {"1", 1}, {"1440", 1440}, {" 30 ", 30}, {"10", 10},
+        {"0", 0, kRange}, {"1441", 0, kRange}, {"4294967297", 0, kRange}, {"12a", 0, kNoNumber},
+        {"", 0, kNoNumber}, {"-5", 0, kNoNumber}, {"1", 1, 0}, {"1440", 1440, 0}, {" 30 ", 30, 0}, {"10", 10, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -147,7 +154,10 @@ TEST_F(SourceAddressing, TheAgeingTimeIsSentOnlyWithinOneTo1440Minutes) {
         std::vector<int64_t> now = ageingSets();
         if (c.sent == 0) {
             EXPECT_EQ(now, before);
-            EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Ageing time must be between 1 and 1440"});
+            ASSERT_EQ(wintest::boxTexts(), std::vector<std::string>{"Ageing time must be between 1 and 1440"});
+            const hubwin::RecordedBox& box = wintest::boxes()[0];
+            EXPECT_EQ(box.hasCaption, c.box == kRange);
+            EXPECT_EQ(box.caption, c.box == kRange ? "Source Addresses" : "");
         } else {
             ASSERT_EQ(now.size(), before.size() + 1);
             EXPECT_EQ(now.back(), c.sent);
@@ -192,6 +202,65 @@ TEST_F(SourceAddressing, ASilentDeviceIsReportedOnceAnOutage) {
     EXPECT_EQ(receptionBoxes(), 2);
     wintest::restoreSocketPatience();
     EXPECT_TRUE(wintest::exists(w));
+}
+
+TEST_F(SourceAddressing, ARefusedAgeingTimeIsSaidOnceAndTheNextIsSent) {
+    HWND w = open(1, 2);
+    ASSERT_TRUE(w);
+    const std::string ageing = oidOf("deviceSrcAddrAgingTime");
+    ASSERT_NE(hub.control("refuse " + ageing).find("ok"), std::string::npos);
+    wintest::clearBoxes();
+    enterAgeing(w, "30");
+    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Set Failed."});
+    advance(30000);
+    EXPECT_EQ(wintest::boxTexts().size(), 1u) << "the ageing poll goes on without a box";
+    EXPECT_EQ(wintest::childText(w, kAgeing), "5");
+    ASSERT_NE(hub.control("refuse none").find("ok"), std::string::npos);
+    wintest::clearBoxes();
+    enterAgeing(w, "30");
+    EXPECT_TRUE(wintest::boxTexts().empty());
+    EXPECT_EQ(ageingSets(), (std::vector<int64_t>{30, 30}));
+    EXPECT_EQ(served(ageing + ".0"), 30);
+    advance(30000);
+    EXPECT_EQ(wintest::childText(w, kAgeing), "30") << "the poll shows what the device took";
+}
+
+TEST_F(SourceAddressing, EndNodesAreMarkedNamedOrNotAndADoubleClickOpensTheirView) {
+    char directory[256];
+    HANDYGETDIRECTORY(directory, sizeof directory);
+    std::ofstream(std::string(directory) + "/endnodes.txt")
+        << "08-00-2B-11-22-33 The printer\n10-00-5A-00-00-01 Workstation in room 12\n";
+    restart(scenarioWith({{"addresses=08-00-2B-11-22-33",
+                           "addresses=08-00-2B-11-22-33,00-00-81-01-02-03,10-00-5A-00-00-01"}}));
+    HWND w = open(1, 2);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(wintest::listLines(w, kList),
+              (std::vector<std::string>{"08-00-2B-11-22-33 (E)   Printer 3", "00-00-81-01-02-03   Bridge west",
+                                        "10-00-5A-00-00-01 (E)"}));
+    for (int line : {0, 2}) {
+        SendDlgItemMessage(w, kList, LB_SETCURSEL, WPARAM(line), 0);
+        wintest::command(w, kList, LBN_DBLCLK);
+        wintest::pumpUntilIdle();
+        EXPECT_TRUE(wintest::boxes().empty());
+        EXPECT_TRUE(wintest::findVisibleCaption("End Node " + wintest::listLines(w, kList)[line].substr(0, 17)));
+    }
+}
+
+TEST_F(SourceAddressing, WithoutTheNameFileTheLibraryShowsBareAddressesFromThenOn) {
+    const std::string file = hub.workDir() + "/names.txt";
+    std::remove(file.c_str());
+    HWND first = open(1, 2);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(wintest::listLines(first, kList), std::vector<std::string>{"08-00-2B-11-22-33"});
+    EXPECT_TRUE(wintest::boxTexts().empty()) << "the window works without names";
+    wintest::command(first, kCancel);
+    DestroyWindow(status);
+    settle();
+    // The file is back, but the library no longer looks names up.
+    usePlatformIni(kNames);
+    HWND second = open(1, 2);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(wintest::listLines(second, kList), std::vector<std::string>{"08-00-2B-11-22-33"});
 }
 
 } // namespace
