@@ -220,6 +220,8 @@ TEST_F(SourceAddressing, ARefusedAgeingTimeIsSaidOnceAndTheNextIsSent) {
     enterAgeing(w, "30");
     EXPECT_TRUE(wintest::boxTexts().empty());
     EXPECT_EQ(ageingSets(), (std::vector<int64_t>{30, 30}));
+    ASSERT_FALSE(setBindings().empty());
+    EXPECT_EQ(setBindings().back(), std::make_pair(ageing + ".0", std::string("INTEGER:30")));
     EXPECT_EQ(served(ageing + ".0"), 30);
     advance(30000);
     EXPECT_EQ(wintest::childText(w, kAgeing), "30") << "the poll shows what the device took";
