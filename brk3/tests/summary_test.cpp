@@ -105,6 +105,81 @@ TEST_F(Summary, ASilentDeviceIsToldOnce) {
     EXPECT_EQ(wintest::boxes().size(), 1u);
 }
 
+// A board taken out empties its row; put back, it is read again, its
+// first reading only keeping its counters; with every board out nothing
+// is asked but the occupied slots.
+TEST_F(Summary, BoardsLeavingAndComingBack) {
+    HWND status = openAndSettle();
+    HWND w = openSummary(status);
+    ASSERT_TRUE(w);
+    DestroyWindow(status);
+    wintest::command(w, 3112);
+    advance(1000);
+    advance(5000);
+    ASSERT_GT(bar(w, kBar + 1), 0u);
+    ASSERT_EQ(hub.control("board remove 2"), "ok");
+    advance(5000);
+    EXPECT_EQ(wintest::childText(w, kName + 1), "EMPTY");
+    EXPECT_EQ(wintest::childText(w, kType + 1), "");
+    EXPECT_EQ(bar(w, kBar + 1), 0u);
+    const size_t gone = asked(slotOid("boardName", 2));
+    advance(5000);
+    EXPECT_EQ(asked(slotOid("boardName", 2)), gone) << "an empty slot is not read";
+    ASSERT_EQ(hub.control("board insert 2"), "ok");
+    advance(5000);
+    EXPECT_EQ(wintest::childText(w, kName + 1), "Ethernet 24");
+    EXPECT_EQ(bar(w, kBar + 1), 0u) << "the board's first reading since it came back";
+    advance(5000);
+    EXPECT_GT(bar(w, kBar + 1), 0u);
+    for (int slot = 1; slot <= 8; ++slot)
+        ASSERT_EQ(hub.control("board remove " + std::to_string(slot)), "ok");
+    advance(5000);
+    const size_t before = requests().size();
+    advance(5000);
+    advance(5000);
+    size_t boards = 0, slots = 0;
+    const std::vector<Pdu> all = requests();
+    for (size_t k = before; k < all.size(); ++k)
+        (all[k].oids == std::vector<std::string>{oidOf("deviceOccupiedSlots", ".0")} ? slots : boards) += 1;
+    EXPECT_EQ(boards, 0u) << "no board is read while the chassis has none";
+    EXPECT_EQ(slots, 2u);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(wintest::childText(w, kName + i), "EMPTY") << i;
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
+// One board whose reading goes unanswered: one box while it fails, the
+// other boards read each round all the same; once it answers again the
+// next failure is told anew.
+TEST_F(Summary, AFailingBoardIsToldOncePerOutage) {
+    HWND status = openAndSettle();
+    HWND w = openSummary(status);
+    ASSERT_TRUE(w);
+    DestroyWindow(status);
+    wintest::command(w, 3112);
+    advance(1000);
+    const testkit::NoRetries quick;
+    wintest::setSocketPatience(20);
+    const std::string failing = "ignore " + slotOid("boardRecBytes", 3);
+    ASSERT_NE(hub.control(failing).find("ok"), std::string::npos);
+    const size_t read = asked(slotOid("boardName", 4));
+    for (int round = 0; round < 4; ++round)
+        advance(5000);
+    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Reception Failure."});
+    EXPECT_GE(asked(slotOid("boardName", 4)), read + 2) << "the round goes on past the failing board";
+    EXPECT_GT(bar(w, kBar + 5), 0u) << "slot 6 after the failing board";
+    ASSERT_NE(hub.control("ignore none").find("ok"), std::string::npos);
+    advance(5000);
+    advance(5000);
+    EXPECT_EQ(wintest::boxes().size(), 1u);
+    ASSERT_NE(hub.control(failing).find("ok"), std::string::npos);
+    advance(5000);
+    advance(5000);
+    EXPECT_EQ(wintest::boxes().size(), 2u) << "a new outage";
+    ASSERT_NE(hub.control("ignore none").find("ok"), std::string::npos);
+    wintest::restoreSocketPatience();
+}
+
 TEST_F(Summary, Picture) {
     HWND status = openAndSettle();
     HWND w = openSummary(status);
