@@ -192,3 +192,42 @@ TEST_F(Summary, Picture) {
 
 } // namespace
 } // namespace brk3test
+
+namespace brk3test {
+namespace {
+
+// A chassis whose boards have no Ethernet counters (every board reading
+// ends with noSuchName): each row is named and typed by the token ring
+// request, its bar stays empty, each board is asked twice a round and no
+// box is shown.
+class SummaryOfRingBoards : public Summary {
+protected:
+    void SetUp() override {
+        Summary::SetUp();
+        hub.stop();
+        startHost({}, scenarioWith({{",boardRecBytes:counter.bytes", ""}}));
+    }
+};
+
+TEST_F(SummaryOfRingBoards, RowsAreNamedByTheRingRequest) {
+    HWND status = openAndSettle();
+    HWND w = openSummary(status);
+    ASSERT_TRUE(w);
+    DestroyWindow(status);
+    advance(1000);
+    const size_t before = requests().size();
+    advance(5000);
+    advance(5000);
+    for (const ScenarioBoard& b : kBoards) {
+        SCOPED_TRACE(b.slot);
+        EXPECT_NE(wintest::childText(w, kName + b.slot - 1), "EMPTY");
+        EXPECT_EQ(wintest::childText(w, kType + b.slot - 1), HANDYBOARDTYPETEXT(b.type));
+        EXPECT_EQ(bar(w, kBar + b.slot - 1), 0u);
+    }
+    EXPECT_EQ(wintest::childText(w, kName + 2), "Token Ring 12");
+    EXPECT_EQ(requests().size() - before, 2u * (1 + 2 * std::size(kBoards))) << "per round: the slots, then each board's two readings";
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
+} // namespace
+} // namespace brk3test
