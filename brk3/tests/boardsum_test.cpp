@@ -224,6 +224,16 @@ TEST_F(BoardSummary, ASilentDeviceIsToldOnce) {
     EXPECT_EQ(wintest::childText(w, kHeading), "Percent Errors");
 }
 
+// Short of memory, the board summary is not made: nothing is left of it,
+// its block's failure says "Out of memory.", and the status window stays.
+TEST_F(BoardSummary, WithoutMemoryNoWindowIsLeft) {
+    HWND status = openAndSettle();
+    const std::vector<std::string> told = refusedOpenings(
+        [&] { wintest::send(status, TORVM_MENUCOMMAND, 203, MAKELPARAM(0, 1)); }, brk3::kBoardSummaryClass, 16);
+    EXPECT_NE(std::find(told.begin(), told.end(), "Out of memory."), told.end());
+    EXPECT_TRUE(IsWindow(status));
+}
+
 TEST_F(BoardSummary, Picture) {
     HWND status = openAndSettle();
     HWND w = openBoard(status, 1);

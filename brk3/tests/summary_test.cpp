@@ -180,6 +180,16 @@ TEST_F(Summary, AFailingBoardIsToldOncePerOutage) {
     wintest::restoreSocketPatience();
 }
 
+// Short of memory, the summary is not made: nothing is left of it, its
+// blocks' failure says "Out of memory.", and the status window stays.
+TEST_F(Summary, WithoutMemoryNoWindowIsLeft) {
+    HWND status = openAndSettle();
+    const std::vector<std::string> told =
+        refusedOpenings([&] { wintest::menuCommand(status, 679); }, brk3::kSummaryStatsClass, 16);
+    EXPECT_NE(std::find(told.begin(), told.end(), "Out of memory."), told.end());
+    EXPECT_TRUE(IsWindow(status));
+}
+
 TEST_F(Summary, Picture) {
     HWND status = openAndSettle();
     HWND w = openSummary(status);

@@ -1,12 +1,15 @@
 // What the tests of BRK3's summaries and timer statistics share: the
 // status window opened and its first cycle run, a window opened from its
 // menus (the newest of its class), the bars read back, and the platform
-// ini's "BackgroundInterval" set for one test.
+// ini's "BackgroundInterval" set for one test, and openings short of
+// memory.
 #pragma once
 
+#include <hubwin.h>
 #include <widglib.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,37 @@ protected:
             if (std::find(before.begin(), before.end(), w) == before.end() && wintest::className(w) == cls)
                 return w;
         return 0;
+    }
+    // The opening `open` (a menu command or a board item sent to the status
+    // window) run with each of the first `tries` memory allocations failing
+    // in turn. Whenever no window of `cls` opens, nothing of it is left (no
+    // window, no block) and at most one box said why; the box texts of those
+    // refusals are answered. With memory back, the window opens.
+    std::vector<std::string> refusedOpenings(const std::function<void()>& open, const char* cls, int tries) {
+        std::vector<std::string> told;
+        for (int nth = 1; nth <= tries; ++nth) {
+            SCOPED_TRACE(testing::Message() << "allocation " << nth << " fails");
+            wintest::clearBoxes();
+            const auto before = wintest::topLevelWindows();
+            const size_t blocks = hubwin::liveGlobalBlocks();
+            wintest::failNthAllocation(nth);
+            open();
+            wintest::failNthAllocation(0);
+            if (HWND w = newest(before, cls)) {
+                DestroyWindow(w);
+                continue;
+            }
+            EXPECT_EQ(hubwin::liveGlobalBlocks(), blocks) << "a refused window keeps no block";
+            EXPECT_LE(wintest::boxes().size(), 1u);
+            for (const std::string& t : wintest::boxTexts())
+                told.push_back(t);
+        }
+        wintest::pumpUntilIdle();
+        wintest::clearBoxes();
+        const auto before = wintest::topLevelWindows();
+        open();
+        EXPECT_TRUE(newest(before, cls)) << "with memory back the window opens";
+        return told;
     }
     static DWORD bar(HWND w, int id) { return WIDGBARGETVALUE(GetDlgItem(w, id)); }
     static SIZE sizeOf(HWND w) {

@@ -202,6 +202,28 @@ TEST_F(TimerStats, ASilentDeviceIsToldOnce) {
     EXPECT_EQ(wintest::boxes().size(), 1u);
 }
 
+// Short of memory, a timer statistics window is not made at any level:
+// nothing is left of it, its block's failure says "Out of memory.", and
+// the status window stays.
+TEST_F(TimerStats, WithoutMemoryNoWindowIsLeft) {
+    HWND status = openAndSettle();
+    struct Case {
+        const char* level;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"device", [&] { wintest::menuCommand(status, 678); }},
+        {"board", [&] { wintest::send(status, TORVM_MENUCOMMAND, 202, MAKELPARAM(0, 2)); }},
+        {"port", [&] { wintest::send(status, TORVM_MENUCOMMAND, 210, MAKELPARAM(2, 1)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        const std::vector<std::string> told = refusedOpenings(c.open, brk3::kTimerStatsClass, 16);
+        EXPECT_NE(std::find(told.begin(), told.end(), "Out of memory."), told.end());
+    }
+    EXPECT_TRUE(IsWindow(status));
+}
+
 TEST_F(TimerStats, Picture) {
     useBackgroundInterval("2");
     HWND status = openAndSettle();
