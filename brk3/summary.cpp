@@ -87,12 +87,12 @@ bool occupied(HWND hwnd, int index) {
     return index >= 0 && index < kSlots && ((GetWindowWord(hwnd, kWordMask) >> index) & 1);
 }
 
+// The banner's community; empty when it has none (the engine then sends
+// its default community, a setting).
 void agentCommunity(HWND hwnd, char* out) {
     out[0] = 0;
     TITLEGETCOMMUNITY(GetDlgItem(hwnd, kIdBanner), out);
     out[kCommunitySize - 1] = 0;
-    if (!out[0])
-        std::strcpy(out, "tovask");
 }
 
 void startFor(HWND hwnd, const PollRequestDef& def, int index) {
@@ -294,7 +294,7 @@ HWND B3SUMMARYSTATSCREATE(HWND parent, HINSTANCE instance, int x, int y, LPCSTR 
         return fail(hwnd, kStrOutOfMemory);
     AgentAddress agent = {};
     TITLEGETADDRESS(banner, &agent);
-    const CommClass cls = NEWCOMMCLSSTRUCT(g_instance, *c ? c : "tovask", &agent);
+    const CommClass cls = NEWCOMMCLSSTRUCT(g_instance, c, &agent);
     if (!cls) {
         MessageBox(hwnd, "Can't Create Comm Class", kBoxCaption, MB_OK | MB_ICONINFORMATION);
         return fail(hwnd, 0);

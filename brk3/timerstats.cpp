@@ -173,7 +173,7 @@ HWND createTimerStats(HINSTANCE instance, HWND parent, int x, int y, WORD level,
     if (!block)
         return fail(hwnd, kStrOutOfMemory);
     SetWindowWord(hwnd, kTimerWordSample, WORD(block));
-    if (!devwin::OpenCommClass(hwnd, g_instance, banner, *c ? c : "tovask", kLongClass, "Can't Create Comm Class"))
+    if (!devwin::OpenCommClass(hwnd, g_instance, banner, c, kLongClass, "Can't Create Comm Class"))
         return fail(hwnd, 0);
     SetWindowWord(hwnd, kWordClassState, level == 0 ? 1 : 5);
     if (!createChildren(hwnd))

@@ -16,6 +16,18 @@ constexpr UINT kBoardEnd = 2032, kRingEnd = 2036;
 class Summary : public SummaryWindows {
 protected:
     HWND openSummary(HWND status) { return openFromMenu(status, 679, brk3::kSummaryStatsClass); }
+    // The summary alone (the status window that opened it closed, so that
+    // only the summary asks the hub), in `view`, after its first round.
+    HWND openAlone(WORD view) {
+        HWND status = openAndSettle();
+        HWND w = openSummary(status);
+        DestroyWindow(status);
+        if (w) {
+            wintest::command(w, view);
+            advance(1000);
+        }
+        return w;
+    }
     // How many of the summary's board readings (seven objects) named `oid`
     // first (the status window's own cycle reads board names too).
     size_t asked(const std::string& oid) const {
@@ -109,12 +121,8 @@ TEST_F(Summary, ASilentDeviceIsToldOnce) {
 // first reading only keeping its counters; with every board out nothing
 // is asked but the occupied slots.
 TEST_F(Summary, BoardsLeavingAndComingBack) {
-    HWND status = openAndSettle();
-    HWND w = openSummary(status);
+    HWND w = openAlone(3112);
     ASSERT_TRUE(w);
-    DestroyWindow(status);
-    wintest::command(w, 3112);
-    advance(1000);
     advance(5000);
     ASSERT_GT(bar(w, kBar + 1), 0u);
     ASSERT_EQ(hub.control("board remove 2"), "ok");
@@ -152,12 +160,8 @@ TEST_F(Summary, BoardsLeavingAndComingBack) {
 // other boards read each round all the same; once it answers again the
 // next failure is told anew.
 TEST_F(Summary, AFailingBoardIsToldOncePerOutage) {
-    HWND status = openAndSettle();
-    HWND w = openSummary(status);
+    HWND w = openAlone(3112);
     ASSERT_TRUE(w);
-    DestroyWindow(status);
-    wintest::command(w, 3112);
-    advance(1000);
     const testkit::NoRetries quick;
     wintest::setSocketPatience(20);
     const std::string failing = "ignore " + slotOid("boardRecBytes", 3);
@@ -190,6 +194,32 @@ TEST_F(Summary, WithoutMemoryNoWindowIsLeft) {
     EXPECT_TRUE(IsWindow(status));
 }
 
+// Opened for a device given no community, the summary asks with the
+// engines' default community (a setting), as the status window does, and
+// never with a community of its own.
+TEST_F(Summary, AnEmptyCommunityGivesTheEnginesDefault) {
+    setenv("HUBDESK_DEFAULTCOMMUNITY", kCommunity, 1);
+    hubsnmp::reloadSettings();
+    HWND status = openThroughPlatform("B3STATUSCREATE", kDeviceId, "");
+    settle();
+    HWND w = openSummary(status);
+    ASSERT_TRUE(w);
+    DestroyWindow(status);
+    const size_t before = requests().size();
+    advance(1000);
+    advance(5000);
+    std::vector<std::string> communities;
+    const std::vector<Pdu> all = requests();
+    for (size_t k = before; k < all.size(); ++k)
+        if (std::find(communities.begin(), communities.end(), all[k].community) == communities.end())
+            communities.push_back(all[k].community);
+    EXPECT_EQ(communities, std::vector<std::string>{kCommunity});
+    EXPECT_EQ(wintest::childText(w, kName), "Ethernet 1-12");
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+    unsetenv("HUBDESK_DEFAULTCOMMUNITY");
+    hubsnmp::reloadSettings();
+}
+
 TEST_F(Summary, Picture) {
     HWND status = openAndSettle();
     HWND w = openSummary(status);
@@ -220,11 +250,8 @@ protected:
 };
 
 TEST_F(SummaryOfRingBoards, RowsAreNamedByTheRingRequest) {
-    HWND status = openAndSettle();
-    HWND w = openSummary(status);
+    HWND w = openAlone(3111);
     ASSERT_TRUE(w);
-    DestroyWindow(status);
-    advance(1000);
     const size_t before = requests().size();
     advance(5000);
     advance(5000);
