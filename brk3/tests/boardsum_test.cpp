@@ -234,6 +234,21 @@ TEST_F(BoardSummary, WithoutMemoryNoWindowIsLeft) {
     EXPECT_TRUE(IsWindow(status));
 }
 
+// Opened for a device given no community, the board summary asks with
+// the engines' default community.
+TEST_F(BoardSummary, AnEmptyCommunityGivesTheEnginesDefault) {
+    const DefaultCommunity setting(kCommunity);
+    HWND status = openWithoutCommunity();
+    const size_t before = requests().size();
+    HWND w = openBoard(status, 1);
+    ASSERT_TRUE(w);
+    DestroyWindow(status);
+    cycle();
+    EXPECT_EQ(communitiesSince(before), std::vector<std::string>{kCommunity});
+    EXPECT_EQ(wintest::childText(w, kState + 1), "OFF");
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
 TEST_F(BoardSummary, Picture) {
     HWND status = openAndSettle();
     HWND w = openBoard(status, 1);

@@ -198,26 +198,17 @@ TEST_F(Summary, WithoutMemoryNoWindowIsLeft) {
 // engines' default community (a setting), as the status window does, and
 // never with a community of its own.
 TEST_F(Summary, AnEmptyCommunityGivesTheEnginesDefault) {
-    setenv("HUBDESK_DEFAULTCOMMUNITY", kCommunity, 1);
-    hubsnmp::reloadSettings();
-    HWND status = openThroughPlatform("B3STATUSCREATE", kDeviceId, "");
-    settle();
+    const DefaultCommunity setting(kCommunity);
+    HWND status = openWithoutCommunity();
     HWND w = openSummary(status);
     ASSERT_TRUE(w);
     DestroyWindow(status);
     const size_t before = requests().size();
     advance(1000);
     advance(5000);
-    std::vector<std::string> communities;
-    const std::vector<Pdu> all = requests();
-    for (size_t k = before; k < all.size(); ++k)
-        if (std::find(communities.begin(), communities.end(), all[k].community) == communities.end())
-            communities.push_back(all[k].community);
-    EXPECT_EQ(communities, std::vector<std::string>{kCommunity});
+    EXPECT_EQ(communitiesSince(before), std::vector<std::string>{kCommunity});
     EXPECT_EQ(wintest::childText(w, kName), "Ethernet 1-12");
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
-    unsetenv("HUBDESK_DEFAULTCOMMUNITY");
-    hubsnmp::reloadSettings();
 }
 
 TEST_F(Summary, Picture) {

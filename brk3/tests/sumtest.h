@@ -80,6 +80,35 @@ protected:
         EXPECT_TRUE(newest(before, cls)) << "with memory back the window opens";
         return told;
     }
+    // The engines' default community is `community` while this lives.
+    struct DefaultCommunity {
+        explicit DefaultCommunity(const char* community) {
+            setenv("HUBDESK_DEFAULTCOMMUNITY", community, 1);
+            hubsnmp::reloadSettings();
+        }
+        ~DefaultCommunity() {
+            unsetenv("HUBDESK_DEFAULTCOMMUNITY");
+            hubsnmp::reloadSettings();
+        }
+        DefaultCommunity(const DefaultCommunity&) = delete;
+        DefaultCommunity& operator=(const DefaultCommunity&) = delete;
+    };
+    // The status window opened for the device given no community.
+    HWND openWithoutCommunity() {
+        HWND w = openThroughPlatform("B3STATUSCREATE", kDeviceId, "");
+        settle();
+        return w;
+    }
+    // The communities of the requests the hub received from the `from`th
+    // on, each once.
+    std::vector<std::string> communitiesSince(size_t from) const {
+        std::vector<std::string> out;
+        const std::vector<Pdu> all = requests();
+        for (size_t k = from; k < all.size(); ++k)
+            if (std::find(out.begin(), out.end(), all[k].community) == out.end())
+                out.push_back(all[k].community);
+        return out;
+    }
     static DWORD bar(HWND w, int id) { return WIDGBARGETVALUE(GetDlgItem(w, id)); }
     static SIZE sizeOf(HWND w) {
         RECT r;

@@ -224,6 +224,22 @@ TEST_F(TimerStats, WithoutMemoryNoWindowIsLeft) {
     EXPECT_TRUE(IsWindow(status));
 }
 
+// Opened for a device given no community, a timer statistics window asks
+// with the engines' default community.
+TEST_F(TimerStats, AnEmptyCommunityGivesTheEnginesDefault) {
+    const DefaultCommunity setting(kCommunity);
+    HWND status = openWithoutCommunity();
+    const size_t before = requests().size();
+    HWND w = openFromBoard(status, 210, 1, 2, brk3::kTimerStatsClass);
+    ASSERT_TRUE(w);
+    DestroyWindow(status);
+    advance(1000);
+    advance(1000);
+    EXPECT_EQ(communitiesSince(before), std::vector<std::string>{kCommunity});
+    EXPECT_GT(bar(w, 1), 0u) << "the port's packets a second";
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
 TEST_F(TimerStats, Picture) {
     useBackgroundInterval("2");
     HWND status = openAndSettle();
