@@ -210,7 +210,7 @@ LRESULT FAR PASCAL B3TIMERSTATSWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARA
     case WM_CREATE:
         SetWindowWord(hwnd, kTimerWordSample, 0);
         chainOf(hwnd).reset(hwnd);
-        SetWindowLong(hwnd, kTimerLongInterval, devwin::TimerIntervalFromIni());
+        SetWindowLong(hwnd, kTimerLongInterval, devwin::TimerIntervalFromIni(kTimerLongestFromIni));
         SetWindowLong(hwnd, kLongClass, 0);
         SetWindowWord(hwnd, kWordClassState, 0);
         return 0;

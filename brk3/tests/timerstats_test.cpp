@@ -143,16 +143,22 @@ TEST_F(TimerStats, SamplesOfARun) {
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
 
-// "BackgroundInterval" missing, 0 or less is 1 second; the prompt: a
-// cancel changes nothing, 00:00:00 is refused with the range, a good
-// interval is the new pace of the requests.
+// "BackgroundInterval" missing, 0 or less is 1 second, and a long one
+// stands as far as the interval cell shows; the prompt: a cancel changes
+// nothing, 00:00:00 is refused with the range, a long interval is taken,
+// a good interval is the new pace of the requests.
 TEST_F(TimerStats, TheInterval) {
     HWND status = openAndSettle();
-    for (const char* value : {static_cast<const char*>(nullptr), "0", "-5"}) {
-        useBackgroundInterval(value);
+    const struct {
+        const char* value;
+        const char* shown;
+    } fromIni[] = {{nullptr, "00:00:01"}, {"0", "00:00:01"},  {"-5", "00:00:01"},
+                   {"36000", "10:00:00"}, {"400000", "99:59:59"}};
+    for (const auto& c : fromIni) {
+        useBackgroundInterval(c.value);
         HWND w = openDevice(status);
         ASSERT_TRUE(w);
-        EXPECT_EQ(wintest::childText(w, kInterval), "00:00:01") << (value ? value : "missing");
+        EXPECT_EQ(wintest::childText(w, kInterval), c.shown) << (c.value ? c.value : "missing");
         DestroyWindow(w);
     }
     useBackgroundInterval("5");
@@ -164,9 +170,13 @@ TEST_F(TimerStats, TheInterval) {
     EXPECT_EQ(wintest::childText(w, kInterval), "00:00:05");
     answerPrompt("00:00:00");
     wintest::command(w, kPopTime);
-    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Value must be between 0:00:01 and 9:06:07."});
+    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Value must be between 0:00:01 and 23:59:59."});
     EXPECT_EQ(wintest::childText(w, kInterval), "00:00:05");
     wintest::clearBoxes();
+    answerPrompt("12:00:00");
+    wintest::command(w, kPopTime);
+    EXPECT_EQ(wintest::childText(w, kInterval), "12:00:00") << "the window's own timer keeps a long interval";
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
     answerPrompt("00:00:02");
     wintest::command(w, kPopTime);
     EXPECT_EQ(wintest::childText(w, kInterval), "00:00:02");
