@@ -224,6 +224,29 @@ TEST_F(BoardSummary, ASilentDeviceIsToldOnce) {
     EXPECT_EQ(wintest::childText(w, kHeading), "Percent Errors");
 }
 
+// The board taken out of its slot: its reading is refused (noSuchName),
+// one "Reception Failure." says so, the rows keep what they showed and the
+// window asks no more, its commands still working.
+TEST_F(BoardSummary, ABoardTakenOutIsToldOnce) {
+    HWND status = openAndSettle();
+    HWND w = openBoard(status, 6);
+    ASSERT_TRUE(w);
+    DestroyWindow(status);
+    cycle();
+    ASSERT_EQ(hub.control("board remove 6"), "ok");
+    cycle();
+    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Reception Failure."});
+    const size_t asked = requests().size();
+    cycle();
+    cycle();
+    EXPECT_EQ(requests().size(), asked) << "the window polls no more";
+    EXPECT_EQ(numbers(w), range(1, 8));
+    EXPECT_EQ(wintest::childText(w, kState), "ON");
+    wintest::command(w, 3113);
+    EXPECT_EQ(wintest::childText(w, kHeading), "Percent Collisions");
+    EXPECT_EQ(wintest::boxes().size(), 1u);
+}
+
 // Short of memory, the board summary is not made: nothing is left of it,
 // its block's failure says "Out of memory.", and the status window stays.
 TEST_F(BoardSummary, WithoutMemoryNoWindowIsLeft) {

@@ -212,6 +212,29 @@ TEST_F(TimerStats, ASilentDeviceIsToldOnce) {
     EXPECT_EQ(wintest::boxes().size(), 1u);
 }
 
+// The board taken out of its slot: the board window's reading is refused
+// (noSuchName), one "Reception Failure." says so, the bars keep what they
+// showed and the window asks no more.
+TEST_F(TimerStats, ABoardTakenOutIsToldOnce) {
+    HWND status = openAndSettle();
+    HWND w = openFromBoard(status, 202, 6, 0, brk3::kTimerStatsClass);
+    ASSERT_TRUE(w);
+    DestroyWindow(status);
+    advance(1000);
+    advance(1000);
+    const std::vector<DWORD> shown = bars(w);
+    ASSERT_GT(shown[0], 0u);
+    ASSERT_EQ(hub.control("board remove 6"), "ok");
+    advance(1000);
+    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Reception Failure."});
+    const size_t asked = requests().size();
+    advance(1000);
+    advance(1000);
+    EXPECT_EQ(requests().size(), asked) << "the window polls no more";
+    EXPECT_EQ(bars(w), shown);
+    EXPECT_EQ(wintest::boxes().size(), 1u);
+}
+
 // Short of memory, a timer statistics window is not made at any level:
 // nothing is left of it, its block's failure says "Out of memory.", and
 // the status window stays.
