@@ -297,7 +297,7 @@ namespace {
 class BoardSummaryOfThirtyPorts : public BoardSummary {
 protected:
     void SetUp() override {
-        StatusWindow::SetUp();
+        BoardSummary::SetUp();
         hub.stop();
         startHost({}, scenarioWith({{"name=\"Ethernet 24\" ports=24", "name=\"Ethernet 24\" ports=30"}}));
     }

@@ -259,3 +259,28 @@ TEST_F(SummaryOfRingBoards, RowsAreNamedByTheRingRequest) {
 
 } // namespace
 } // namespace brk3test
+
+namespace brk3test {
+namespace {
+
+// A board whose name is longer than the board block holds: its row shows
+// the first 31 characters.
+class SummaryOfLongName : public Summary {
+protected:
+    void SetUp() override {
+        Summary::SetUp();
+        hub.stop();
+        startHost({}, scenarioWith({{"name=\"Ethernet 1-12\"", "name=\"" + std::string(40, 'N') + "\""}}));
+    }
+};
+
+TEST_F(SummaryOfLongName, TheRowShowsWhatTheBlockHolds) {
+    HWND w = openAlone(3111);
+    ASSERT_TRUE(w);
+    advance(5000);
+    EXPECT_EQ(wintest::childText(w, kName), std::string(31, 'N'));
+    EXPECT_EQ(wintest::childText(w, kName + 1), "Ethernet 24");
+}
+
+} // namespace
+} // namespace brk3test
