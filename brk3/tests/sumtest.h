@@ -1,8 +1,9 @@
 // What the tests of BRK3's summaries and timer statistics share: the
-// status window opened and its first cycle run, a window opened from its
-// menus (the newest of its class), the bars read back, and the platform
-// ini's "BackgroundInterval" set for one test, and openings short of
-// memory.
+// status window opened and its first cycle run (or opened for a device
+// given no community, under a default community of the test's), a window
+// opened from its menus (the newest of its class), the bars read back, the
+// platform ini's "BackgroundInterval" set for one test, and openings short
+// of memory.
 #pragma once
 
 #include <hubwin.h>
