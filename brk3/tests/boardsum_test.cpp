@@ -210,41 +210,34 @@ TEST_F(BoardSummary, ABoardThatShrinks) {
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
 
-// A silent device: one box, the window keeps its rows and stays usable.
-TEST_F(BoardSummary, ASilentDeviceIsToldOnce) {
-    HWND status = openAndSettle();
-    HWND w = openBoard(status, 6);
-    ASSERT_TRUE(w);
-    DestroyWindow(status);
-    silentFor(15000);
-    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Device not responding."});
-    ASSERT_TRUE(IsWindow(w));
-    EXPECT_EQ(numbers(w), range(1, 8));
-    wintest::command(w, 3112);
-    EXPECT_EQ(wintest::childText(w, kHeading), "Percent Errors");
-}
-
-// The board taken out of its slot: its reading is refused (noSuchName),
-// one "Reception Failure." says so, the rows keep what they showed and the
-// window asks no more, its commands still working.
-TEST_F(BoardSummary, ABoardTakenOutIsToldOnce) {
-    HWND status = openAndSettle();
-    HWND w = openBoard(status, 6);
-    ASSERT_TRUE(w);
-    DestroyWindow(status);
-    cycle();
-    ASSERT_EQ(hub.control("board remove 6"), "ok");
-    cycle();
-    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Reception Failure."});
-    const size_t asked = requests().size();
-    cycle();
-    cycle();
-    EXPECT_EQ(requests().size(), asked) << "the window polls no more";
-    EXPECT_EQ(numbers(w), range(1, 8));
-    EXPECT_EQ(wintest::childText(w, kState), "ON");
-    wintest::command(w, 3113);
-    EXPECT_EQ(wintest::childText(w, kHeading), "Percent Collisions");
-    EXPECT_EQ(wintest::boxes().size(), 1u);
+// A failure: the device silent, or the board taken out of its slot (its
+// reading refused with noSuchName). One box says so, the rows keep what
+// they showed, the window polls no more and its commands still work.
+TEST_F(BoardSummary, AFailureIsToldOnce) {
+    for (const Failure& c : boardSixFailures(15000, kPollMs)) {
+        SCOPED_TRACE(c.what);
+        HWND status = openAndSettle();
+        HWND w = openBoard(status, 6);
+        ASSERT_TRUE(w);
+        DestroyWindow(status);
+        cycle();
+        wintest::clearBoxes();
+        c.fail();
+        EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{c.box});
+        ASSERT_TRUE(IsWindow(w));
+        c.mend();
+        const size_t asked = requests().size();
+        cycle();
+        cycle();
+        EXPECT_EQ(requests().size(), asked) << "the window polls no more";
+        EXPECT_EQ(numbers(w), range(1, 8));
+        EXPECT_EQ(wintest::childText(w, kState), "ON");
+        wintest::command(w, 3112);
+        EXPECT_EQ(wintest::childText(w, kHeading), "Percent Errors");
+        wintest::command(w, 3111);
+        EXPECT_EQ(wintest::boxes().size(), 1u);
+        DestroyWindow(w);
+    }
 }
 
 // Short of memory, the board summary is not made: nothing is left of it,

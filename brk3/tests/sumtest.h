@@ -81,6 +81,25 @@ protected:
         EXPECT_TRUE(newest(before, cls)) << "with memory back the window opens";
         return told;
     }
+    // The failures a window on board 6 is tested with, each with the box it
+    // gives and what mends it: the device silent for `silentMs`; the board
+    // taken out of its slot (its readings refused with noSuchName) for
+    // `outMs`.
+    struct Failure {
+        const char* what;
+        std::function<void()> fail;
+        std::function<void()> mend;
+        const char* box;
+    };
+    std::vector<Failure> boardSixFailures(uint32_t silentMs, uint32_t outMs) {
+        return {{"a silent device", [this, silentMs] { silentFor(silentMs); }, [] {}, "Device not responding."},
+                {"the board taken out",
+                 [this, outMs] {
+                     ASSERT_EQ(hub.control("board remove 6"), "ok");
+                     advance(outMs);
+                 },
+                 [this] { ASSERT_EQ(hub.control("board insert 6"), "ok"); }, "Reception Failure."}};
+    }
     // The engines' default community is `community` while this lives.
     struct DefaultCommunity {
         explicit DefaultCommunity(const char* community) {

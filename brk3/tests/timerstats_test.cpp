@@ -6,8 +6,6 @@
 // interval from the platform ini and the prompt.
 #include <handylib.h>
 
-#include <functional>
-
 #include "sumtest.h"
 
 namespace brk3test {
@@ -189,50 +187,39 @@ TEST_F(TimerStats, TheInterval) {
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
 
-// A silent device: one box, the window keeps its values and stays usable,
-// and polls no more: Clear starts a new run of empty bars that stays
-// empty, even once the device answers again.
-TEST_F(TimerStats, ASilentDeviceIsToldOnce) {
-    HWND status = openAndSettle();
-    HWND w = openFromBoard(status, 202, 1, 0, brk3::kTimerStatsClass);
-    ASSERT_TRUE(w);
-    DestroyWindow(status);
-    advance(1000);
-    silentFor(6000);
-    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Device not responding."});
-    ASSERT_TRUE(IsWindow(w));
-    const size_t asked = requests().size();
-    wintest::command(w, kClear);
-    char now[16];
-    EXPECT_EQ(wintest::childText(w, kStartTime), HANDYTIMENOW(now)) << "the new run starts";
-    advance(1000);
-    advance(1000);
-    EXPECT_EQ(bar(w, 1), 0u);
-    EXPECT_EQ(requests().size(), asked) << "nothing more is sent";
-    EXPECT_EQ(wintest::boxes().size(), 1u);
-}
-
-// The board taken out of its slot: the board window's reading is refused
-// (noSuchName), one "Reception Failure." says so, the bars keep what they
-// showed and the window asks no more.
-TEST_F(TimerStats, ABoardTakenOutIsToldOnce) {
-    HWND status = openAndSettle();
-    HWND w = openFromBoard(status, 202, 6, 0, brk3::kTimerStatsClass);
-    ASSERT_TRUE(w);
-    DestroyWindow(status);
-    advance(1000);
-    advance(1000);
-    const std::vector<DWORD> shown = bars(w);
-    ASSERT_GT(shown[0], 0u);
-    ASSERT_EQ(hub.control("board remove 6"), "ok");
-    advance(1000);
-    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Reception Failure."});
-    const size_t asked = requests().size();
-    advance(1000);
-    advance(1000);
-    EXPECT_EQ(requests().size(), asked) << "the window polls no more";
-    EXPECT_EQ(bars(w), shown);
-    EXPECT_EQ(wintest::boxes().size(), 1u);
+// A failure: the device silent, or the board taken out of its slot (its
+// reading refused with noSuchName). One box says so, the bars keep what
+// they showed, the window stays usable and polls no more: Clear starts a
+// new run of empty bars that stays empty, even once the device answers.
+TEST_F(TimerStats, AFailureIsToldOnce) {
+    for (const Failure& c : boardSixFailures(6000, 1000)) {
+        SCOPED_TRACE(c.what);
+        HWND status = openAndSettle();
+        HWND w = openFromBoard(status, 202, 6, 0, brk3::kTimerStatsClass);
+        ASSERT_TRUE(w);
+        DestroyWindow(status);
+        advance(1000);
+        advance(1000);
+        const std::vector<DWORD> shown = bars(w);
+        ASSERT_GT(shown[0], 0u);
+        wintest::clearBoxes();
+        c.fail();
+        EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{c.box});
+        ASSERT_TRUE(IsWindow(w));
+        EXPECT_EQ(bars(w), shown);
+        c.mend();
+        const size_t asked = requests().size();
+        advance(1000);
+        wintest::command(w, kClear);
+        char now[16];
+        EXPECT_EQ(wintest::childText(w, kStartTime), HANDYTIMENOW(now)) << "the new run starts";
+        advance(1000);
+        advance(1000);
+        EXPECT_EQ(bars(w), std::vector<DWORD>(9, 0));
+        EXPECT_EQ(requests().size(), asked) << "nothing more is sent";
+        EXPECT_EQ(wintest::boxes().size(), 1u);
+        DestroyWindow(w);
+    }
 }
 
 // Short of memory, a timer statistics window is not made at any level:
