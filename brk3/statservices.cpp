@@ -43,7 +43,7 @@ void ResetTimerStats(HWND window) {
 
 void AskTimerInterval(HWND window) {
     long seconds = 0;
-    if (!devwin::PromptTimerInterval(instanceOf(window), window, kTimerIdInterval, seconds))
+    if (!devwin::PromptTimerInterval(instanceOf(window), window, kTimerIdInterval, seconds, kTimerLongestEntered))
         return;
     SetWindowLong(window, kTimerLongInterval, seconds);
     ResetTimerStats(window);

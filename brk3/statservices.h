@@ -17,6 +17,11 @@ constexpr int kTimerWordChain = 0, kTimerWordSample = 2, kTimerWordOutstanding =
 constexpr int kTimerIdStartDate = 17, kTimerIdStartTime = 18, kTimerIdInterval = 21;
 // The idle number of the chain at each level.
 constexpr WORD kTimerIdle[3] = {428, 429, 430};
+// The longest intervals: the window's own timer keeps the interval (no
+// request carries it), so the ini's "BackgroundInterval" may go as far as
+// the interval cell shows (99:59:59), the prompt as far as it takes a time
+// (23:59:59).
+constexpr long kTimerLongestFromIni = 99L * 3600 + 59 * 60 + 59, kTimerLongestEntered = 23L * 3600 + 59 * 60 + 59;
 
 // Starts a new run: the 32-byte sample block cleared, the nine bars at 0
 // with range 0..0, today's date and the time now as the start, the chain
@@ -27,7 +32,8 @@ void ResetTimerStats(HWND window);
 // The interval prompt ("New Timer Interval:" over the interval's text):
 // an accepted interval of at least one second shows, becomes long 6, starts
 // a new run and the window's timer again at that interval; an interval of
-// 0:00:00 is refused with a box and nothing changes; cancelled: nothing.
+// 0:00:00 is refused with a box naming the range and nothing changes;
+// cancelled: nothing.
 void AskTimerInterval(HWND window);
 // Removes row `row` of a board summary: its state (19 + row) and bar
 // (31 + row), those that exist; rows 0 to 11 only (no other row has

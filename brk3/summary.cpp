@@ -27,8 +27,9 @@ using devwin::PollRequestDef;
 // Window words (14 extra bytes). Word 4's low byte is the slot index
 // being read, its high byte the window's flags.
 constexpr int kWordSample = 0, kWordMask = 2, kWordIndex = 4, kWordBoard = 6, kWordBase = 8, kLongClass = 10;
-// A round is under way; the failure box of this outage was shown.
-constexpr WORD kFlagRound = 0x100, kFlagOutage = 0x200;
+// A round is under way; the failure box of this outage was shown; a
+// reading of this round failed.
+constexpr WORD kFlagRound = 0x100, kFlagOutage = 0x200, kFlagRoundFailed = 0x400;
 constexpr int kSlots = 8;
 
 #pragma pack(push, 1)
@@ -86,12 +87,12 @@ bool occupied(HWND hwnd, int index) {
     return index >= 0 && index < kSlots && ((GetWindowWord(hwnd, kWordMask) >> index) & 1);
 }
 
+// The banner's community; empty when it has none (the engine then sends
+// its default community, a setting).
 void agentCommunity(HWND hwnd, char* out) {
     out[0] = 0;
     TITLEGETCOMMUNITY(GetDlgItem(hwnd, kIdBanner), out);
     out[kCommunitySize - 1] = 0;
-    if (!out[0])
-        std::strcpy(out, "tovask");
 }
 
 void startFor(HWND hwnd, const PollRequestDef& def, int index) {
@@ -108,6 +109,8 @@ void startFor(HWND hwnd, const PollRequestDef& def, int index) {
 
 // The round reads the occupied slots from `from` on, one at a time; it ends
 // after the last (the next reading of the slots starts the next round).
+// A round in which every reading succeeded ends the outage, if one was
+// told: a board that fails round after round is told once.
 void readFrom(HWND hwnd, int from) {
     for (int i = from; i < kSlots; ++i)
         if (occupied(hwnd, i)) {
@@ -118,15 +121,22 @@ void readFrom(HWND hwnd, int from) {
         }
     setIndex(hwnd, 0);
     setFlag(hwnd, kFlagRound, false);
+    if (!(flagsOf(hwnd) & kFlagRoundFailed))
+        setFlag(hwnd, kFlagOutage, false);
 }
 
 void failure(HWND hwnd) {
+    setFlag(hwnd, kFlagRoundFailed, true);
     if (flagsOf(hwnd) & kFlagOutage)
         return;
     setFlag(hwnd, kFlagOutage, true);
     FAULTSHOWID(g_instance, kStrReceptionFailure, hwnd);
 }
-void success(HWND hwnd) { setFlag(hwnd, kFlagOutage, false); }
+// A new round, from a reading of the slots that succeeded.
+void startRound(HWND hwnd) {
+    setFlag(hwnd, kFlagRoundFailed, false);
+    readFrom(hwnd, 0);
+}
 
 void onSlots(HWND hwnd, WPARAM attr, LPARAM value) {
     if (attr != 1 || !value)
@@ -284,7 +294,7 @@ HWND B3SUMMARYSTATSCREATE(HWND parent, HINSTANCE instance, int x, int y, LPCSTR 
         return fail(hwnd, kStrOutOfMemory);
     AgentAddress agent = {};
     TITLEGETADDRESS(banner, &agent);
-    const CommClass cls = NEWCOMMCLSSTRUCT(g_instance, *c ? c : "tovask", &agent);
+    const CommClass cls = NEWCOMMCLSSTRUCT(g_instance, c, &agent);
     if (!cls) {
         MessageBox(hwnd, "Can't Create Comm Class", kBoxCaption, MB_OK | MB_ICONINFORMATION);
         return fail(hwnd, 0);
@@ -342,15 +352,13 @@ LRESULT FAR PASCAL B3SUMMARYSTATSPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
         onSlots(hwnd, wParam, lParam);
         return 0;
     case kSlotsComplete:
-        success(hwnd);
         if (!(flagsOf(hwnd) & kFlagRound))
-            readFrom(hwnd, 0);
+            startRound(hwnd);
         return 0;
     case kBoardValue:
         onBoardValue(hwnd, wParam, lParam);
         return 0;
     case kBoardComplete: {
-        success(hwnd);
         STOPREQUEST(classOf(hwnd), kRequestBoard);
         const int i = indexOf(hwnd);
         updateRow(hwnd, i);
@@ -361,7 +369,6 @@ LRESULT FAR PASCAL B3SUMMARYSTATSPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
         onRingValue(hwnd, wParam, lParam);
         return 0;
     case kRingComplete:
-        success(hwnd);
         STOPREQUEST(classOf(hwnd), kRequestRing);
         readFrom(hwnd, indexOf(hwnd) + 1);
         return 0;

@@ -173,7 +173,7 @@ HWND createTimerStats(HINSTANCE instance, HWND parent, int x, int y, WORD level,
     if (!block)
         return fail(hwnd, kStrOutOfMemory);
     SetWindowWord(hwnd, kTimerWordSample, WORD(block));
-    if (!devwin::OpenCommClass(hwnd, g_instance, banner, *c ? c : "tovask", kLongClass, "Can't Create Comm Class"))
+    if (!devwin::OpenCommClass(hwnd, g_instance, banner, c, kLongClass, "Can't Create Comm Class"))
         return fail(hwnd, 0);
     SetWindowWord(hwnd, kWordClassState, level == 0 ? 1 : 5);
     if (!createChildren(hwnd))
@@ -210,7 +210,7 @@ LRESULT FAR PASCAL B3TIMERSTATSWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARA
     case WM_CREATE:
         SetWindowWord(hwnd, kTimerWordSample, 0);
         chainOf(hwnd).reset(hwnd);
-        SetWindowLong(hwnd, kTimerLongInterval, devwin::TimerIntervalFromIni());
+        SetWindowLong(hwnd, kTimerLongInterval, devwin::TimerIntervalFromIni(kTimerLongestFromIni));
         SetWindowLong(hwnd, kLongClass, 0);
         SetWindowWord(hwnd, kWordClassState, 0);
         return 0;

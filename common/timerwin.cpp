@@ -3,6 +3,8 @@
 #include <handylib.h>
 #include <widglib.h>
 
+#include <cstdio>
+
 namespace devwin {
 
 namespace {
@@ -10,14 +12,14 @@ constexpr COLORREF kTrio[3] = {0x00FF00, 0xFF0000, 0xFF00FF};  // green, blue, m
 constexpr int kRowStep = 42;
 } // namespace
 
-long TimerIntervalFromIni() {
+long TimerIntervalFromIni(long longest) {
     char ini[129] = "";
     GetProfileString("OpenView", "ovinistring", " ", ini, 128);
     long seconds = long(GetPrivateProfileInt("OpenView", "BackgroundInterval", 1, ini));
     if (seconds < 1)
         seconds = 1;
-    if (seconds > kLongestTimerInterval)
-        seconds = kLongestTimerInterval;
+    if (seconds > longest)
+        seconds = longest;
     return seconds;
 }
 
@@ -78,7 +80,7 @@ void PaintTimerFrames(HWND hwnd, int dy) {
     EndPaint(hwnd, &ps);
 }
 
-bool PromptTimerInterval(HINSTANCE instance, HWND hwnd, int intervalId, long& seconds) {
+bool PromptTimerInterval(HINSTANCE instance, HWND hwnd, int intervalId, long& seconds, long longest) {
     char text[9] = "";
     GetDlgItemText(hwnd, intervalId, text, sizeof text);
     if (WIDGPROMPTTIME(instance, hwnd, text, "New Timer Interval:") != 1)
@@ -86,8 +88,11 @@ bool PromptTimerInterval(HINSTANCE instance, HWND hwnd, int intervalId, long& se
     // An interval of 0 would rate everything 0 and tick without pause; the
     // requests' signed 16-bit period carries no more than the longest.
     const DWORD entered = HANDYTEXTTOSECONDS(text);
-    if (entered < 1 || entered > DWORD(kLongestTimerInterval)) {
-        MessageBox(hwnd, "Value must be between 0:00:01 and 9:06:07.", "New Timer Interval", MB_OK | MB_ICONSTOP);
+    if (entered < 1 || entered > DWORD(longest)) {
+        char range[64];
+        std::snprintf(range, sizeof range, "Value must be between 0:00:01 and %ld:%02ld:%02ld.", longest / 3600,
+                      longest / 60 % 60, longest % 60);
+        MessageBox(hwnd, range, "New Timer Interval", MB_OK | MB_ICONSTOP);
         return false;
     }
     SetDlgItemText(hwnd, intervalId, text);

@@ -70,8 +70,8 @@ TEST_F(BoardSummary, PagesOfTwelvePorts) {
 
 // Slot 1's ports: the states (port 2 disabled, port 5 partitioned); the
 // first cycle only keeps the counters; from the second each bar shows its
-// port's errors or collisions per hundred frames as the hub serves them;
-// the view is switched from the heading's menu.
+// port's errors or collisions per hundred frames or its load as the hub
+// serves them; the view is switched from the heading's menu.
 TEST_F(BoardSummary, StatesAndBarsOfThePorts) {
     HWND status = openAndSettle();
     HWND w = openBoard(status, 1);
@@ -81,23 +81,84 @@ TEST_F(BoardSummary, StatesAndBarsOfThePorts) {
     EXPECT_EQ(wintest::childText(w, kState + 4), "SEG");
     for (int r = 0; r < 12; ++r)
         EXPECT_EQ(bar(w, kBar + r), 0u) << "the first cycle only keeps the counters";
+    // The bars of slot 2's port 3, whose traffic shows in every view.
+    w = openBoard(status, 2);
+    ASSERT_TRUE(w);
     struct Case {
         WORD view;
         const char* heading;
     };
-    for (const Case& c : {Case{3112, "Percent Errors"}, Case{3113, "Percent Collisions"}}) {
+    for (const Case& c :
+         {Case{3112, "Percent Errors"}, Case{3113, "Percent Collisions"}, Case{3111, "Percent Load"}}) {
         SCOPED_TRACE(c.heading);
         wintest::command(w, c.view);
         EXPECT_EQ(wintest::childText(w, kHeading), c.heading);
-        const std::string at = ".1.3";
+        const std::string at = ".2.3";
         const int64_t e0 = served(tail("1.2.2.4.2.5" + at)), p0 = served(tail("1.2.2.4.2.4" + at)),
-                      c0 = served(tail("1.2.2.4.2.6" + at)) + served(tail("1.2.2.4.2.7" + at));
+                      c0 = served(tail("1.2.2.4.2.6" + at)) + served(tail("1.2.2.4.2.7" + at)),
+                      b0 = served(tail("1.2.2.4.2.13" + at));
         cycle();
         const int64_t de = served(tail("1.2.2.4.2.5" + at)) - e0, dp = served(tail("1.2.2.4.2.4" + at)) - p0,
-                      dc = served(tail("1.2.2.4.2.6" + at)) + served(tail("1.2.2.4.2.7" + at)) - c0;
-        const int64_t expected = c.view == 3112 ? de * 100 / (dp + de) : dc * 100 / (dp + dc);
+                      dc = served(tail("1.2.2.4.2.6" + at)) + served(tail("1.2.2.4.2.7" + at)) - c0,
+                      db = served(tail("1.2.2.4.2.13" + at)) - b0;
+        // The load: bytes x 2 / (ms x 25), of 10 Mbit/s, over the poll period.
+        const int64_t expected = c.view == 3112   ? de * 100 / (dp + de)
+                                 : c.view == 3113 ? dc * 100 / (dp + dc)
+                                                  : db * 2 / (int64_t(kPollMs) * 25);
         EXPECT_GT(expected, 0);
         EXPECT_EQ(int64_t(bar(w, kBar + 2)), expected) << "port 3";
+    }
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
+// The pixels of a child drawn in `colour`.
+int pixelsOf(HWND item, COLORREF colour) {
+    UpdateWindow(item);
+    HDC dc = GetDC(item);
+    RECT r;
+    GetClientRect(item, &r);
+    int n = 0;
+    for (int y = 0; y < r.bottom; ++y)
+        for (int x = 0; x < r.right; ++x)
+            n += GetPixel(dc, x, y) == colour;
+    ReleaseDC(item, dc);
+    return n;
+}
+
+// A port's state from its administrative and segment states, in its
+// colour: disabled "OFF" red, enabled "ON" green or "SEG" olive, any
+// other pair an empty cell. One cycle of our own answers, port by port,
+// each taken before the hub's.
+TEST_F(BoardSummary, StateTextsAndColours) {
+    HWND status = openAndSettle();
+    HWND w = openBoard(status, 1);
+    ASSERT_TRUE(w);
+    DestroyWindow(status);
+    ShowWindow(w, SW_SHOWNA);
+    struct State {
+        uint32_t admin, segment;
+        const char* text;
+        COLORREF colour;  // of the text; 0: none drawn
+    };
+    const State states[] = {{1, 1, "OFF", 0x0000FF}, {1, 2, "OFF", 0x0000FF}, {2, 1, "ON", 0x008000},
+                            {2, 2, "SEG", 0x008080}, {2, 3, "", 0},           {2, 0, "", 0},
+                            {3, 1, "", 0},           {0, 2, "", 0}};
+    wintest::send(w, WM_TIMER, 0, 0);
+    uint8_t count[25] = {};
+    count[21] = 12;
+    ASSERT_EQ(wintest::send(w, DORICM_DATA, 444, LPARAM(count)), 0);
+    for (int port = 0; port < 12; ++port) {
+        const State& st = states[port % std::size(states)];
+        uint32_t reply[7] = {st.admin, st.segment, 0, 0, 0, 0, 0};
+        wintest::send(w, DORICM_DATA, 445, LPARAM(reply));
+    }
+    wintest::pumpUntilIdle();
+    for (int port = 0; port < 12; ++port) {
+        const State& st = states[port % std::size(states)];
+        SCOPED_TRACE(testing::Message() << "port " << port + 1 << ": " << st.admin << ", " << st.segment);
+        EXPECT_EQ(wintest::childText(w, kState + port), st.text);
+        if (st.colour)
+            EXPECT_GT(pixelsOf(GetDlgItem(w, kState + port), st.colour), 0);
     }
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
@@ -149,18 +210,72 @@ TEST_F(BoardSummary, ABoardThatShrinks) {
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
 
-// A silent device: one box, the window keeps its rows and stays usable.
-TEST_F(BoardSummary, ASilentDeviceIsToldOnce) {
+// A failure: the device silent, or the board taken out of its slot (its
+// reading refused with noSuchName). One box says so, the rows keep what
+// they showed, the window polls no more and its commands still work.
+TEST_F(BoardSummary, AFailureIsToldOnce) {
+    for (const Failure& c : boardSixFailures(15000, kPollMs)) {
+        SCOPED_TRACE(c.what);
+        HWND status = openAndSettle();
+        HWND w = openBoard(status, 6);
+        ASSERT_TRUE(w);
+        DestroyWindow(status);
+        cycle();
+        wintest::clearBoxes();
+        c.fail();
+        EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{c.box});
+        ASSERT_TRUE(IsWindow(w));
+        c.mend();
+        const size_t asked = requests().size();
+        cycle();
+        cycle();
+        EXPECT_EQ(requests().size(), asked) << "the window polls no more";
+        EXPECT_EQ(numbers(w), range(1, 8));
+        EXPECT_EQ(wintest::childText(w, kState), "ON");
+        wintest::command(w, 3112);
+        EXPECT_EQ(wintest::childText(w, kHeading), "Percent Errors");
+        wintest::command(w, 3111);
+        EXPECT_EQ(wintest::boxes().size(), 1u);
+        DestroyWindow(w);
+    }
+}
+
+// Short of memory, the board summary is not made: nothing is left of it,
+// its block's failure says "Out of memory.", and the status window stays.
+TEST_F(BoardSummary, WithoutMemoryNoWindowIsLeft) {
     HWND status = openAndSettle();
-    HWND w = openBoard(status, 6);
+    const std::vector<std::string> told = refusedOpenings(
+        [&] { wintest::send(status, TORVM_MENUCOMMAND, 203, MAKELPARAM(0, 1)); }, brk3::kBoardSummaryClass, 16);
+    EXPECT_NE(std::find(told.begin(), told.end(), "Out of memory."), told.end());
+    EXPECT_TRUE(IsWindow(status));
+}
+
+// Opened for a device given no community, the board summary asks with
+// the engines' default community.
+TEST_F(BoardSummary, AnEmptyCommunityGivesTheEnginesDefault) {
+    const DefaultCommunity setting(kCommunity);
+    HWND status = openWithoutCommunity();
+    const size_t before = requests().size();
+    HWND w = openBoard(status, 1);
     ASSERT_TRUE(w);
     DestroyWindow(status);
-    silentFor(15000);
-    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Device not responding."});
-    ASSERT_TRUE(IsWindow(w));
-    EXPECT_EQ(numbers(w), range(1, 8));
-    wintest::command(w, 3112);
-    EXPECT_EQ(wintest::childText(w, kHeading), "Percent Errors");
+    cycle();
+    EXPECT_EQ(communitiesSince(before), std::vector<std::string>{kCommunity});
+    EXPECT_EQ(wintest::childText(w, kState + 1), "OFF");
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
+TEST_F(BoardSummary, Picture) {
+    HWND status = openAndSettle();
+    HWND w = openBoard(status, 1);
+    ASSERT_TRUE(w);
+    wintest::command(w, 3113);
+    cycle();
+    cycle();
+    const wintest::ClippedTextAllowed numbers({"10", "11", "12"},
+                                              "the port number cells are 15 wide with a border, as the layout "
+                                              "gives them: a two-digit number takes one pixel more");
+    picture(w, "brk3-boardsummary.png");
 }
 
 } // namespace
@@ -175,7 +290,7 @@ namespace {
 class BoardSummaryOfThirtyPorts : public BoardSummary {
 protected:
     void SetUp() override {
-        StatusWindow::SetUp();
+        BoardSummary::SetUp();
         hub.stop();
         startHost({}, scenarioWith({{"name=\"Ethernet 24\" ports=24", "name=\"Ethernet 24\" ports=30"}}));
     }

@@ -16,6 +16,18 @@ constexpr UINT kBoardEnd = 2032, kRingEnd = 2036;
 class Summary : public SummaryWindows {
 protected:
     HWND openSummary(HWND status) { return openFromMenu(status, 679, brk3::kSummaryStatsClass); }
+    // The summary alone (the status window that opened it closed, so that
+    // only the summary asks the hub), in `view`, after its first round.
+    HWND openAlone(WORD view) {
+        HWND status = openAndSettle();
+        HWND w = openSummary(status);
+        DestroyWindow(status);
+        if (w) {
+            wintest::command(w, view);
+            advance(1000);
+        }
+        return w;
+    }
     // How many of the summary's board readings (seven objects) named `oid`
     // first (the status window's own cycle reads board names too).
     size_t asked(const std::string& oid) const {
@@ -105,6 +117,100 @@ TEST_F(Summary, ASilentDeviceIsToldOnce) {
     EXPECT_EQ(wintest::boxes().size(), 1u);
 }
 
+// A board taken out empties its row; put back, it is read again, its
+// first reading only keeping its counters; with every board out nothing
+// is asked but the occupied slots.
+TEST_F(Summary, BoardsLeavingAndComingBack) {
+    HWND w = openAlone(3112);
+    ASSERT_TRUE(w);
+    advance(5000);
+    ASSERT_GT(bar(w, kBar + 1), 0u);
+    ASSERT_EQ(hub.control("board remove 2"), "ok");
+    advance(5000);
+    EXPECT_EQ(wintest::childText(w, kName + 1), "EMPTY");
+    EXPECT_EQ(wintest::childText(w, kType + 1), "");
+    EXPECT_EQ(bar(w, kBar + 1), 0u);
+    const size_t gone = asked(slotOid("boardName", 2));
+    advance(5000);
+    EXPECT_EQ(asked(slotOid("boardName", 2)), gone) << "an empty slot is not read";
+    ASSERT_EQ(hub.control("board insert 2"), "ok");
+    advance(5000);
+    EXPECT_EQ(wintest::childText(w, kName + 1), "Ethernet 24");
+    EXPECT_EQ(bar(w, kBar + 1), 0u) << "the board's first reading since it came back";
+    advance(5000);
+    EXPECT_GT(bar(w, kBar + 1), 0u);
+    for (int slot = 1; slot <= 8; ++slot)
+        ASSERT_EQ(hub.control("board remove " + std::to_string(slot)), "ok");
+    advance(5000);
+    const size_t before = requests().size();
+    advance(5000);
+    advance(5000);
+    size_t boards = 0, slots = 0;
+    const std::vector<Pdu> all = requests();
+    for (size_t k = before; k < all.size(); ++k)
+        (all[k].oids == std::vector<std::string>{oidOf("deviceOccupiedSlots", ".0")} ? slots : boards) += 1;
+    EXPECT_EQ(boards, 0u) << "no board is read while the chassis has none";
+    EXPECT_EQ(slots, 2u);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(wintest::childText(w, kName + i), "EMPTY") << i;
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
+// One board whose reading goes unanswered: one box while it fails, the
+// other boards read each round all the same; once it answers again the
+// next failure is told anew.
+TEST_F(Summary, AFailingBoardIsToldOncePerOutage) {
+    HWND w = openAlone(3112);
+    ASSERT_TRUE(w);
+    const testkit::NoRetries quick;
+    wintest::setSocketPatience(20);
+    const std::string failing = "ignore " + slotOid("boardRecBytes", 3);
+    ASSERT_NE(hub.control(failing).find("ok"), std::string::npos);
+    const size_t read = asked(slotOid("boardName", 4));
+    for (int round = 0; round < 4; ++round)
+        advance(5000);
+    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Reception Failure."});
+    EXPECT_GE(asked(slotOid("boardName", 4)), read + 2) << "the round goes on past the failing board";
+    EXPECT_GT(bar(w, kBar + 5), 0u) << "slot 6 after the failing board";
+    ASSERT_NE(hub.control("ignore none").find("ok"), std::string::npos);
+    advance(5000);
+    advance(5000);
+    EXPECT_EQ(wintest::boxes().size(), 1u);
+    ASSERT_NE(hub.control(failing).find("ok"), std::string::npos);
+    advance(5000);
+    advance(5000);
+    EXPECT_EQ(wintest::boxes().size(), 2u) << "a new outage";
+    ASSERT_NE(hub.control("ignore none").find("ok"), std::string::npos);
+    wintest::restoreSocketPatience();
+}
+
+// Short of memory, the summary is not made: nothing is left of it, its
+// blocks' failure says "Out of memory.", and the status window stays.
+TEST_F(Summary, WithoutMemoryNoWindowIsLeft) {
+    HWND status = openAndSettle();
+    const std::vector<std::string> told =
+        refusedOpenings([&] { wintest::menuCommand(status, 679); }, brk3::kSummaryStatsClass, 16);
+    EXPECT_NE(std::find(told.begin(), told.end(), "Out of memory."), told.end());
+    EXPECT_TRUE(IsWindow(status));
+}
+
+// Opened for a device given no community, the summary asks with the
+// engines' default community (a setting), as the status window does, and
+// never with a community of its own.
+TEST_F(Summary, AnEmptyCommunityGivesTheEnginesDefault) {
+    const DefaultCommunity setting(kCommunity);
+    HWND status = openWithoutCommunity();
+    HWND w = openSummary(status);
+    ASSERT_TRUE(w);
+    DestroyWindow(status);
+    const size_t before = requests().size();
+    advance(1000);
+    advance(5000);
+    EXPECT_EQ(communitiesSince(before), std::vector<std::string>{kCommunity});
+    EXPECT_EQ(wintest::childText(w, kName), "Ethernet 1-12");
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
 TEST_F(Summary, Picture) {
     HWND status = openAndSettle();
     HWND w = openSummary(status);
@@ -113,6 +219,67 @@ TEST_F(Summary, Picture) {
     for (int i = 0; i < 3; ++i)
         advance(5000);
     picture(w, "brk3-summary.png");
+}
+
+} // namespace
+} // namespace brk3test
+
+namespace brk3test {
+namespace {
+
+// A chassis whose boards have no Ethernet counters (every board reading
+// ends with noSuchName): each row is named and typed by the token ring
+// request, its bar stays empty, each board is asked twice a round and no
+// box is shown.
+class SummaryOfRingBoards : public Summary {
+protected:
+    void SetUp() override {
+        Summary::SetUp();
+        hub.stop();
+        startHost({}, scenarioWith({{",boardRecBytes:counter.bytes", ""}}));
+    }
+};
+
+TEST_F(SummaryOfRingBoards, RowsAreNamedByTheRingRequest) {
+    HWND w = openAlone(3111);
+    ASSERT_TRUE(w);
+    const size_t before = requests().size();
+    advance(5000);
+    advance(5000);
+    for (const ScenarioBoard& b : kBoards) {
+        SCOPED_TRACE(b.slot);
+        EXPECT_NE(wintest::childText(w, kName + b.slot - 1), "EMPTY");
+        EXPECT_EQ(wintest::childText(w, kType + b.slot - 1), HANDYBOARDTYPETEXT(b.type));
+        EXPECT_EQ(bar(w, kBar + b.slot - 1), 0u);
+    }
+    EXPECT_EQ(wintest::childText(w, kName + 2), "Token Ring 12");
+    EXPECT_EQ(requests().size() - before, 2u * (1 + 2 * std::size(kBoards))) << "per round: the slots, then each board's two readings";
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
+} // namespace
+} // namespace brk3test
+
+namespace brk3test {
+namespace {
+
+// A board whose name is longer than the board block holds: its row shows
+// the first 31 characters.
+class SummaryOfLongName : public Summary {
+protected:
+    void SetUp() override {
+        Summary::SetUp();
+        hub.stop();
+        startHost({}, scenarioWith({{"name=\"Ethernet 1-12\"", "name=\"" + std::string(40, 'N') + "\""}}));
+    }
+};
+
+TEST_F(SummaryOfLongName, TheRowShowsWhatTheBlockHolds) {
+    HWND w = openAlone(3111);
+    ASSERT_TRUE(w);
+    advance(5000);
+    EXPECT_EQ(wintest::childText(w, kName), std::string(31, 'N'));
+    EXPECT_EQ(wintest::childText(w, kName + 1), "Ethernet 24");
 }
 
 } // namespace

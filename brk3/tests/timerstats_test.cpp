@@ -6,8 +6,6 @@
 // interval from the platform ini and the prompt.
 #include <handylib.h>
 
-#include <functional>
-
 #include "sumtest.h"
 
 namespace brk3test {
@@ -143,16 +141,22 @@ TEST_F(TimerStats, SamplesOfARun) {
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
 
-// "BackgroundInterval" missing, 0 or less is 1 second; the prompt: a
-// cancel changes nothing, 00:00:00 is refused with the range, a good
-// interval is the new pace of the requests.
+// "BackgroundInterval" missing, 0 or less is 1 second, and a long one
+// stands as far as the interval cell shows; the prompt: a cancel changes
+// nothing, 00:00:00 is refused with the range, a long interval is taken,
+// a good interval is the new pace of the requests.
 TEST_F(TimerStats, TheInterval) {
     HWND status = openAndSettle();
-    for (const char* value : {static_cast<const char*>(nullptr), "0", "-5"}) {
-        useBackgroundInterval(value);
+    const struct {
+        const char* value;
+        const char* shown;
+    } fromIni[] = {{nullptr, "00:00:01"}, {"0", "00:00:01"},  {"-5", "00:00:01"},
+                   {"36000", "10:00:00"}, {"400000", "99:59:59"}};
+    for (const auto& c : fromIni) {
+        useBackgroundInterval(c.value);
         HWND w = openDevice(status);
         ASSERT_TRUE(w);
-        EXPECT_EQ(wintest::childText(w, kInterval), "00:00:01") << (value ? value : "missing");
+        EXPECT_EQ(wintest::childText(w, kInterval), c.shown) << (c.value ? c.value : "missing");
         DestroyWindow(w);
     }
     useBackgroundInterval("5");
@@ -164,9 +168,13 @@ TEST_F(TimerStats, TheInterval) {
     EXPECT_EQ(wintest::childText(w, kInterval), "00:00:05");
     answerPrompt("00:00:00");
     wintest::command(w, kPopTime);
-    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Value must be between 0:00:01 and 9:06:07."});
+    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Value must be between 0:00:01 and 23:59:59."});
     EXPECT_EQ(wintest::childText(w, kInterval), "00:00:05");
     wintest::clearBoxes();
+    answerPrompt("12:00:00");
+    wintest::command(w, kPopTime);
+    EXPECT_EQ(wintest::childText(w, kInterval), "12:00:00") << "the window's own timer keeps a long interval";
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
     answerPrompt("00:00:02");
     wintest::command(w, kPopTime);
     EXPECT_EQ(wintest::childText(w, kInterval), "00:00:02");
@@ -179,27 +187,77 @@ TEST_F(TimerStats, TheInterval) {
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
 
-// A silent device: one box, the window keeps its values and stays usable,
-// and polls no more: Clear starts a new run of empty bars that stays
-// empty, even once the device answers again.
-TEST_F(TimerStats, ASilentDeviceIsToldOnce) {
+// A failure: the device silent, or the board taken out of its slot (its
+// reading refused with noSuchName). One box says so, the bars keep what
+// they showed, the window stays usable and polls no more: Clear starts a
+// new run of empty bars that stays empty, even once the device answers.
+TEST_F(TimerStats, AFailureIsToldOnce) {
+    for (const Failure& c : boardSixFailures(6000, 1000)) {
+        SCOPED_TRACE(c.what);
+        HWND status = openAndSettle();
+        HWND w = openFromBoard(status, 202, 6, 0, brk3::kTimerStatsClass);
+        ASSERT_TRUE(w);
+        DestroyWindow(status);
+        advance(1000);
+        advance(1000);
+        const std::vector<DWORD> shown = bars(w);
+        ASSERT_GT(shown[0], 0u);
+        wintest::clearBoxes();
+        c.fail();
+        EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{c.box});
+        ASSERT_TRUE(IsWindow(w));
+        EXPECT_EQ(bars(w), shown);
+        c.mend();
+        const size_t asked = requests().size();
+        advance(1000);
+        wintest::command(w, kClear);
+        char now[16];
+        EXPECT_EQ(wintest::childText(w, kStartTime), HANDYTIMENOW(now)) << "the new run starts";
+        advance(1000);
+        advance(1000);
+        EXPECT_EQ(bars(w), std::vector<DWORD>(9, 0));
+        EXPECT_EQ(requests().size(), asked) << "nothing more is sent";
+        EXPECT_EQ(wintest::boxes().size(), 1u);
+        DestroyWindow(w);
+    }
+}
+
+// Short of memory, a timer statistics window is not made at any level:
+// nothing is left of it, its block's failure says "Out of memory.", and
+// the status window stays.
+TEST_F(TimerStats, WithoutMemoryNoWindowIsLeft) {
     HWND status = openAndSettle();
-    HWND w = openFromBoard(status, 202, 1, 0, brk3::kTimerStatsClass);
+    struct Case {
+        const char* level;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"device", [&] { wintest::menuCommand(status, 678); }},
+        {"board", [&] { wintest::send(status, TORVM_MENUCOMMAND, 202, MAKELPARAM(0, 2)); }},
+        {"port", [&] { wintest::send(status, TORVM_MENUCOMMAND, 210, MAKELPARAM(2, 1)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        const std::vector<std::string> told = refusedOpenings(c.open, brk3::kTimerStatsClass, 16);
+        EXPECT_NE(std::find(told.begin(), told.end(), "Out of memory."), told.end());
+    }
+    EXPECT_TRUE(IsWindow(status));
+}
+
+// Opened for a device given no community, a timer statistics window asks
+// with the engines' default community.
+TEST_F(TimerStats, AnEmptyCommunityGivesTheEnginesDefault) {
+    const DefaultCommunity setting(kCommunity);
+    HWND status = openWithoutCommunity();
+    const size_t before = requests().size();
+    HWND w = openFromBoard(status, 210, 1, 2, brk3::kTimerStatsClass);
     ASSERT_TRUE(w);
     DestroyWindow(status);
     advance(1000);
-    silentFor(6000);
-    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Device not responding."});
-    ASSERT_TRUE(IsWindow(w));
-    const size_t asked = requests().size();
-    wintest::command(w, kClear);
-    char now[16];
-    EXPECT_EQ(wintest::childText(w, kStartTime), HANDYTIMENOW(now)) << "the new run starts";
     advance(1000);
-    advance(1000);
-    EXPECT_EQ(bar(w, 1), 0u);
-    EXPECT_EQ(requests().size(), asked) << "nothing more is sent";
-    EXPECT_EQ(wintest::boxes().size(), 1u);
+    EXPECT_EQ(communitiesSince(before), std::vector<std::string>{kCommunity});
+    EXPECT_GT(bar(w, 1), 0u) << "the port's packets a second";
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
 
 TEST_F(TimerStats, Picture) {

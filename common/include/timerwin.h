@@ -13,9 +13,9 @@ namespace devwin {
 constexpr long kLongestTimerInterval = 32767;
 // The interval the platform ini gives: WIN.INI's [OpenView] "ovinistring"
 // names the ini, whose [OpenView] "BackgroundInterval" is the number of
-// seconds (1 when missing); 0 or less is 1, more than the longest is the
-// longest.
-long TimerIntervalFromIni();
+// seconds (1 when missing); 0 or less is 1, more than `longest` is
+// `longest` (a window whose timer alone keeps the interval passes its own).
+long TimerIntervalFromIni(long longest = kLongestTimerInterval);
 
 // The nine bars, ids 1 to 9 (row r = 0..2 has 1 + 3r interval, 2 + 3r
 // average, 3 + 3r peak, in green, blue and magenta), at x 73, rows at y
@@ -35,9 +35,11 @@ void ShowTimerStart(HWND hwnd, int startDateId, int startTimeId);
 // down from where they stand under bars made at top 74.
 void PaintTimerFrames(HWND hwnd, int dy = 0);
 // The interval prompt: offers the interval cell's text in WIDGPROMPTTIME
-// ("New Timer Interval:"). An accepted interval of 0:00:01 to the longest
+// ("New Timer Interval:"). An accepted interval of 0:00:01 to `longest`
 // shows in the cell, goes to `seconds` and answers true; another one is
-// refused with a box and the running interval stays; cancelled: false.
-bool PromptTimerInterval(HINSTANCE instance, HWND hwnd, int intervalId, long& seconds);
+// refused with a box naming the range and the running interval stays;
+// cancelled: false.
+bool PromptTimerInterval(HINSTANCE instance, HWND hwnd, int intervalId, long& seconds,
+                         long longest = kLongestTimerInterval);
 
 } // namespace devwin
