@@ -502,7 +502,8 @@ bool onData(HWND h, WORD templ, const BYTE* v) {
         showIfDiffers(h, orln::kRdInterval, text);
         return true;
     case 469:
-        std::snprintf(text, sizeof text, "%c%c:%c%c:%c%c", v[0], v[1], v[2], v[3], v[4], v[5]);
+        // Six characters as hh:mm:ss; a shorter time as the device gave it.
+        orln::FormatTestTime(v, strnlen(reinterpret_cast<const char*>(v), 6), text, sizeof text);
         showIfDiffers(h, orln::kRdTime, text);
         return true;
     case 470:

@@ -425,6 +425,29 @@ TEST_F(B3Redundancy, AnUnansweredSetIsOneBoxAndPollingGoesOn) {
     wintest::restoreSocketPatience();
 }
 
+// A hostile agent: 300 circuits, a test time of three characters, a name
+// beyond its field, a member on board 40. The window shows what fits, asks
+// no circuit beyond those the device has, and polls on without a box.
+TEST_F(B3Redundancy, AHostileAgentIsShownWithinItsFields) {
+    HWND w = open();
+    ASSERT_TRUE(w);
+    DestroyWindow(status);
+    wintest::pumpUntilIdle();
+    ASSERT_NE(hub.control("hostile on").find("ok"), std::string::npos);
+    nextCycle();
+    nextCycle();
+    EXPECT_EQ(wintest::childText(w, orln::kRdTime), "123");
+    const auto circuits = wintest::listLines(w, orln::kRdCircuits);
+    ASSERT_EQ(circuits.size(), 8u);
+    EXPECT_EQ(circuits[7].substr(0, 20), std::string(20, 'N'));
+    EXPECT_LE(circuits[7].size(), 23u);
+    EXPECT_EQ(countRequests(tail("1.2.1.8.4.10")), 0u) << "the walk ends at the first circuit missing";
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+    const size_t names = countRequests(tail("1.2.1.8.4."));
+    nextCycle();
+    EXPECT_GT(countRequests(tail("1.2.1.8.4.")), names);
+}
+
 // Without KNOBLIB the window says so once and works on without boards:
 // the circuits and addresses are shown, no port counts as usable.
 TEST_F(B3Redundancy, WithoutKnoblibTheWindowWorksWithoutBoards) {
