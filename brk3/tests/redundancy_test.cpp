@@ -425,6 +425,36 @@ TEST_F(B3Redundancy, AnUnansweredSetIsOneBoxAndPollingGoesOn) {
     wintest::restoreSocketPatience();
 }
 
+// A chassis without the redundancy objects: each object the cycle reads
+// outside its walks ("Reception Failure.", the interval's and the test
+// time's) is one box, once; the walks end quietly, and the window goes on
+// polling without another box.
+TEST_F(B3Redundancy, AChassisWithoutCircuitsIsOneBoxAnObjectOnce) {
+    hub.stop();
+    startHost({}, scenarioWith({{"redundancy network=1 circuits=8 interval=5 tod=093000 family=b3", ""},
+                                {"circuit network=1 number=1 name=\"Uplink\" enable=2 retrys=3 "
+                                 "addresses=127.0.0.1,127.0.0.2", ""},
+                                {"circuit network=1 number=2 name=\"Servers\" enable=1 retrys=2 addresses=127.0.0.3 "
+                                 "unreachable=yes", ""},
+                                {"circuit network=1 number=3 name=\"Spare\" enable=1 retrys=1 addresses=127.0.0.4", ""},
+                                {"member slot=1 port=6 circuit=1 type=2 status=2", ""},
+                                {"member slot=2 port=1 circuit=1 type=3 status=3", ""},
+                                {"member slot=6 port=2 circuit=2 type=2 status=3", ""}}));
+    HWND w = open();
+    ASSERT_TRUE(w);
+    DestroyWindow(status);
+    wintest::pumpUntilIdle();
+    const std::vector<std::string> once = {"Reception Failure.", "Reception Failure."};
+    EXPECT_EQ(wintest::boxTexts(), once);
+    const size_t boards = countRequests(tail("1.2.2.3.1.4."));
+    nextCycle();
+    nextCycle();
+    EXPECT_EQ(wintest::boxTexts(), once);
+    EXPECT_GT(countRequests(tail("1.2.2.3.1.4.")), boards) << "the cycles go on";
+    EXPECT_TRUE(wintest::listLines(w, orln::kRdCircuits).empty());
+    EXPECT_TRUE(GetDlgItem(w, 1)) << "the boards are drawn";
+}
+
 // A hostile agent: 300 circuits, a test time of three characters, a name
 // beyond its field, a member on board 40. The window shows what fits, asks
 // no circuit beyond those the device has, and polls on without a box.
