@@ -560,7 +560,16 @@ void replied(HWND h, WPARAM templ) {
         setWord(h, kRdWordOutstanding, WORD(n - 1));
 }
 
+// The board map of this cycle could not be read: its board walk reads
+// nothing (the walk's count and slot would be those the address walk
+// left, and ask the device for slot 0).
+void noBoardMap(HWND h, WORD templ) {
+    if (templ == 470)
+        setWord(h, kRdWordCount, 0);
+}
+
 void onReceptionFailure(HWND h, WORD templ) {
+    noBoardMap(h, templ);
     const WORD t = word(h, kRdWordCurrent);
     if (t == 473 || t == 474) {
         setWord(h, kRdWordCurrent, kIdle);
@@ -592,6 +601,7 @@ void onNoResponse(HWND h, WORD templ) {
         report(h, -21);
     if (!isRead(templ))
         return;
+    noBoardMap(h, templ);
     // An unanswered member (474 next) ends the member walk as an unanswered
     // port role (473 next) does: its port is not known, and the walk would
     // read the last member's port again, or board 0 port 0 for the first.

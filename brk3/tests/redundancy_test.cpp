@@ -478,6 +478,38 @@ TEST_F(B3Redundancy, AHostileAgentIsShownWithinItsFields) {
     EXPECT_GT(countRequests(tail("1.2.1.8.4.")), names);
 }
 
+// The board map goes unanswered while another circuit is chosen: one
+// box; the cycle reads no board (nor slot 0) and no member of the old
+// circuit, and ends; the next reads the new circuit.
+TEST_F(B3Redundancy, AnUnansweredBoardMapEndsTheCycleAfterAnotherCircuitIsChosen) {
+    HWND w = open();
+    ASSERT_TRUE(w);
+    DestroyWindow(status);
+    wintest::pumpUntilIdle();
+    const testkit::NoRetries quick;
+    wintest::setSocketPatience(20);
+    ASSERT_NE(hub.control("ignore " + tail("1.2.1.1.4")).find("ok"), std::string::npos);
+    const size_t maps = countRequests(tail("1.2.1.1.4.0"));
+    for (int i = 0; i < 20 && countRequests(tail("1.2.1.1.4.0")) == maps; ++i)
+        advance(250);
+    ASSERT_GT(countRequests(tail("1.2.1.1.4.0")), maps) << "the cycle waits for the map";
+    ASSERT_TRUE(wintest::boxes().empty());
+    ASSERT_NE(hub.control("ignore none").find("ok"), std::string::npos);
+    select(w, orln::kRdCircuits, 1);
+    const size_t members = countRequests(tail("1.2.1.8.7.1")), boards = countRequests(tail("1.2.2.3.1.4."));
+    advance(3000);
+    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Device Not responding"});
+    EXPECT_EQ(countRequests(tail("1.2.2.3.1.4.")), boards);
+    EXPECT_EQ(countRequests(tail("1.2.1.8.7.1")), members);
+    nextCycle();
+    nextCycle();
+    EXPECT_EQ(wintest::listLines(w, orln::kRdAddresses), std::vector<std::string>{"127.0.0.3"});
+    EXPECT_EQ(stateOf(w, 6, 2), KNOBSTATE_PRIMARY);
+    EXPECT_EQ(countRequests(tail("1.2.2.3.1.4.0")), 0u);
+    EXPECT_EQ(wintest::boxTexts().size(), 1u);
+    wintest::restoreSocketPatience();
+}
+
 // Without KNOBLIB the window says so once and works on without boards:
 // the circuits and addresses are shown, no port counts as usable.
 TEST_F(B3Redundancy, WithoutKnoblibTheWindowWorksWithoutBoards) {
