@@ -40,6 +40,16 @@ protected:
         settle(4);
         return w;
     }
+    // The window alone: the status window that opened it is closed, so
+    // that its own requests and boxes stay out of the test.
+    HWND openAlone() {
+        HWND w = open();
+        DestroyWindow(status);
+        wintest::pumpUntilIdle();
+        return w;
+    }
+    // A command to the hub that it takes.
+    void tellHub(const std::string& command) { ASSERT_EQ(hub.control(command), "ok") << command; }
     void settle(int rounds) {
         for (int i = 0; i < rounds; ++i)
             advance(500);
@@ -345,12 +355,10 @@ TEST_F(B3Redundancy, ADualPortBoardsFillerPlacesStayPlainAndANameIsOfferedWhole)
 // A board taken out of the chassis: its control goes, and the board walk
 // reads the boards still there, without a box for the empty slot.
 TEST_F(B3Redundancy, ABoardTakenOutLosesItsControlAndTheWalkGoesOn) {
-    HWND w = open();
+    HWND w = openAlone();
     ASSERT_TRUE(w);
-    DestroyWindow(status);  // its own boxes stay out of this test
-    wintest::pumpUntilIdle();
     ASSERT_TRUE(GetDlgItem(w, 1));
-    ASSERT_NE(hub.control("board remove 1").find("ok"), std::string::npos);
+    tellHub("board remove 1");
     nextCycle();
     EXPECT_FALSE(GetDlgItem(w, 1));
     const size_t slot8 = countRequests(tail("1.2.2.3.1.4.8"));
@@ -363,11 +371,9 @@ TEST_F(B3Redundancy, ABoardTakenOutLosesItsControlAndTheWalkGoesOn) {
 // Sets the device refuses: each one's own box, once a set; the window
 // goes on, and the same commands reach the device once it takes them.
 TEST_F(B3Redundancy, EachRefusedSetShowsItsOwnBox) {
-    HWND w = open();
+    HWND w = openAlone();
     ASSERT_TRUE(w);
-    DestroyWindow(status);
-    wintest::pumpUntilIdle();
-    ASSERT_NE(hub.control("refuse " + std::string(kEnterprise)).find("ok"), std::string::npos);
+    tellHub("refuse " + std::string(kEnterprise));
     const struct {
         std::function<void()> act;
         std::vector<std::string> boxes;
@@ -392,7 +398,7 @@ TEST_F(B3Redundancy, EachRefusedSetShowsItsOwnBox) {
         EXPECT_EQ(std::vector<std::string>(texts.begin() + long(shown), texts.end()), c.boxes);
         shown = texts.size();
     }
-    ASSERT_NE(hub.control("refuse none").find("ok"), std::string::npos);
+    tellHub("refuse none");
     const size_t before = sets().size();
     wintest::command(w, orln::kRdTest);
     advance(200);
@@ -404,13 +410,11 @@ TEST_F(B3Redundancy, EachRefusedSetShowsItsOwnBox) {
 // A set the device never answers: "Device Not responding" once, the
 // polling goes on, and a later failure has its box again.
 TEST_F(B3Redundancy, AnUnansweredSetIsOneBoxAndPollingGoesOn) {
-    HWND w = open();
+    HWND w = openAlone();
     ASSERT_TRUE(w);
-    DestroyWindow(status);
-    wintest::pumpUntilIdle();
     const testkit::NoRetries quick;
     wintest::setSocketPatience(20);
-    ASSERT_NE(hub.control("ignore " + tail("1.2.1.8.3")).find("ok"), std::string::npos);
+    tellHub("ignore " + tail("1.2.1.8.3"));
     wintest::command(w, orln::kRdTest);
     for (int i = 0; i < 3; ++i)
         advance(1000);
@@ -418,7 +422,7 @@ TEST_F(B3Redundancy, AnUnansweredSetIsOneBoxAndPollingGoesOn) {
     const size_t names = countRequests(tail("1.2.1.8.4."));
     nextCycle();
     EXPECT_GT(countRequests(tail("1.2.1.8.4.")), names);
-    ASSERT_NE(hub.control("refuse " + tail("1.2.1.1.25")).find("ok"), std::string::npos);
+    tellHub("refuse " + tail("1.2.1.1.25"));
     wintest::command(w, orln::kRdReset);
     advance(200);
     EXPECT_EQ(wintest::boxTexts(), (std::vector<std::string>{"Device Not responding", "Unable to reset device"}));
@@ -440,10 +444,8 @@ TEST_F(B3Redundancy, AChassisWithoutCircuitsIsOneBoxAnObjectOnce) {
                                 {"member slot=1 port=6 circuit=1 type=2 status=2", ""},
                                 {"member slot=2 port=1 circuit=1 type=3 status=3", ""},
                                 {"member slot=6 port=2 circuit=2 type=2 status=3", ""}}));
-    HWND w = open();
+    HWND w = openAlone();
     ASSERT_TRUE(w);
-    DestroyWindow(status);
-    wintest::pumpUntilIdle();
     const std::vector<std::string> once = {"Reception Failure.", "Reception Failure."};
     EXPECT_EQ(wintest::boxTexts(), once);
     const size_t boards = countRequests(tail("1.2.2.3.1.4."));
@@ -459,11 +461,9 @@ TEST_F(B3Redundancy, AChassisWithoutCircuitsIsOneBoxAnObjectOnce) {
 // beyond its field, a member on board 40. The window shows what fits, asks
 // no circuit beyond those the device has, and polls on without a box.
 TEST_F(B3Redundancy, AHostileAgentIsShownWithinItsFields) {
-    HWND w = open();
+    HWND w = openAlone();
     ASSERT_TRUE(w);
-    DestroyWindow(status);
-    wintest::pumpUntilIdle();
-    ASSERT_NE(hub.control("hostile on").find("ok"), std::string::npos);
+    tellHub("hostile on");
     nextCycle();
     nextCycle();
     EXPECT_EQ(wintest::childText(w, orln::kRdTime), "123");
@@ -482,19 +482,17 @@ TEST_F(B3Redundancy, AHostileAgentIsShownWithinItsFields) {
 // box; the cycle reads no board (nor slot 0) and no member of the old
 // circuit, and ends; the next reads the new circuit.
 TEST_F(B3Redundancy, AnUnansweredBoardMapEndsTheCycleAfterAnotherCircuitIsChosen) {
-    HWND w = open();
+    HWND w = openAlone();
     ASSERT_TRUE(w);
-    DestroyWindow(status);
-    wintest::pumpUntilIdle();
     const testkit::NoRetries quick;
     wintest::setSocketPatience(20);
-    ASSERT_NE(hub.control("ignore " + tail("1.2.1.1.4")).find("ok"), std::string::npos);
+    tellHub("ignore " + tail("1.2.1.1.4"));
     const size_t maps = countRequests(tail("1.2.1.1.4.0"));
     for (int i = 0; i < 20 && countRequests(tail("1.2.1.1.4.0")) == maps; ++i)
         advance(250);
     ASSERT_GT(countRequests(tail("1.2.1.1.4.0")), maps) << "the cycle waits for the map";
     ASSERT_TRUE(wintest::boxes().empty());
-    ASSERT_NE(hub.control("ignore none").find("ok"), std::string::npos);
+    tellHub("ignore none");
     select(w, orln::kRdCircuits, 1);
     const size_t members = countRequests(tail("1.2.1.8.7.1")), boards = countRequests(tail("1.2.2.3.1.4."));
     advance(3000);
