@@ -134,30 +134,6 @@ void clearView(HWND h) {
     clearBoards(h);
 }
 
-// A circuit's name at list position `at`, with " ~" when enabled; the
-// item data keeps the mark so that Rename starts from the name alone.
-void putCircuitName(HWND list, LRESULT at, const char* name, bool enabled) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%s%s", name, enabled ? " ~" : "");
-    const LRESULT count = SendMessage(list, LB_GETCOUNT, 0, 0);
-    if (count <= at) {
-        const LRESULT added = SendMessage(list, LB_ADDSTRING, 0, LPARAM(text));
-        if (added >= 0)
-            SendMessage(list, LB_SETITEMDATA, WPARAM(added), enabled ? 1 : 0);
-        if (at == 0)
-            SendMessage(list, LB_SETCURSEL, 0, 0);
-    } else if (orln::RedundancyListText(list, at) != text) {
-        const LRESULT selected = SendMessage(list, LB_GETCURSEL, 0, 0);
-        SendMessage(list, LB_DELETESTRING, WPARAM(at), 0);
-        SendMessage(list, LB_INSERTSTRING, WPARAM(at), LPARAM(text));
-        SendMessage(list, LB_SETITEMDATA, WPARAM(at), enabled ? 1 : 0);
-        SendMessage(list, LB_SETCURSEL, WPARAM(selected < 0 ? 0 : selected), 0);
-    }
-    if (SendMessage(list, LB_GETCURSEL, 0, 0) < 0)
-        SendMessage(list, LB_SETCURSEL, 0, 0);
-}
-
-
 void showIfDiffers(HWND h, int id, const char* text) {
     HWND field = child(h, id);
     if (!field)
@@ -451,7 +427,7 @@ bool onData(HWND h, WORD templ, const BYTE* v) {
         char name[22] = {};
         std::memcpy(name, v + 4, 21);
         if (k && child(h, orln::kRdCircuits))
-            putCircuitName(child(h, orln::kRdCircuits), k - 1, name, u32(v + 25) == 2);
+            orln::ShowCircuitName(child(h, orln::kRdCircuits), k - 1, name, u32(v + 25) == 2);
         return true;
     }
     case 466: {
@@ -700,7 +676,7 @@ void onCircuitCommand(HWND h, WORD command) {
         if (WIDGPROMPTTEXT(h, kCaption, "Circuit Name:", name, sizeof name) <= 0)
             return;
         HWND list = child(h, orln::kRdCircuits);
-        putCircuitName(list, c - 1, name, SendMessage(list, LB_GETITEMDATA, WPARAM(c - 1), 0) == 1);
+        orln::ShowCircuitName(list, c - 1, name, SendMessage(list, LB_GETITEMDATA, WPARAM(c - 1), 0) == 1);
         if (SendMessage(list, LB_GETCURSEL, 0, 0) < 0)
             SendMessage(list, LB_SETCURSEL, WPARAM(c - 1), 0);
         char value[21] = {};
