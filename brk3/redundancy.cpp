@@ -96,37 +96,43 @@ BYTE walkCircuit(HWND h) {
 }
 
 
+bool onePlainPlace(DWORD type);
+bool isDual(DWORD type) { return (IsDualPortBoardType(type) & 1) != 0; }
+LRESULT knob(HWND control, WPARAM code, LPARAM lParam) { return SendMessage(control, WM_COMMAND, code, lParam); }
+
+// A dual-port board's six places: 2 and 5 are plain filler (1), the four
+// others its ports, without a role (14).
+WORD dualPlaceState(WORD place) { return place == 2 || place == 5 ? KNOBSTATE_PLAIN : KNOBSTATE_NONE; }
+
+// Every board control of the map back to its plain look: the one place of
+// a board without selectable ports plain (1), a dual-port board's ports
+// without a role (14; its places 2 and 5 keep theirs), every port of any
+// other board 14.
+void clearBoards(HWND h) {
+    const BYTE map = boardMap(h);
+    for (WORD slot = 1; slot <= 8; ++slot) {
+        HWND control = map & (1u << (slot - 1)) ? PortChild(h, slot) : 0;
+        if (!control)
+            continue;
+        const DWORD type = DWORD(LONG(knob(control, KNOBGETBOARDTYPE, 0)));
+        const LRESULT count = knob(control, KNOBGETPORTCOUNT, 0);
+        if (onePlainPlace(type)) {
+            knob(control, KNOBSETPORTSTATE, MAKELPARAM(1, KNOBSTATE_PLAIN));
+            continue;
+        }
+        for (LRESULT n = 1; n <= count && n <= KNOB_MAX_PORTS; ++n)
+            if (!isDual(type) || dualPlaceState(WORD(n)) == KNOBSTATE_NONE)
+                knob(control, KNOBSETPORTSTATE, MAKELPARAM(WORD(n), KNOBSTATE_NONE));
+    }
+}
+
 void clearView(HWND h) {
     setWord(h, kRdWordRefresh, 0);
     SendDlgItemMessage(h, orln::kRdAddresses, LB_RESETCONTENT, 0, 0);
     for (int at : {kRdWordWalkIndex, kRdWordPosition, kRdWordSecondMember, kRdWordMemberBoard, kRdWordMemberPort})
         setWord(h, at, 0);
-    ClearPortRoles(h, boardMap(h));
+    clearBoards(h);
 }
-
-// A circuit's name at list position `at`, with " ~" when enabled; the
-// item data keeps the mark so that Rename starts from the name alone.
-void putCircuitName(HWND list, LRESULT at, const char* name, bool enabled) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%s%s", name, enabled ? " ~" : "");
-    const LRESULT count = SendMessage(list, LB_GETCOUNT, 0, 0);
-    if (count <= at) {
-        const LRESULT added = SendMessage(list, LB_ADDSTRING, 0, LPARAM(text));
-        if (added >= 0)
-            SendMessage(list, LB_SETITEMDATA, WPARAM(added), enabled ? 1 : 0);
-        if (at == 0)
-            SendMessage(list, LB_SETCURSEL, 0, 0);
-        return;
-    }
-    if (orln::RedundancyListText(list, at) == text)
-        return;
-    const LRESULT selected = SendMessage(list, LB_GETCURSEL, 0, 0);
-    SendMessage(list, LB_DELETESTRING, WPARAM(at), 0);
-    SendMessage(list, LB_INSERTSTRING, WPARAM(at), LPARAM(text));
-    SendMessage(list, LB_SETITEMDATA, WPARAM(at), enabled ? 1 : 0);
-    SendMessage(list, LB_SETCURSEL, WPARAM(selected < 0 ? at : selected), 0);
-}
-
 
 void showIfDiffers(HWND h, int id, const char* text) {
     HWND field = child(h, id);
@@ -176,6 +182,11 @@ bool placeOf(HWND h, DWORD type, WORD slot, POINT* at, DWORD* bits) {
 
 DWORD deviceType(HWND h) { return MAKELONG(word(h, kRdWordTypeLow), word(h, kRdWordTypeHigh)); }
 
+// The board map: a control for each slot that has gained a board, none
+// for a slot that has lost its own; the board walk then reads the boards
+// of the map, from the first. (A slot emptied since the last map is not
+// read: the device has no board there to answer for, and its failure
+// would stop the walk on that slot.)
 void onBoardMap(HWND h, DWORD value) {
     const BYTE old = boardMap(h), now = BYTE(value & 0xFF);
     setWord(h, kRdWordPosition, 1);
@@ -190,30 +201,37 @@ void onBoardMap(HWND h, DWORD value) {
         } else if (!(now & bit) && (old & bit)) {
             DestroyPortChild(h, slot);
         }
-        if (now & bit) {
-            if (++n == 1)
-                setWord(h, kRdWordPosition, slot);
-        } else if (old & bit) {
-            ++n;
-        }
+        if ((now & bit) && ++n == 1)
+            setWord(h, kRdWordPosition, slot);
     }
     setWord(h, kRdWordCount, n);
     HANDYSETWINDOWBYTE(h, kRdByteBoardMap, now);
     setWord(h, kRdWordWalkIndex, 1);
 }
 
+// The board of slot word 16 (template 471): its type and port places on
+// its control; then the walk moves on to the next board of the map. A
+// slot without a control is read again at the walk's next step.
 void onBoard(HWND h, const BYTE* v) {
     const WORD slot = word(h, kRdWordPosition);
     const DWORD ports = u32(v), type = u32(v + 4);
-    if (HWND control = PortChild(h, slot)) {
-        if (DWORD(LONG(SendMessage(control, WM_COMMAND, KNOBGETBOARDTYPE, 0))) != type)
-            SendMessage(control, WM_COMMAND, KNOBSETBOARDTYPE, LPARAM(LONG(type)));
-        if (onePlainPlace(type)) {
-            SendMessage(control, WM_COMMAND, KNOBSETPORTCOUNT, 1);
-            SendMessage(control, WM_COMMAND, KNOBSETPORTSTATE, MAKELPARAM(1, KNOBSTATE_PLAIN));
-        } else {
-            SetPortChildCount(h, slot, ports);
+    HWND control = PortChild(h, slot);
+    if (!control)
+        return;
+    if (DWORD(LONG(knob(control, KNOBGETBOARDTYPE, 0))) != type)
+        knob(control, KNOBSETBOARDTYPE, LPARAM(LONG(type)));
+    const LRESULT count = knob(control, KNOBGETPORTCOUNT, slot);
+    if (onePlainPlace(type)) {
+        knob(control, KNOBSETPORTCOUNT, 1);
+        knob(control, KNOBSETPORTSTATE, MAKELPARAM(1, KNOBSTATE_PLAIN));
+    } else if (isDual(type)) {
+        if (DWORD(count) != 6) {
+            knob(control, KNOBSETPORTCOUNT, 6);
+            for (WORD place = 6; place >= 1; --place)
+                knob(control, KNOBSETPORTSTATE, MAKELPARAM(place, dualPlaceState(place)));
         }
+    } else {
+        SetPortChildCount(h, slot, ports);
     }
     const int next = NextBoardSlot(boardMap(h), slot);
     if (next <= 8)
@@ -409,15 +427,15 @@ bool onData(HWND h, WORD templ, const BYTE* v) {
         char name[22] = {};
         std::memcpy(name, v + 4, 21);
         if (k && child(h, orln::kRdCircuits))
-            putCircuitName(child(h, orln::kRdCircuits), k - 1, name, u32(v + 25) == 2);
+            orln::ShowCircuitName(child(h, orln::kRdCircuits), k - 1, name, u32(v + 25) == 2);
         return true;
     }
     case 466: {
         const WORD n = clampByte(u32(v));
         setWord(h, kRdWordCount, n);
         setWord(h, kRdWordPosition, 0);
-        while (SendDlgItemMessage(h, orln::kRdAddresses, LB_GETCOUNT, 0, 0) > LRESULT(n))
-            SendDlgItemMessage(h, orln::kRdAddresses, LB_DELETESTRING, WPARAM(n), 0);
+        if (SendDlgItemMessage(h, orln::kRdAddresses, LB_GETCOUNT, 0, 0) > LRESULT(n))
+            SendDlgItemMessage(h, orln::kRdAddresses, LB_RESETCONTENT, 0, 0);
         if (word(h, kRdWordRefresh)) {
             clearView(h);
             setWord(h, kRdWordCurrent, kIdle);
@@ -460,7 +478,8 @@ bool onData(HWND h, WORD templ, const BYTE* v) {
         showIfDiffers(h, orln::kRdInterval, text);
         return true;
     case 469:
-        std::snprintf(text, sizeof text, "%c%c:%c%c:%c%c", v[0], v[1], v[2], v[3], v[4], v[5]);
+        // Six characters as hh:mm:ss; a shorter time as the device gave it.
+        orln::FormatTestTime(v, strnlen(reinterpret_cast<const char*>(v), 6), text, sizeof text);
         showIfDiffers(h, orln::kRdTime, text);
         return true;
     case 470:
@@ -517,7 +536,16 @@ void replied(HWND h, WPARAM templ) {
         setWord(h, kRdWordOutstanding, WORD(n - 1));
 }
 
+// The board map of this cycle could not be read: its board walk reads
+// nothing (the walk's count and slot would be those the address walk
+// left, and ask the device for slot 0).
+void noBoardMap(HWND h, WORD templ) {
+    if (templ == 470)
+        setWord(h, kRdWordCount, 0);
+}
+
 void onReceptionFailure(HWND h, WORD templ) {
+    noBoardMap(h, templ);
     const WORD t = word(h, kRdWordCurrent);
     if (t == 473 || t == 474) {
         setWord(h, kRdWordCurrent, kIdle);
@@ -542,11 +570,17 @@ void onReceptionFailure(HWND h, WORD templ) {
         sendCurrent(h);
 }
 
+// A set that went unanswered is reported as a read is; only a read's
+// moves the chain (a set is not one of its steps).
 void onNoResponse(HWND h, WORD templ) {
-    if (!isRead(templ))
-        return;
     if (!word(h, kRdWordNoResponse) && templ != 469)
         report(h, -21);
+    if (!isRead(templ))
+        return;
+    noBoardMap(h, templ);
+    // An unanswered member (474 next) ends the member walk as an unanswered
+    // port role (473 next) does: its port is not known, and the walk would
+    // read the last member's port again, or board 0 port 0 for the first.
     const WORD t = word(h, kRdWordCurrent);
     if (t == 473 || t == 474) {
         setWord(h, kRdWordCurrent, kIdle);
@@ -634,13 +668,15 @@ void onCircuitCommand(HWND h, WORD command) {
         deleteAddress(h, b);
         return;
     case orln::kRdRename: {
+        // The whole name the circuit has, up to its field's 20 characters:
+        // a name cut to a shorter prompt would be written back cut.
         char name[21] = {};
-        std::snprintf(name, 16, "%s", orln::RedundancyCircuitName(child(h, orln::kRdCircuits), c).c_str());
-        WIDGSETPROMPTLIMIT(h, 15);
-        if (WIDGPROMPTTEXT(h, kCaption, "Circuit Name:", name, 16) <= 0)
+        std::snprintf(name, sizeof name, "%s", orln::RedundancyCircuitName(child(h, orln::kRdCircuits), c).c_str());
+        WIDGSETPROMPTLIMIT(h, 20);
+        if (WIDGPROMPTTEXT(h, kCaption, "Circuit Name:", name, sizeof name) <= 0)
             return;
         HWND list = child(h, orln::kRdCircuits);
-        putCircuitName(list, c - 1, name, SendMessage(list, LB_GETITEMDATA, WPARAM(c - 1), 0) == 1);
+        orln::ShowCircuitName(list, c - 1, name, SendMessage(list, LB_GETITEMDATA, WPARAM(c - 1), 0) == 1);
         if (SendMessage(list, LB_GETCURSEL, 0, 0) < 0)
             SendMessage(list, LB_SETCURSEL, WPARAM(c - 1), 0);
         char value[21] = {};
@@ -802,8 +838,8 @@ bool onCreate(HWND h) {
     return true;
 }
 
-// Everything the window holds goes once, each handle cleared as it goes
-// (at WM_DESTROY only: a shutdown that is cancelled keeps a working window).
+// Everything the window holds goes once, each handle cleared as it goes:
+// at WM_QUERYENDSESSION, and at WM_DESTROY whatever is left.
 void release(HWND h) {
     HANDYSTOPTIMER(h);
     if (HLOCAL table = static_cast<HLOCAL>(word(h, kRdWordControlTable))) {

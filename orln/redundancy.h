@@ -78,6 +78,12 @@ void PaintRedundancyPanel(HWND window);
 // (line number - 1) without the enabled mark " ~" that item data 1 notes.
 std::string RedundancyListText(HWND list, LRESULT at);
 std::string RedundancyCircuitName(HWND list, int number);
+// `ShowCircuitName`: a circuit's name at list line `at`, with " ~" when
+// it is enabled (item data 1 keeps the mark): added when the list is
+// shorter (line 0 then selected), else replaced when its text differs
+// (the selection kept, line 0 when there was none); then line 0 selected
+// when nothing is.
+void ShowCircuitName(HWND list, LRESULT at, const char* name, bool enabled);
 // A number of 1 to 99 through the prompt, which comes again after the
 // range box for anything else; false when cancelled.
 bool PromptSmallNumber(HWND window, const char* caption, const char* prompt, char* buffer, size_t size, LONG* value);

@@ -124,6 +124,27 @@ std::string RedundancyListText(HWND list, LRESULT at) {
     return s;
 }
 
+void ShowCircuitName(HWND list, LRESULT at, const char* name, bool enabled) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%s", name, enabled ? " ~" : "");
+    const LRESULT count = SendMessage(list, LB_GETCOUNT, 0, 0);
+    if (count <= at) {
+        const LRESULT added = SendMessage(list, LB_ADDSTRING, 0, LPARAM(text));
+        if (added >= 0)
+            SendMessage(list, LB_SETITEMDATA, WPARAM(added), enabled ? 1 : 0);
+        if (at == 0)
+            SendMessage(list, LB_SETCURSEL, 0, 0);
+    } else if (RedundancyListText(list, at) != text) {
+        const LRESULT selected = SendMessage(list, LB_GETCURSEL, 0, 0);
+        SendMessage(list, LB_DELETESTRING, WPARAM(at), 0);
+        SendMessage(list, LB_INSERTSTRING, WPARAM(at), LPARAM(text));
+        SendMessage(list, LB_SETITEMDATA, WPARAM(at), enabled ? 1 : 0);
+        SendMessage(list, LB_SETCURSEL, WPARAM(selected < 0 ? 0 : selected), 0);
+    }
+    if (SendMessage(list, LB_GETCURSEL, 0, 0) < 0)
+        SendMessage(list, LB_SETCURSEL, 0, 0);
+}
+
 std::string RedundancyCircuitName(HWND list, int number) {
     std::string text = RedundancyListText(list, number - 1);
     if (SendMessage(list, LB_GETITEMDATA, WPARAM(number - 1), 0) == 1 && text.size() >= 2 &&
