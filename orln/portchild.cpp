@@ -123,9 +123,10 @@ void DestroyPortChildren(HWND holder, WORD boardMap) {
 
 namespace {
 
-// A dual-port board's places: 2 and 5 are ports, the others plain.
+// A dual-port board's places: 2 and 5 are plain filler, the other four
+// its ports (as every holder's state table has it).
 WORD startState(bool dual, WORD place) {
-    return !dual || place == 2 || place == 5 ? KNOBSTATE_NONE : KNOBSTATE_PLAIN;
+    return dual && (place == 2 || place == 5) ? KNOBSTATE_PLAIN : KNOBSTATE_NONE;
 }
 
 bool isDual(HWND control) { return IsDualPortBoardType(DWORD(LONG(knob(control, KNOBGETBOARDTYPE, 0)))) & 1; }

@@ -212,33 +212,10 @@ void emptyAddresses(HWND hwnd) { SendDlgItemMessage(hwnd, kRdAddresses, LB_RESET
 // Rename starts from the name alone.
 void showCircuitName(HWND hwnd, const char* name) {
     HWND list = child(hwnd, kRdCircuits);
-    if (!list)
-        return;
     const BYTE k = byteOf(hwnd, kRdByteCircuitIndex);
-    if (k == 0)
-        return;
-    const bool enabled = byteOf(hwnd, kRdByteEnabled) != 0;
-    char text[32];
-    std::snprintf(text, sizeof text, "%s%s", name, enabled ? " ~" : "");
-    const LRESULT at = k - 1;
-    const LRESULT count = SendMessage(list, LB_GETCOUNT, 0, 0);
-    if (count <= at) {
-        const LRESULT added = SendMessage(list, LB_ADDSTRING, 0, LPARAM(text));
-        if (added >= 0)
-            SendMessage(list, LB_SETITEMDATA, WPARAM(added), enabled ? 1 : 0);
-        if (k == 1)
-            SendMessage(list, LB_SETCURSEL, 0, 0);
-    } else if (RedundancyListText(list, at) != text) {
-        LRESULT selected = SendMessage(list, LB_GETCURSEL, 0, 0);
-        SendMessage(list, LB_DELETESTRING, WPARAM(at), 0);
-        SendMessage(list, LB_INSERTSTRING, WPARAM(at), LPARAM(text));
-        SendMessage(list, LB_SETITEMDATA, WPARAM(at), enabled ? 1 : 0);
-        SendMessage(list, LB_SETCURSEL, WPARAM(selected < 0 ? 0 : selected), 0);
-    }
-    if (SendMessage(list, LB_GETCURSEL, 0, 0) < 0)
-        SendMessage(list, LB_SETCURSEL, 0, 0);
+    if (list && k != 0)
+        ShowCircuitName(list, k - 1, name, byteOf(hwnd, kRdByteEnabled) != 0);
 }
-
 
 // An address of the walk at list position word 20 - 1.
 void showPollingAddress(HWND hwnd, const BYTE* octets) {

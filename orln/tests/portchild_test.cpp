@@ -109,8 +109,9 @@ TEST_F(PortChildren, AMembersRoleFollowsItsTypeAndStatus) {
 }
 
 TEST_F(PortChildren, ADualPortBoardKeepsItsPlainPlaces) {
-    const std::vector<WORD> dual = {KNOBSTATE_PLAIN, KNOBSTATE_NONE,  KNOBSTATE_PLAIN,
-                                    KNOBSTATE_PLAIN, KNOBSTATE_NONE,  KNOBSTATE_PLAIN};
+    // Places 2 and 5 are filler, the other four the board's ports.
+    const std::vector<WORD> dual = {KNOBSTATE_NONE, KNOBSTATE_PLAIN, KNOBSTATE_NONE,
+                                    KNOBSTATE_NONE, KNOBSTATE_PLAIN, KNOBSTATE_NONE};
     ASSERT_TRUE(create(5));
     ASSERT_TRUE(create(2));
     SendMessage(PortChild(holder, 5), WM_COMMAND, KNOBSETBOARDTYPE, LPARAM(LONG(65537)));
@@ -118,11 +119,11 @@ TEST_F(PortChildren, ADualPortBoardKeepsItsPlainPlaces) {
     SetPortChildCount(holder, 2, 12);
     EXPECT_EQ(states(5), dual);
     EXPECT_EQ(states(2), std::vector<WORD>(12, KNOBSTATE_NONE));
-    setState(5, 2, KNOBSTATE_BACKUPACTIVE);
+    setState(5, 3, KNOBSTATE_BACKUPACTIVE);
     setState(2, 7, KNOBSTATE_PRIMARY);
     // The same count again changes nothing; a reset of the view does.
     SetPortChildCount(holder, 5, 32);
-    EXPECT_EQ(states(5)[1], KNOBSTATE_BACKUPACTIVE);
+    EXPECT_EQ(states(5)[2], KNOBSTATE_BACKUPACTIVE);
     ClearPortRoles(holder, 0x12);
     EXPECT_EQ(states(5), dual);
     EXPECT_EQ(states(2), std::vector<WORD>(12, KNOBSTATE_NONE));

@@ -460,17 +460,17 @@ TEST_F(Redundancy, AReceptionFailureIsOneBoxAndPollingGoesOn) {
 }
 
 // Network C's window: its dual-port board draws six places of which 2 and
-// 5 are the ports.
-TEST_F(Redundancy, ADualPortBoardDrawsSixPlacesOfWhichTwoAndFiveArePorts) {
+// 5 are filler, the other four its ports.
+TEST_F(Redundancy, ADualPortBoardDrawsSixPlacesOfWhichTwoAndFiveAreFiller) {
     HWND w = open(5);
     ASSERT_TRUE(w);
     EXPECT_EQ(wintest::text(w), "ORLN Net C Redundancy");
     ASSERT_TRUE(GetDlgItem(w, 5));
     EXPECT_EQ(board(w, 5).boardType, 65537u);
-    EXPECT_EQ(states(w, 5), (std::vector<WORD>{KNOBSTATE_PLAIN, KNOBSTATE_NONE, KNOBSTATE_PLAIN, KNOBSTATE_PLAIN,
-                                                KNOBSTATE_NONE, KNOBSTATE_PLAIN}));
+    EXPECT_EQ(states(w, 5), (std::vector<WORD>{KNOBSTATE_NONE, KNOBSTATE_PLAIN, KNOBSTATE_NONE, KNOBSTATE_NONE,
+                                                KNOBSTATE_PLAIN, KNOBSTATE_NONE}));
     // No port of it is a member, so none is usable.
-    portCommand(w, 5, 2, orln::kRdActivate);
+    portCommand(w, 5, 1, orln::kRdActivate);
     EXPECT_TRUE(sets(kNetCCommunity).empty());
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
