@@ -114,7 +114,11 @@ int main(int argc, char** argv) {
     sa.sa_handler = onSignal;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    // A stop signal that comes between the test of g_stop and the wait
+    // would find the wait unbroken (with the manual clock nothing else ends
+    // it): the wait is bounded so that the loop always sees the signal.
+    constexpr int32_t kStopCheckMs = 100;
     while (!g_stop && !sim.stopped())
-        sim.runOnce(-1);
+        sim.runOnce(kStopCheckMs);
     return 0;
 }
