@@ -264,8 +264,12 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
 
+    // A stop signal that comes between the test of g_stop and the wait
+    // would find the wait unbroken: the wait is bounded so that the loop
+    // always sees the signal.
+    constexpr int32_t kStopCheckMs = 100;
     while (!g_stop) {
-        agent.HANDLE_ONCE(-1);
+        agent.HANDLE_ONCE(kStopCheckMs);
         if (trigger.pending) {
             trigger.pending = false;
             ASN1SNMP_MESSAGE trap;
