@@ -111,20 +111,6 @@ TEST_F(BoardSummary, StatesAndBarsOfThePorts) {
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
 
-// The pixels of a child drawn in `colour`.
-int pixelsOf(HWND item, COLORREF colour) {
-    UpdateWindow(item);
-    HDC dc = GetDC(item);
-    RECT r;
-    GetClientRect(item, &r);
-    int n = 0;
-    for (int y = 0; y < r.bottom; ++y)
-        for (int x = 0; x < r.right; ++x)
-            n += GetPixel(dc, x, y) == colour;
-    ReleaseDC(item, dc);
-    return n;
-}
-
 // A port's state from its administrative and segment states, in its
 // colour: disabled "OFF" red, enabled "ON" green or "SEG" olive, any
 // other pair an empty cell. One cycle of our own answers, port by port,

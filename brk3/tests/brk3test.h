@@ -87,4 +87,18 @@ protected:
     static std::string tail(const std::string& t) { return std::string(kEnterprise) + "." + t; }
 };
 
+// The pixels of a child drawn in `colour`.
+inline int pixelsOf(HWND item, COLORREF colour) {
+    UpdateWindow(item);
+    HDC dc = GetDC(item);
+    RECT r;
+    GetClientRect(item, &r);
+    int n = 0;
+    for (int y = 0; y < r.bottom; ++y)
+        for (int x = 0; x < r.right; ++x)
+            n += GetPixel(dc, x, y) == colour;
+    ReleaseDC(item, dc);
+    return n;
+}
+
 } // namespace brk3test

@@ -40,20 +40,6 @@ protected:
     }
 };
 
-// The pixels of a child drawn in 0xC0C0C0.
-int greyPixels(HWND item) {
-    UpdateWindow(item);
-    HDC dc = GetDC(item);
-    RECT r;
-    GetClientRect(item, &r);
-    int grey = 0;
-    for (int y = 0; y < r.bottom; ++y)
-        for (int x = 0; x < r.right; ++x)
-            grey += GetPixel(dc, x, y) == 0xC0C0C0;
-    ReleaseDC(item, dc);
-    return grey;
-}
-
 class StatsAtLevel : public StatsWindow, public ::testing::WithParamInterface<Level> {};
 
 TEST_P(StatsAtLevel, ShowsTheLevelsCountersAsSnmpgetReadsThem) {
@@ -199,10 +185,10 @@ TEST_F(StatsWindow, AnAgentWithoutBroadcastsGreysTheRow) {
             << l.name;
         // The row is drawn in grey (its text's pixels 0xC0C0C0), the
         // packets row is not.
-        EXPECT_GT(greyPixels(wintest::child(w, kBroadcastLabel)), 0) << l.name;
-        EXPECT_GT(greyPixels(wintest::child(w, kBroadcasts)), 0) << l.name;
-        EXPECT_EQ(greyPixels(wintest::child(w, kPackets)), 0) << l.name;
-        EXPECT_EQ(greyPixels(wintest::child(w, kPacketsLabel)), 0) << l.name;
+        EXPECT_GT(pixelsOf(wintest::child(w, kBroadcastLabel), 0xC0C0C0), 0) << l.name;
+        EXPECT_GT(pixelsOf(wintest::child(w, kBroadcasts), 0xC0C0C0), 0) << l.name;
+        EXPECT_EQ(pixelsOf(wintest::child(w, kPackets), 0xC0C0C0), 0) << l.name;
+        EXPECT_EQ(pixelsOf(wintest::child(w, kPacketsLabel), 0xC0C0C0), 0) << l.name;
         DestroyWindow(w);
         wintest::pumpUntilIdle();
     }
