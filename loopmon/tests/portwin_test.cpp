@@ -17,9 +17,9 @@ namespace {
 
 const std::string kRingPort = ringtest::kP + ".4.6.1."; // .column.board.port
 
-// The module's scenario with ring port 2.1's media as given (1, none the
-// MIB names, only as the agent's value) and the station ports of boards 2
-// and 3 in the admin and link states given.
+// The module's scenario with ring port 2.1's media as given (2 STP, 3
+// fibre, or 1, a value the MIB does not name) and the station ports of
+// boards 2 and 3 in the admin and link states given.
 std::string portScenario(int media, int admin = 2, int link = 2) {
     std::string s = loopmontest::moduleScenario();
     const std::string ringPort = "media2.1:2:2-3";

@@ -484,8 +484,7 @@ bool Device::loadTable(const ScenarioItem& item, ItemReader& r) {
             for (const std::vector<uint32_t>& instance : t.instances)
                 ok = ok && n <= instance.size();
             ok = ok && n <= arcs;
-        }
-        else if (source.rfind("count.", 0) == 0 || source.rfind("append.", 0) == 0 ||
+        } else if (source.rfind("count.", 0) == 0 || source.rfind("append.", 0) == 0 ||
                  source.rfind("remove.", 0) == 0)
             // A list state's number of items, and the actions that add an
             // item at its end and take one out.
