@@ -17,22 +17,19 @@ namespace {
 
 const std::string kRingPort = ringtest::kP + ".4.6.1."; // .column.board.port
 
-// The module with ring port 2.1 (its media and phantom current as given,
-// its last wire fault an hour before) and the station ports of boards 2
-// and 3 in the admin and link states given.
+// The module's scenario with ring port 2.1's media as given (2 STP, 3
+// fibre, or 1, a value the MIB does not name) and the station ports of
+// boards 2 and 3 in the admin and link states given.
 std::string portScenario(int media, int admin = 2, int link = 2) {
     std::string s = loopmontest::moduleScenario();
-    const std::string state = "netname:Ring-1";
-    const size_t at = s.find(state);
-    if (at != std::string::npos)
-        s.insert(at + state.size(), ",media:" + std::to_string(media) + ":1-3,phantom:2:1-3");
-    return s + "table entry=tRingPortRingEntry family=tokenring rows=device index==2.1 "
-               "columns=tRingPortRingBoard:=2,tRingPortRingPort:=1,tRingPortRingFaultStateTime:=360000,"
-               "tRingPortRingPhantomCurrent:state.phantom,tRingPortRingPortMediaSelect:state.media\n"
-               "table entry=tRingPortStnEntry family=tokenring rows=port index=slot,port "
-               "columns=tRingPortStnBoard:slot,tRingPortStnPort:port,tRingPortStnPortLinkStateTime:=100,"
-               "tRingPortStnPortLinkState:=" +
-           std::to_string(link) + ",tRingPortMgmtPortAdminState:=" + std::to_string(admin) + "\n";
+    const std::string ringPort = "media2.1:2:2-3";
+    if (const size_t at = s.find(ringPort); at != std::string::npos)
+        s.replace(at, ringPort.size(), "media2.1:" + std::to_string(media) + (media < 2 ? ":1-3" : ":2-3"));
+    const std::string stationPorts = "portstate=admin:2:1-2,link:2";
+    if (const size_t at = s.find(stationPorts); at != std::string::npos)
+        s.replace(at, stationPorts.size(),
+                  "portstate=admin:" + std::to_string(admin) + ":1-2,link:" + std::to_string(link));
+    return s;
 }
 
 class PortWindows : public ringtest::RingWindowTest {

@@ -33,33 +33,14 @@ constexpr CounterField kStationCounters[] = {{15, 12}, {17, 13}, {20, 18}, {22, 
                                              {30, 23}, {32, 24}, {34, 25}, {36, 26}, {38, 27}, {40, 28}};
 const MacAddress kModule = {{0x10, 0x00, 0x5A, 0x00, 0x00, 0x01}};
 
-// The module's station with counters, on board 2 port 3, whose link came
-// up an hour before (hundredths of a second); the station ports' table.
-// The module's scenario with its station table served as the module's own
-// station alone, on board `board`, port 3, with counters that move (the
-// ring of stations serves no per-station counters), and the station ports'
-// table.
+// The module's scenario with the module's station on board `board`, port
+// 3 (its link up an hour before).
 std::string stationScenario(const std::string& board = "2") {
     std::string s = loopmontest::moduleScenario();
-    const size_t at = s.find("table entry=tRingMgmtStnEntry ");
-    if (at == std::string::npos)
-        return s;
-    const size_t end = s.find('\n', at);
-    s.replace(at, end - at,
-              "table entry=tRingMgmtStnEntry family=tokenring rows=device index==10-00-5A-00-00-01 "
-              "columns=tRingMgmtStnAddress:=x:10005A000001,tRingMgmtStnName:state.stnname,"
-              "tRingMgmtStnBoard:=" + board + ",tRingMgmtStnPort:=3,tRingMgmtStnPhysLocation:=3,"
-              "tRingMgmtStnFuncClasses:=5,tRingMgmtStnDNA:=x:10005A000002,"
-              "tRingStatsStnFrames:counter.frames,tRingStatsStnBytes:counter.kbytes,"
-              "tRingStatsStnLineErrors:counter.line,tRingStatsStnBurstErrors:counter.burst,"
-              "tRingStatsStnACErrors:counter.ac,tRingStatsStnAbortSequences:counter.abort,"
-              "tRingStatsStnInternalErrors:counter.internal,tRingStatsStnLostFrames:counter.lost,"
-              "tRingStatsStnCongestErrors:counter.congest,tRingStatsStnFCErrors:counter.fc,"
-              "tRingStatsStnTokenErrors:counter.token,tRingStatsStnFreqErrors:counter.freq,"
-              "tRingStatsStnErrors:counter.errors");
-    return s + "table entry=tRingPortStnEntry family=tokenring rows=port index=slot,port "
-               "columns=tRingPortStnBoard:slot,tRingPortStnPort:port,tRingPortStnPortLinkStateTime:=360000,"
-               "tRingPortStnPortLinkState:=2,tRingPortMgmtPortAdminState:=2\n";
+    const std::string module = "name=ring-manager board=1 port=1";
+    if (const size_t at = s.find(module); at != std::string::npos)
+        s.replace(at, module.size(), "name=ring-manager board=" + board + " port=3");
+    return s;
 }
 
 class StationWindows : public ringtest::RingWindowTest {

@@ -176,6 +176,15 @@ bool Device::loadItem(const ScenarioItem& item, const std::function<bool(const s
             !r.text("name", s.name) || !r.u32("board", s.board) || !r.u32("port", s.port) ||
             (item.values.count("dna") && !r.mac("dna", s.dna)))
             return false;
+        for (const auto& [key, value] : item.values) {
+            if (key.size() <= 5 || key.compare(0, 5, "rate.") != 0)
+                continue;
+            uint32_t v = 0;
+            if (!r.u32(key.c_str(), v))
+                return false;
+            s.rate[key.substr(5)] = v;
+            s.total[key.substr(5)] = 0;
+        }
         Interface* itf = interfaceByIndex(s.ifIndex);
         if (!itf || !itf->tokenRing())
             return r.fail("if= must name a token ring interface of the scenario");
@@ -481,9 +490,12 @@ void Device::tick() {
             for (size_t c = 0; c < p.total.size(); ++c)
                 p.total[c] += p.rate[c];
     runActions();
-    for (Station& s : stations)
+    for (Station& s : stations) {
         for (size_t e = 0; e < s.errors.size() && s.present; ++e)
             s.errors[e] += (s.errorRate + e) / s.errors.size();
+        for (auto& [name, rate] : s.rate)
+            s.total[name] += s.present ? rate : 0;
+    }
     for (auto& [i, row] : history)
         runHistory(row);
     for (auto& [i, row] : topN)

@@ -81,6 +81,9 @@ struct Station {
     std::string name;
     uint32_t board = 0, port = 0;
     std::string dna;
+    // Its own counters (counter.NAME of rows=station tables): rate.NAME=
+    // a second, moving while the station is on its ring.
+    std::map<std::string, uint64_t> rate, total;
 };
 
 struct Component {
@@ -172,6 +175,15 @@ struct TableDecl {
     bool anyBoard = false;
     std::vector<std::pair<std::string, std::string>> columns;  // name, source
 };
+
+// A device row's instance as its states are named in place of '#' (the
+// arcs joined by '.': "2.1", or "3" for an instance of one arc).
+inline std::string instanceText(const std::vector<uint32_t>& instance) {
+    std::string out;
+    for (uint32_t arc : instance)
+        out += (out.empty() ? "" : ".") + std::to_string(arc);
+    return out;
+}
 
 // A set of `object` (a column of a declared table whose source is a state)
 // to `value` (any value when `anyValue`) starts the action: `after`

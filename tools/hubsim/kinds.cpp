@@ -461,21 +461,30 @@ bool Device::loadTable(const ScenarioItem& item, ItemReader& r) {
         if (name.empty() || source.empty())
             return r.fail("columns is a list of NAME:SOURCE");
         bool ok = source[0] == '=';
-        if (t.rows == TableDecl::STATION && (source.rfind("state.", 0) == 0 || source.rfind("counter.", 0) == 0))
+        if (t.rows == TableDecl::STATION && source.rfind("state.", 0) == 0)
             ok = false;
         else if (source.rfind("state.", 0) == 0 && !t.instances.empty()) {
             ok = true;
             for (const std::vector<uint32_t>& instance : t.instances) {
                 std::string state = source.substr(6);
                 if (size_t hash = state.find('#'); hash != std::string::npos)
-                    state.replace(hash, 1, std::to_string(instance.back()));
+                    state.replace(hash, 1, instanceText(instance));
                 ok = ok && findState(states, state) != nullptr;
             }
         } else if (source.rfind("state.", 0) == 0)
             ok = findState(states, source.substr(6)) != nullptr;
         else if (source == "boardmap" || source == "slotmap")
             ok = t.rows == TableDecl::DEVICE;
-        else if (source.rfind("count.", 0) == 0 || source.rfind("append.", 0) == 0 ||
+        else if (source.rfind("arc.", 0) == 0) {
+            // An arc of a device row's instance, from 1.
+            const unsigned long n = std::strtoul(source.c_str() + 4, nullptr, 10);
+            ok = t.rows == TableDecl::DEVICE && n >= 1 &&
+                 source.find_first_not_of("0123456789", 4) == std::string::npos;
+            const size_t arcs = t.instance.empty() ? 1 : t.instance.size();
+            for (const std::vector<uint32_t>& instance : t.instances)
+                ok = ok && n <= instance.size();
+            ok = ok && n <= arcs;
+        } else if (source.rfind("count.", 0) == 0 || source.rfind("append.", 0) == 0 ||
                  source.rfind("remove.", 0) == 0)
             // A list state's number of items, and the actions that add an
             // item at its end and take one out.

@@ -1696,12 +1696,13 @@ protected:
         }
         return i;
     }
-    // The state a column's source names for the row: '#' stands for the
-    // last arc of a device row's instance (index==1|2|3).
+    // The state a column's source names for the row: '#' stands for a
+    // device row's instance (index==1|2|3, index==2.1|2.2), its arcs
+    // joined by '.'.
     std::string stateName(const Row& r, const std::string& src) const {
         std::string name = src.substr(6);
         if (size_t hash = name.find('#'); hash != std::string::npos && !table_.instances.empty())
-            name.replace(hash, 1, std::to_string(table_.instances[r.number].back()));
+            name.replace(hash, 1, instanceText(table_.instances[r.number]));
         return name;
     }
     // The slots of the boards the request's view shows (bit s - 1 for slot
@@ -1905,6 +1906,8 @@ protected:
                     value(s, c, i, stateOf(r)[stateName(r, src)]);
                 else if (src == "boardmap" || src == "slotmap")
                     num(s, c, i, slotMap(src == "boardmap"));
+                else if (src.rfind("arc.", 0) == 0)
+                    num(s, c, i, i[std::strtoul(src.c_str() + 4, nullptr, 10) - 1]);
                 else if (src == "item")
                     value(s, c, i, items(table_.list)[r.number - 1]);
                 else if (src.rfind("count.", 0) == 0)
@@ -1950,7 +1953,10 @@ protected:
             num(s, c, i, st.board);
         else if (src == "port")
             num(s, c, i, st.port);
-        else if (src == "errors") {
+        else if (src.rfind("counter.", 0) == 0) {
+            auto it = st.total.find(src.substr(8));
+            num(s, c, i, it == st.total.end() ? 0 : static_cast<int64_t>(it->second & 0xFFFFFFFFu));
+        } else if (src == "errors") {
             uint64_t t = 0;
             for (uint64_t e : st.errors)
                 t += e;

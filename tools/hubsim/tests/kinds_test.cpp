@@ -379,6 +379,49 @@ TEST_F(KindsTest, StationsLeaveAndJoinTheRing) {
     EXPECT_EQ(sim_.value(upStream), "Hex-STRING: 00 00 81 00 03 09 ");
 }
 
+// A token ring module's stations count their own frames and errors each
+// second while they are on the ring, and stand while one is off it; ring
+// ports at two-arc instances keep a state each.
+TEST_F(KindsTest, ModuleStationsCountWhileOnTheRingAndEachRingPortKeepsItsState) {
+    TESTKIT_REQUIRE_PROGRAM(kSnmpwalk);
+    start("device kind=token-ring-module\n"
+          "community name=ring access=write groups=tokenring,ieee8025\n"
+          "interface index=1 descr=\"Token ring 1\" type=9 mtu=4464 speed=16000000\n"
+          "family name=tokenring devicestate=media2.1:2:2-3,media3.2:3:2-3 counters=frames,errors\n"
+          "station if=1 mac=10-00-5A-00-00-01 rate.frames=20 rate.errors=2\n"
+          "station if=1 mac=10-00-5A-00-00-02 rate.frames=5\n"
+          "table entry=tRingMgmtStnEntry family=tokenring rows=station "
+          "columns=tRingMgmtStnAddress:address,tRingStatsStnFrames:counter.frames,tRingStatsStnErrors:counter.errors\n"
+          "table entry=tRingPortRingEntry family=tokenring rows=device index==2.1|3.2 "
+          "columns=tRingPortRingBoard:arc.1,tRingPortRingPort:arc.2,tRingPortRingPortMediaSelect:state.media#\n");
+    const std::string stn = ".1.3.6.1.4.1.64999.1.2.2.2.3.2.", first = ".16.0.90.0.0.1", second = ".16.0.90.0.0.2";
+    advance(3);
+    EXPECT_EQ(read(stn + "12" + first, "ring"), 60);
+    EXPECT_EQ(read(stn + "28" + first, "ring"), 6);
+    EXPECT_EQ(read(stn + "12" + second, "ring"), 15);
+    EXPECT_EQ(read(stn + "28" + second, "ring"), 0) << "no rate: 0";
+    ASSERT_EQ(sim_.control("station leave 1 10-00-5A-00-00-02"), "ok");
+    advance(2);
+    EXPECT_NE(sim_.get(stn + "12" + second, "ring").find("noSuchName"), std::string::npos) << "off the ring";
+    ASSERT_EQ(sim_.control("station join 1 10-00-5A-00-00-02"), "ok");
+    EXPECT_EQ(read(stn + "12" + second, "ring"), 15) << "its counters stood while it was away";
+    advance(1);
+    EXPECT_EQ(read(stn + "12" + second, "ring"), 20);
+    EXPECT_EQ(read(stn + "12" + first, "ring"), 120);
+
+    const std::string port = ".1.3.6.1.4.1.64999.4.6.1.";
+    EXPECT_EQ(read(port + "1.3.2", "ring"), 3);
+    EXPECT_EQ(read(port + "2.3.2", "ring"), 2);
+    EXPECT_EQ(read(port + "5.2.1", "ring"), 2);
+    EXPECT_EQ(read(port + "5.3.2", "ring"), 3);
+    ASSERT_EQ(sim_.set(port + "5.2.1 i 3", "ring").find("Error"), std::string::npos);
+    EXPECT_EQ(read(port + "5.2.1", "ring"), 3);
+    ASSERT_EQ(sim_.set(port + "5.3.2 i 2", "ring").find("Error"), std::string::npos);
+    EXPECT_EQ(read(port + "5.3.2", "ring"), 2);
+    EXPECT_EQ(read(port + "5.2.1", "ring"), 3) << "each ring port its own state";
+    EXPECT_NE(sim_.set(port + "5.2.1 i 1", "ring").find("badValue"), std::string::npos);
+}
+
 // Every leaf of a module, from the MIB database the simulator reads.
 std::vector<std::vector<uint32_t>> leavesUnder(const std::string& name) {
     std::vector<std::vector<uint32_t>> out;
@@ -837,6 +880,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadDeclaration{"states family=fam boardstate=test:1", "declared already"},
         BadDeclaration{"table entry=e family=fam rows=list columns=c:item", "need list="},
         BadDeclaration{"table entry=e family=fam rows=device columns=c:count.nothing", "not a source"},
+        BadDeclaration{"table entry=e family=fam rows=device index==1.2|3.4 columns=c:arc.3", "not a source"},
+        BadDeclaration{"table entry=e family=fam rows=station columns=c:counter.octets", "not a source"},
         BadDeclaration{"action object=c2 after=5 set=state.test:2 start=state.nothing:1", "start is a list"},
         BadDeclaration{"fdb mac=00-00-81-00-00-01 port=1", "needs a bridge item"},
         BadDeclaration{"bridge address=00-00-81 ports=2", "six bytes"},
