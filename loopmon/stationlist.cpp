@@ -268,8 +268,10 @@ bool addStation(HWND hwnd, const StationRecord& r) {
     char address[18];
     formatShown(hwnd, r.address, address);
     char row[96];
+    // "unknown" stands in place of the board and the port: the error count
+    // keeps its own column (the word is narrower than the two columns).
     if (r.board == 0)
-        std::snprintf(row, sizeof row, "%u\t%s\t%s\tunknown\t%lu", unsigned(n), address, r.name,
+        std::snprintf(row, sizeof row, "%u\t%s\t%s\tunknown\t\t%lu", unsigned(n), address, r.name,
                       static_cast<unsigned long>(r.errors));
     else
         std::snprintf(row, sizeof row, "%u\t%s\t%s\t%lu\t%lu\t%lu", unsigned(n), address, r.name,

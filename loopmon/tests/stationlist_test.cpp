@@ -71,7 +71,7 @@ protected:
         const std::string i = "." + arcs(mac);
         const long long board = ringNumber(kStation + "4" + i);
         std::string row = std::to_string(n) + "\t" + shown + "\t" + quoted(ring(kStation + "3" + i)) + "\t";
-        row += board == 0 ? "unknown" : std::to_string(board) + "\t" + std::to_string(ringNumber(kStation + "5" + i));
+        row += board == 0 ? "unknown\t" : std::to_string(board) + "\t" + std::to_string(ringNumber(kStation + "5" + i));
         return row + "\t" + std::to_string(ringNumber(kStation + "28" + i));
     }
     // The stations the walk asked for, in order.
@@ -130,7 +130,7 @@ TEST_F(StationList, WalksTheRingInOrderAndListsEveryStationAsTheModuleHasIt) {
         return out;
     };
     EXPECT_EQ(rows(w), want());
-    EXPECT_EQ(rows(w)[4], "5\t08-00-5A-11-22-33\tVISITOR\tunknown\t0");
+    EXPECT_EQ(rows(w)[4], "5\t08-00-5A-11-22-33\tVISITOR\tunknown\t\t0");
     EXPECT_EQ(wintest::childText(w, kCount), "5");
     EXPECT_EQ(wintest::childText(w, kActiveMonitor), macOfValue(ring(ringtest::kRingMgmt + "4.0")));
     EXPECT_EQ(wintest::childText(w, kFormText), "Canonical");
@@ -150,6 +150,75 @@ TEST_F(StationList, WalksTheRingInOrderAndListsEveryStationAsTheModuleHasIt) {
     ShowWindow(w, SW_SHOW);
     wintest::pumpUntilIdle();
     picture(w, "loopmon-stationlist.png");
+}
+
+// The words a child shows, as runs of dark pixels across its rows
+// [top, bottom) that gaps of at least 4 pixels separate, in the window's
+// client coordinates.
+struct Ink {
+    int left, right;
+};
+std::vector<Ink> inkRuns(HWND parent, HWND control, int top, int bottom) {
+    RECT client;
+    GetClientRect(control, &client);
+    POINT at{0, 0};
+    MapWindowPoints(control, parent, &at, 1);
+    HDC dc = GetDC(control);
+    std::vector<Ink> runs;
+    int gap = 4;
+    for (int x = 0; x < client.right; ++x) {
+        bool dark = false;
+        for (int y = top; y < bottom && !dark; ++y) {
+            const COLORREF c = GetPixel(dc, x, y);
+            dark = GetRValue(c) + GetGValue(c) + GetBValue(c) < 300;
+        }
+        if (dark && gap >= 4)
+            runs.push_back({at.x + x, at.x + x});
+        if (dark)
+            runs.back().right = at.x + x;
+        gap = dark ? 0 : gap + 1;
+    }
+    ReleaseDC(control, dc);
+    return runs;
+}
+
+// Each row's board, port and error count stand under the headings
+// "Board", "Port" and "Errors": the list box's tab stops in dialog units
+// meet the headings placed in pixels, as they did in Windows' face.
+TEST_F(StationList, EachRowsNumbersStandUnderTheirHeadings) {
+    HWND w = open(kListKind);
+    ASSERT_TRUE(w);
+    ShowWindow(w, SW_SHOW);
+    UpdateWindow(w);
+    wintest::pumpUntilIdle();
+    HWND list = wintest::child(w, kList);
+    const std::vector<Ink> boardPort = inkRuns(w, wintest::child(w, 212), 0, 16);
+    const std::vector<Ink> errors = inkRuns(w, wintest::child(w, 225), 0, 16);
+    ASSERT_EQ(boardPort.size(), 2u);
+    ASSERT_EQ(errors.size(), 1u);
+    const Ink headings[] = {boardPort[0], boardPort[1], errors[0]};
+    const int height = int(SendMessage(list, LB_GETITEMHEIGHT, 0, 0));
+    ASSERT_GT(height, 0);
+    // Rows 1 to 4 have a board: number, address, name, board, port, errors.
+    // Row 5's "unknown" stands in place of the board and the port.
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(rows(w)[size_t(i)]);
+        const std::vector<Ink> words = inkRuns(w, list, i * height, (i + 1) * height);
+        const bool unknown = i == 4;
+        ASSERT_EQ(words.size(), unknown ? 5u : 6u);
+        if (unknown) {
+            EXPECT_GE(words[3].left, headings[0].left - 2);
+            EXPECT_LT(words[3].right, headings[2].left);
+        }
+        // A value begins in its heading's column: from the heading's first
+        // letter (less a pixel or two) up to the next heading.
+        for (int f = unknown ? 2 : 0; f < 3; ++f) {
+            const int value = words[words.size() - 3 + size_t(f)].left;
+            EXPECT_GE(value, headings[f].left - 2) << "field " << f;
+            if (f < 2)
+                EXPECT_LT(value, headings[f + 1].left) << "field " << f;
+        }
+    }
 }
 
 TEST_F(StationList, TheMacFormReversesEachBytesBitsAndSwitchesBack) {

@@ -10,6 +10,7 @@
 #include <devwin.h>
 #include <faultlib.h>
 #include <handylib.h>
+#include <hubwin.h>
 #include <pollkit.h>
 #include <pollreq.h>
 #include <qvalink.h>
@@ -188,13 +189,8 @@ bool makeList(HWND hwnd, HINSTANCE instance, int id, int y, int width, int heigh
                         y + 18, width, height, id);
     if (!made)
         return false;
-    HDC dc = GetDC(hwnd);
-    HGDIOBJ old = SelectObject(dc, fontOf());
-    TEXTMETRIC tm = {};
-    GetTextMetrics(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(hwnd, dc);
-    const int average = tm.tmAveCharWidth > 0 ? tm.tmAveCharWidth : 6;
+    // The columns' pixels in the dialog units of the list's tab stops.
+    const int average = hubwin::dialogBaseWidth(fontOf());
     std::vector<int> tabs;
     for (size_t c = 1; c < count; ++c)
         tabs.push_back(at[c] * 4 / average);

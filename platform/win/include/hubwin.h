@@ -108,6 +108,13 @@ void setWinFlags(DWORD flags);
 }  // namespace hubwin
 
 namespace hubwin {
+// The width in pixels that a font's dialog units (list box tab stops) are
+// quarters of: the letters' average width, or the Windows face's own for
+// a face that stands in for one of Windows' bitmap faces.
+int dialogBaseWidth(HFONT font);
+}  // namespace hubwin
+
+namespace hubwin {
 // A text that its control cannot show whole: a static's text or a
 // button's caption wider (or, wrapped, taller) than the room the control
 // draws it in, or a list box line wider than the list's rows when the

@@ -40,6 +40,10 @@ struct FontFace {
     double widthScale = 1.0;  // glyphs drawn narrower than the family's own
     cairo_scaled_font_t* scaled = nullptr;
     TEXTMETRIC metrics{};
+    // The average width a dialog unit is a quarter of (list box tab stops):
+    // the Windows face's own where the installed face stands in for a
+    // Windows face of other widths, else tmAveCharWidth.
+    int baseWidth = 1;
     ~FontFace();
 };
 
@@ -116,6 +120,8 @@ void setSourceColor(cairo_t* cr, COLORREF color);
 
 // The face and metrics of the font selected into a DC.
 FontFace& dcFace(Dc& dc);
+// The dialog base width of a font (FontFace::baseWidth) on the screen.
+int fontBaseWidth(HFONT font);
 // Width in pixels of a run of text in a face.
 int textWidth(FontFace& face, const char* text, int count);
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "hubwin.h"
 #include "internal/gdi_internal.h"
 #include "internal/handle_table.h"
 #include "internal/print_internal.h"
@@ -317,7 +318,19 @@ FontFace& dcFace(Dc& dc) {
     return *dc.face;
 }
 
+int fontBaseWidth(HFONT font) {
+    HDC hdc = GetDC(0);
+    HGDIOBJ old = SelectObject(hdc, font ? font : GetStockObject(SYSTEM_FONT));
+    Dc* dc = findDc(hdc);
+    int width = dc ? std::max(1, dcFace(*dc).baseWidth) : 1;
+    SelectObject(hdc, old);
+    ReleaseDC(0, hdc);
+    return width;
+}
+
 }  // namespace hubwin::internal
+
+int hubwin::dialogBaseWidth(HFONT font) { return internal::fontBaseWidth(font); }
 
 using namespace hubwin::internal;
 

@@ -79,6 +79,21 @@ const char kSansFace[] = "Liberation Sans";
 const char kMonoFace[] = "Liberation Mono";
 const char kSerifFace[] = "Liberation Serif";
 
+// Windows' own dialog base widths (the letters' average width that list
+// box tab stops and dialog templates measure in quarters of) of the bitmap
+// faces that the narrow face stands in for, by the em in screen pixels.
+// The stand-in matches those faces' text widths closely but averages a
+// little narrower over the alphabet, and a column layout placed with
+// Windows' widths (list headings at fixed pixels over tab stops in dialog
+// units) would otherwise drift left by a fifth: MS Sans Serif at 8 points
+// averages 6 pixels, the narrow face 5.
+struct BitmapBaseWidth {
+    const char* windowsName;
+    int em;
+    int width;
+};
+const BitmapBaseWidth kBitmapBaseWidths[] = {{"ms sans serif", 11, 6}, {"helv", 11, 6}};
+
 const FaceAlias kFaceAliases[] = {
     {"arial", kSansFace},        {"helv", kNarrowFace},     {"helvetica", kSansFace},
     {"ms sans serif", kNarrowFace}, {"system", kNarrowFace}, {"courier", kMonoFace},
@@ -279,6 +294,10 @@ std::shared_ptr<FontFace> resolveFont(const LOGFONT& lf, int logPixelsY) {
     cairo_scaled_font_text_extents(face->scaled, kLetters, &te);
     tm.tmAveCharWidth = std::max(1, static_cast<int>(std::lround(te.x_advance / 52.0)));
     tm.tmMaxCharWidth = static_cast<int>(std::ceil(fe.max_x_advance));
+    face->baseWidth = tm.tmAveCharWidth;
+    if (!face->bold && logPixelsY == 96)
+        for (const BitmapBaseWidth& b : kBitmapBaseWidths)
+            if (lower(lf.lfFaceName) == b.windowsName && std::lround(em) == b.em) face->baseWidth = b.width;
     tm.tmWeight = lf.lfWeight == 0 ? FW_NORMAL : lf.lfWeight;
     tm.tmItalic = lf.lfItalic;
     tm.tmUnderlined = lf.lfUnderline;

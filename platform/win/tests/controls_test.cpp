@@ -286,6 +286,62 @@ TEST_F(Controls, ListBoxKeepsOrderSelectionAndNotifies) {
     EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), LB_ERR);
 }
 
+// Tab stops are quarters of the font's dialog base width. For the faces
+// that stand in for Windows' bitmap MS Sans Serif (Helv, WIDGLIB's font)
+// that is the bitmap face's 6 pixels at 8 points, on which the programs'
+// headings were placed, not the narrower stand-in's own average; other
+// faces use their own.
+TEST_F(Controls, ListBoxTabStopsAreQuartersOfTheFontsDialogBaseWidth) {
+    struct Case {
+        const char* face;
+        int height;
+        int weight;
+        int baseWidth;  // 0: the face's tmAveCharWidth
+    };
+    const Case cases[] = {{"Helv", -11, FW_NORMAL, 6},   {"MS Sans Serif", -11, FW_NORMAL, 6},
+                          {"Helv", -16, FW_NORMAL, 0},   {"Helv", -11, FW_BOLD, 0},
+                          {"Arial", -11, FW_NORMAL, 0},  {"Courier", -11, FW_NORMAL, 0}};
+    int id = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.height) + " " + std::to_string(c.weight));
+        HFONT font = CreateFont(c.height, 0, 0, 0, c.weight, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
+                                VARIABLE_PITCH | FF_SWISS, c.face);
+        int base = c.baseWidth;
+        if (!base) {
+            HDC dc = GetDC(0);
+            HGDIOBJ old = SelectObject(dc, font);
+            TEXTMETRIC tm;
+            GetTextMetrics(dc, &tm);
+            SelectObject(dc, old);
+            ReleaseDC(0, dc);
+            base = tm.tmAveCharWidth;
+        }
+        HWND lb = make("listbox", LBS_USETABSTOPS, id++, "", 300, 40);
+        SendMessage(lb, WM_SETFONT, (WPARAM)font, 0);
+        const int stops[] = {40, 100};
+        SendMessage(lb, LB_SETTABSTOPS, 2, (LPARAM)stops);
+        SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)"\tH\tH");
+        UpdateWindow(lb);
+        // The two H's ink starts where the stops are (the text starts 2
+        // pixels in).
+        HDC dc = GetDC(lb);
+        std::vector<int> starts;
+        bool wasDark = false;
+        for (int x = 0; x < 300; ++x) {
+            bool dark = false;
+            for (int y = 0; y < 16 && !dark; ++y) dark = GetRValue(GetPixel(dc, x, y)) < 128;
+            if (dark && !wasDark) starts.push_back(x);
+            wasDark = dark;
+        }
+        ReleaseDC(lb, dc);
+        ASSERT_EQ(starts.size(), 2u);
+        EXPECT_NEAR(starts[0], 2 + 40 * base / 4, 1);
+        EXPECT_NEAR(starts[1], 2 + 100 * base / 4, 1);
+        DestroyWindow(lb);
+        DeleteObject(font);
+    }
+}
+
 TEST_F(Controls, FullListBoxRefusesLinesAndOwnerDrawnOneAsksForItsHeight) {
     HWND lb = make("listbox", LBS_NOTIFY, 5);
     LRESULT r = 0;

@@ -1,6 +1,8 @@
 // Shared pieces of the standard controls and their registration.
 #include "src/controls/control_common.h"
 
+#include "internal/gdi_internal.h"
+
 #include <algorithm>
 
 namespace hubwin::controls {
@@ -126,7 +128,11 @@ TEXTMETRIC fontMetrics(HWND hwnd) {
     return tm;
 }
 
-int dialogUnitsToPixelsX(HWND hwnd, int units) { return units * fontMetrics(hwnd).tmAveCharWidth / 4; }
+// Windows' list box measures its tab stops in quarters of the font's
+// dialog base width, which for a stand-in face is the Windows face's.
+int dialogUnitsToPixelsX(HWND hwnd, int units) {
+    return units * internal::fontBaseWidth(internal::windowFont(hwnd)) / 4;
+}
 
 void registerStandardClasses() {
     static bool done = false;
