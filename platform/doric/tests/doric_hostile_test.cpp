@@ -17,11 +17,6 @@ using ber::Bound;
 const Arcs kUpTime = {1, 3, 6, 1, 2, 1, 1, 3, 0};
 const Arcs kLocation = {1, 3, 6, 1, 2, 1, 1, 6, 0};
 
-Arcs with(Arcs a, std::initializer_list<uint32_t> more) {
-    a.insert(a.end(), more);
-    return a;
-}
-
 std::vector<Reply> one(Bytes b) { return {Reply{std::move(b)}}; }
 
 Bytes good(int32_t id, const std::string& where = "here") {
