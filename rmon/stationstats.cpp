@@ -28,6 +28,9 @@ constexpr int kTimeBase = 20;   // long
 // agent's sysUpTime, whichever comes first. Two bytes beyond the 26.
 constexpr int kArrived = 26; // word
 constexpr WORD kUptimeIn = 1, kStationIn = 2;
+// Both requests go to the one agent: when it falls silent both fail, and
+// the outage is told once.
+constexpr WORD kFailureTold = 4;
 
 enum : int {
     kBanner = 0,
@@ -191,7 +194,7 @@ void takeAddress(LPARAM value, uint8_t* bytes, char* text, char* copy) {
 
 void showTimes(HWND hwnd) {
     StationBlock* b = blockOf(hwnd);
-    if (!b || GetWindowWord(hwnd, kArrived) != (kUptimeIn | kStationIn))
+    if (!b || (GetWindowWord(hwnd, kArrived) & (kUptimeIn | kStationIn)) != (kUptimeIn | kStationIn))
         return;
     uint32_t base = uint32_t(GetWindowLong(hwnd, kTimeBase));
     const struct {
@@ -312,8 +315,10 @@ LRESULT CALLBACK RMONTRSTATIONSTATSWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, L
         return 0;
     case kEnd:
     case kUptimeEnd:
-        if (!isNormalEnd(LONG(lParam)))
+        if (!isNormalEnd(LONG(lParam)) && !(GetWindowWord(hwnd, kArrived) & kFailureTold)) {
+            SetWindowWord(hwnd, kArrived, GetWindowWord(hwnd, kArrived) | kFailureTold);
             FAULTSHOWID(g_instance, kStrReceptionFailure, hwnd);
+        }
         return 0;
     case WM_COMMAND:
         if (wParam == kHelp)

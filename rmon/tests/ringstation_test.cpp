@@ -118,6 +118,32 @@ TEST_F(RingStation, StationStatsReadsTheSelectedStation) {
     DestroyWindow(stats);
 }
 
+// The window's two readings go to one agent: when it is silent both fail,
+// and the outage is told once.
+TEST_F(RingStation, ASilentAgentsStationStatsAreToldOnce) {
+    enginetest::NoRetries noRetries;
+    HWND w = open(false);
+    ASSERT_NE(w, 0);
+    hub.control("silent on");
+    wintest::setSocketPatience(20); // no answer is coming
+    wintest::clearBoxes();
+    wintest::command(w, kStationStats);
+    // Time for both readings to time out, one after the other.
+    for (int i = 0; i < 14; ++i)
+        wintest::advance(1500);
+    std::vector<std::string> told;
+    for (const auto& b : wintest::boxes())
+        told.push_back(b.text);
+    EXPECT_EQ(told, std::vector<std::string>{"Reception Failure."});
+    HWND stats = wintest::findTopLevel("RMON Token Ring Station Stats");
+    ASSERT_NE(stats, 0);
+    EXPECT_EQ(wintest::childText(stats, 120), "") << "no dates without the agent's times";
+    wintest::command(stats, 20);
+    EXPECT_FALSE(wintest::exists(stats)) << "Cancel closes it";
+    hub.control("silent off");
+    wintest::restoreSocketPatience();
+}
+
 TEST_F(RingStation, TheWalkEndsAtTheNextRingAndRefreshStaysUsable) {
     HWND w = open(false, "interface index=4 descr=\"Token ring 2\" type=9 mtu=4464 speed=16000000 "
                          "mac=00-00-81-10-00-04\nstation if=4 mac=00-00-81-00-04-01\n");
