@@ -12,7 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+
+#include "hubwin.h"
 
 namespace hubsim {
 
@@ -30,6 +33,26 @@ std::string slurp(const fs::path& p) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The hubs this process runs. The window layer asks them all to answer
+// what they were sent before it gives up on an awaited answer.
+std::set<const HubsimProcess*>& running() {
+    static std::set<const HubsimProcess*> hubs;
+    return hubs;
+}
+
+void syncRunning() {
+    for (const HubsimProcess* hub : running())
+        hub->sync();
+}
+
+void noteRunning(const HubsimProcess* hub, bool on) {
+    if (on)
+        running().insert(hub);
+    else
+        running().erase(hub);
+    hubwin::setPeerBarrier(running().empty() ? std::function<void()>() : syncRunning);
 }
 
 }  // namespace
@@ -126,10 +149,12 @@ bool HubsimProcess::start(const FixtureOptions& options, std::string& error) {
     port_ = static_cast<uint16_t>(port);
     controlPort_ = static_cast<uint16_t>(control);
     agent_ = options.address + ":" + std::to_string(port_);
+    noteRunning(this, true);
     return true;
 }
 
 void HubsimProcess::stop() {
+    noteRunning(this, false);
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         int status = 0;
@@ -145,11 +170,8 @@ void HubsimProcess::stop() {
 }
 
 std::string HubsimProcess::record() const {
-    // The hub takes its control port before its agent's port in each turn
-    // of its loop, and one agent datagram a turn: two control round trips
-    // make sure a request already sent to it has been taken and logged.
-    control("uptime");
-    control("uptime");
+    // A request already sent to it has been taken and logged.
+    sync();
     return slurp(fs::path(dir_) / "pdus.log");
 }
 
@@ -170,6 +192,11 @@ std::string HubsimProcess::control(const std::string& command) const {
     ssize_t n = recv(s, reply, sizeof reply - 1, 0);
     close(s);
     return n > 0 ? std::string(reply, static_cast<size_t>(n)) : "no answer";
+}
+
+void HubsimProcess::sync() const {
+    if (controlPort_)
+        control("sync");
 }
 
 bool HubsimProcess::advanceMs(uint64_t ms) const { return control("advance " + std::to_string(ms)).rfind("ok", 0) == 0; }

@@ -48,6 +48,9 @@ public:
     // One control command and its answer ("no answer" when none came).
     std::string control(const std::string& command) const;
     bool advanceMs(uint64_t ms) const;
+    // Returns once the hub has answered (or dropped) every request sent to
+    // it before: its answers are then waiting in the sender's socket.
+    void sync() const;
 
     // The snmp tools' output (standard output and errors together).
     std::string get(const std::string& oids, const std::string& community = "public") const;

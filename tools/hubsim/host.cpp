@@ -293,6 +293,7 @@ struct Simulator::Impl {
     }
     bool openControl(std::string& error);
     void serveControl();
+    void serveRequests(bool all);
     void sendTrap(const EventRow& ev, const AlarmRow& alarm, bool rising);
     std::string trapCommand(const std::string& line);
     void sendActionTrap(const ActionDecl& action, BoardKey board, uint32_t port);
@@ -595,12 +596,23 @@ void Simulator::runOnce(int32_t waitMs) {
     s.device.advance();
     if (fds[1].revents & POLLIN)
         s.serveControl();
-    if (fds[0].revents & POLLIN) {
-        s.agent->HANDLE_ONCE(0);
+    if (fds[0].revents & POLLIN)
+        s.serveRequests(false);
+}
+
+// One burst of the requests waiting, or (`all`) every request waiting
+// until the socket is empty.
+void Simulator::Impl::serveRequests(bool all) {
+    // A bound, so that a flood cannot keep the control port from its answer.
+    constexpr int kMostBursts = 1000;
+    for (int i = 0; i < kMostBursts; ++i) {
+        const int16_t served = agent->HANDLE_ONCE(0);
         // Between requests every object is in the tree and every row in
         // its group, for the alarms and the actions' traps.
-        s.openGates();
+        openGates();
         setRequestScope(SCOPE_ALL, 0);
+        if (!all || served <= 0)
+            return;
     }
 }
 
@@ -625,6 +637,15 @@ std::string Simulator::command(const std::string& line) {
         s.manual.advance(ms);
         s.device.advance();
         return std::string("ok ") + std::to_string(s.device.upTime());
+    }
+    if (verb == "sync") {
+        // Every request that reached the agent before this command is
+        // answered (or dropped, as the device's mode says) before the
+        // command's own answer goes: once a client has that answer, every
+        // answer it will get to what it sent before is already with it.
+        s.device.advance();
+        s.serveRequests(true);
+        return "ok";
     }
     if (verb == "uptime") {
         s.device.advance();

@@ -7,7 +7,8 @@
 //
 // The port file receives "PORT CONTROLPORT" once both are bound. The
 // control port (loopback only) takes one text command a datagram:
-// "advance MS" (manual clock), "uptime", "burst IFINDEX COUNTER N",
+// "advance MS" (manual clock), "sync" (answered once every request that
+// came before it has been answered), "uptime", "burst IFINDEX COUNTER N",
 // "hostile on|off", "silent on|off", "refuse OID|none" (sets under OID are
 // refused with badValue), "ignore OID|none" (requests naming an object under
 // OID go unanswered) and "stop".

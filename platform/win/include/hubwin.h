@@ -77,6 +77,15 @@ void setStarvedHandler(std::function<bool()> handler);
 // waits for an awaited datagram before it counts as starved: 5000 ms unless
 // set. With no datagram awaited it does not wait at all.
 void setAwaitPatience(int ms);
+// Tests whose peers are simulated in other processes: a call that returns
+// once every peer has answered (or dropped) what it was sent, such as a
+// round trip to each. Before a wait on an awaited answer gives up, the loop
+// calls it and reads what came, so that a peer slowed by a busy machine is
+// never taken for one that does not answer. Empty: no peers to ask.
+void setPeerBarrier(std::function<void()> barrier);
+// Calls the barrier, when there is one and an answer is awaited, and runs
+// the callbacks of the descriptors then ready; answers whether any was.
+bool settlePeers();
 
 }  // namespace hubwin
 

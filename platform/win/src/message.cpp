@@ -28,6 +28,7 @@ constexpr size_t kMaxQueued = 100000;
 // timer can come due by waiting.
 constexpr int kManualClockFdWaitMs = 5000;
 int g_awaitPatienceMs = kManualClockFdWaitMs;
+std::function<void()> g_peerBarrier;
 // Empty PeekMessage calls closer together than this count as spinning.
 constexpr int64_t kSpinGapUs = 50;
 constexpr int kSpinsBeforeSleep = 100;
@@ -183,6 +184,7 @@ void waitForWork() {
     // Only an awaited answer is worth real time; otherwise look once and
     // go on to the starved handler.
     if (!s.watches.empty() && pollWatches(fdsAwaiting() ? g_awaitPatienceMs : 0)) return;
+    if (hubwin::settlePeers()) return;
     if (s.starved && s.starved()) return;
     fprintf(stderr,
             "hubwin: the message loop would wait forever (manual clock, no timer due, "
@@ -513,6 +515,15 @@ void clearQuit() {
 void setStarvedHandler(std::function<bool()> handler) { loop().starved = std::move(handler); }
 
 void setAwaitPatience(int ms) { g_awaitPatienceMs = ms < 0 ? 0 : ms; }
+
+void setPeerBarrier(std::function<void()> barrier) { g_peerBarrier = std::move(barrier); }
+
+bool settlePeers() {
+    LoopState& s = loop();
+    if (!g_peerBarrier || s.watches.empty() || !fdsAwaiting()) return false;
+    g_peerBarrier();
+    return pollWatches(0);
+}
 
 }  // namespace hubwin
 

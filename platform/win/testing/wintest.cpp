@@ -66,7 +66,12 @@ int pumpUntilIdle(int maxMessages) {
         if (hubwin::fdsAwaiting() == 0) break;
         uint64_t waited = hubclock::realMonotonicMs() - started;
         uint64_t patience = harness().socketPatienceMs;
-        if (waited >= patience) break;
+        if (waited >= patience) {
+            // Before giving up, the simulated peers answer what they were
+            // sent: an answer that is merely slow is taken, not missed.
+            if (hubwin::settlePeers()) continue;
+            break;
+        }
         hubwin::pumpDescriptors(static_cast<int>(patience - waited));
     }
     return dispatched;
