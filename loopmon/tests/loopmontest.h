@@ -63,6 +63,17 @@ inline LRESULT CALLBACK hostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
 
 class LoopmonTest : public ::testing::Test {
 protected:
+    // The module in the platform's device registry, with its chassis and
+    // ring communities (the registry lives in the ini WIN.INI names).
+    static void enrollModule() {
+        devreg::Device d;
+        d.id = kAgent;
+        d.ipv4 = kAgent;
+        std::copy(kModuleMac, kModuleMac + 6, d.mac);
+        d.name = "ring-hub";
+        d.communities = {{2, kDeviceCommunity}, {11, kRingCommunity}};
+        ASSERT_TRUE(devreg::enroll(d));
+    }
     // Starts the module (the scenario text, or the tree's), registers it
     // and makes the host and calling windows; the calling window holds the
     // reference unless `reference` is false.
@@ -72,13 +83,7 @@ protected:
         std::string error;
         ASSERT_TRUE(hub.start(options, error)) << error;
         testkit::useDeviceTestEnvironment(hub.port());
-        devreg::Device d;
-        d.id = kAgent;
-        d.ipv4 = kAgent;
-        std::copy(kModuleMac, kModuleMac + 6, d.mac);
-        d.name = "ring-hub";
-        d.communities = {{2, kDeviceCommunity}, {11, kRingCommunity}};
-        ASSERT_TRUE(devreg::enroll(d));
+        ASSERT_NO_FATAL_FAILURE(enrollModule());
         WNDCLASS wc{};
         wc.lpfnWndProc = hostProc;
         wc.hInstance = GetModuleHandle(nullptr);

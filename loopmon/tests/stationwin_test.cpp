@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -414,6 +415,10 @@ TEST_F(StationWindows, TimerIntervalFromTheIniAndANewIntervalChangesThePeriod) {
         WritePrivateProfileString("OpenView", "DefaultDataPath", data, ini.c_str());
     }
     WritePrivateProfileString("OpenView", "BackgroundInterval", "0", ini.c_str());
+    // The device registry lives in that ini too: the module's communities
+    // go into the copy, or the windows would ask with the default one and
+    // get no answer.
+    ASSERT_NO_FATAL_FAILURE(enrollModule());
     HWND w = openTimer(caller, 0);
     ASSERT_TRUE(w);
     EXPECT_EQ(wintest::childText(w, 21), "00:00:01") << "0 becomes 1";
@@ -427,15 +432,26 @@ TEST_F(StationWindows, TimerIntervalFromTheIniAndANewIntervalChangesThePeriod) {
     answerPrompt("00:00:10");
     wintest::command(w, 20);
     EXPECT_EQ(wintest::childText(w, 21), "00:00:10");
-    // A minute at the new period: about six polls, where the old one would
-    // have made sixty (a reply late on a loaded machine may cost one).
+    // A minute at the new period: six polls, where the old one would have
+    // made twelve, each answered.
     const std::string oid = ringtest::kRingStats + "18.0";
     const size_t before = received("GetRequest", oid).size();
+    // The hub's answers without error.
+    const auto answered = [&] {
+        std::istringstream in(hub.record());
+        size_t n = 0;
+        for (std::string line; std::getline(in, line);)
+            n += line.find(" sent ") != std::string::npos && line.find(" GetResponse ") != std::string::npos &&
+                 line.find(" error=0/0 ") != std::string::npos && line.find(oid + "=Counter") != std::string::npos;
+        return n;
+    };
+    const size_t answeredBefore = answered();
     wintest::advanceInSteps(60000, 500);
     wintest::pumpUntilIdle();
     const size_t polls = received("GetRequest", oid).size() - before;
-    EXPECT_GE(polls, 3u);
+    EXPECT_GE(polls, 5u);
     EXPECT_LE(polls, 7u) << "one poll in 10 s";
+    EXPECT_EQ(answered() - answeredBefore, polls) << "each with the ring's community";
 
     // An interval the request's period cannot carry is refused.
     answerPrompt("00:00:00");
