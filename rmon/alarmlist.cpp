@@ -735,6 +735,12 @@ LRESULT CALLBACK RMONALARMEVENTLISTWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, L
             ShowChildren(hwnd, 0, 19);
         return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_DESTROY:
+        // A row claimed for a dialog or its sets and not made valid goes
+        // with the window, not left claimed on the agent.
+        if (AlarmHalves* halves = HalvesOf(hwnd)) {
+            halves->alarm.sequence.abandon();
+            halves->event.sequence.abandon();
+        }
         CloseClass(hwnd, kAlarmClass);
         CloseClass(hwnd, kUptimeClass);
         FreeLockedBlock(hwnd, kAlarmRowHandle, kAlarmRowPtr);

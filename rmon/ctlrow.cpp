@@ -27,6 +27,8 @@ void MakeOwnerText(char* out, size_t size) {
 
 void RowSetSequence::begin(CommClass cls, HWND receiver, const char* statusObject, uint32_t index, uint16_t done,
                            uint16_t failed, bool create) {
+    if (!create || cls != cls_ || index != index_)
+        claimHeld_ = false;
     cls_ = cls;
     receiver_ = receiver;
     statusObject_ = statusObject;
@@ -64,6 +66,29 @@ bool RowSetSequence::issue(const Item& item) {
     return SET(cls_, receiver_, item.object.c_str(), length, value, 1, &instance, done_, failed_) != 0;
 }
 
+bool RowSetSequence::isStatus(size_t at, uint16_t value) const {
+    if (at >= items_.size())
+        return false;
+    const Item& item = items_[at];
+    return item.object == statusObject_ && item.kind == 0 && item.number == value;
+}
+
+void RowSetSequence::abandon() {
+    const bool sending = state_ == State::Sending;
+    // A createRequest still unanswered may yet be taken: withdraw after it.
+    const bool claiming = sending && create_ && isStatus(at_, kStatusCreateRequest);
+    // The row's last word is already on its way.
+    const bool ending = sending && (isStatus(at_, kStatusValid) || isStatus(at_, kStatusInvalid));
+    if ((claimHeld_ || claiming) && !ending && state_ != State::Withdrawing) {
+        const uint32_t instance = index_;
+        SET(cls_, 0, statusObject_, 1, kStatusInvalid, 1, &instance, 0, 0);
+    }
+    claimHeld_ = false;
+    items_.clear();
+    at_ = 0;
+    state_ = State::Idle;
+}
+
 RowSetSequence::Outcome RowSetSequence::start() {
     at_ = 0;
     state_ = State::Sending;
@@ -83,8 +108,7 @@ RowSetSequence::Outcome RowSetSequence::next() {
 RowSetSequence::Outcome RowSetSequence::fail(LONG status) {
     failure_ = status;
     // A refused createRequest leaves no row to withdraw.
-    const Item& refused = items_[at_];
-    const bool claim = refused.object == statusObject_ && refused.kind == 0 && refused.number == kStatusCreateRequest;
+    const bool claim = isStatus(at_, kStatusCreateRequest);
     if (create_ && !claim) {
         state_ = State::Withdrawing;
         Item withdraw{statusObject_, 0, kStatusInvalid, {}, {}};
@@ -98,10 +122,15 @@ RowSetSequence::Outcome RowSetSequence::fail(LONG status) {
 RowSetSequence::Outcome RowSetSequence::onDone() {
     if (state_ == State::Withdrawing) {
         state_ = State::Idle;
+        claimHeld_ = false;
         return Outcome::Failed;
     }
     if (state_ != State::Sending)
         return Outcome::Pending; // an answer of a step that is over
+    if (isStatus(at_, kStatusCreateRequest))
+        claimHeld_ = true;
+    else if (isStatus(at_, kStatusValid) || isStatus(at_, kStatusInvalid))
+        claimHeld_ = false;
     ++at_;
     return next();
 }
@@ -109,6 +138,7 @@ RowSetSequence::Outcome RowSetSequence::onDone() {
 RowSetSequence::Outcome RowSetSequence::onFailed(LONG status) {
     if (state_ == State::Withdrawing) {
         state_ = State::Idle;
+        claimHeld_ = false; // it was tried; the agent ages out what it kept
         return Outcome::Failed;
     }
     if (state_ != State::Sending)

@@ -76,6 +76,14 @@ public:
     Outcome onDone();
     Outcome onFailed(LONG status);
 
+    // The receiver goes: a row created by this sequence and not yet made
+    // valid is withdrawn (status `invalid`), its answer going to no one, so
+    // that no half-made row stays claimed on the agent until it ages out.
+    // A row whose `valid` set is already out is left to become valid; a
+    // modified row is left as it is. Called before the receiver's comm class
+    // is closed; the sequence is idle afterwards.
+    void abandon();
+
     bool busy() const { return state_ != State::Idle; }
     LONG failureStatus() const { return failure_; }
     uint32_t index() const { return index_; }
@@ -90,6 +98,7 @@ private:
         std::vector<uint32_t> arcs;
     };
     bool issue(const Item& item);
+    bool isStatus(size_t at, uint16_t value) const;
     Outcome next();
     Outcome fail(LONG status);
 
@@ -103,6 +112,10 @@ private:
     size_t at_ = 0;
     State state_ = State::Idle;
     LONG failure_ = 0;
+    // The agent accepted this sequence's createRequest and the row was not
+    // made valid or withdrawn since; kept from one step to the next of the
+    // same row (the claim before a dialog, the sets after it).
+    bool claimHeld_ = false;
 };
 
 } // namespace rmon

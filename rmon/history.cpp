@@ -389,6 +389,8 @@ void onClaimed(HWND hwnd) {
     RowSetSequence* seq = sequenceOf(hwnd);
     const uint32_t index = seq->index();
     const bool ok = runDialog(hwnd, kModeCreate);
+    if (!IsWindow(hwnd))
+        return; // the window withdrew the row as it went
     LockedHistoryRow r(hwnd);
     seq->begin(classOf(hwnd), hwnd, kStatusObject, index, kStepDone, kMsgSetFailed, true);
     if (ok && r.row) {
@@ -414,7 +416,8 @@ void onControlComplete(HWND hwnd) {
     // Nothing goes to the agent unless the user confirms: a cancelled
     // change leaves the row exactly as it was.
     if (!runDialog(hwnd, kModeModify)) {
-        startWalk(hwnd);
+        if (IsWindow(hwnd))
+            startWalk(hwnd);
         return;
     }
     LockedHistoryRow r(hwnd);
@@ -698,6 +701,10 @@ LRESULT CALLBACK RMONHISTORYLISTWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPAR
             ShowChildren(hwnd, 0, 12);
         return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_DESTROY:
+        // A row claimed for the dialog or its sets and not made valid goes
+        // with the window, not left claimed on the agent.
+        if (RowSetSequence* seq = sequenceOf(hwnd))
+            seq->abandon();
         CloseClass(hwnd, kCommClass);
         releaseSequence(hwnd);
         FreeRowBlock(hwnd, kRowHandle);

@@ -398,6 +398,11 @@ LRESULT CALLBACK RMONHOSTLISTWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
             ShowChildren(hwnd, 0, 22);
         return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_DESTROY:
+        // A row whose sets are under way and not made valid goes with the
+        // window, not left claimed on the agent.
+        if (auto at = g_sequences.find(hwnd); at != g_sequences.end())
+            for (RowSetSequence& seq : at->second.side)
+                seq.abandon();
         CloseClass(hwnd, kCommClass);
         g_sequences.erase(hwnd);
         for (const Side& side : kSides)

@@ -358,8 +358,8 @@ void onClaimed(HWND hwnd) {
     RowSetSequence& seq = sequenceOf(hwnd);
     const uint32_t index = seq.index();
     const bool ok = runDialog(hwnd, kModeCreate);
-    // The window may have gone while the dialog was up: with it went its
-    // comm class, so nothing more can be sent for it.
+    // The window may have gone while the dialog was up: it withdrew the
+    // claimed row as it went.
     if (!IsWindow(hwnd))
         return;
     const TopNControlRow* row = rowOf(hwnd);
@@ -733,6 +733,10 @@ LRESULT CALLBACK RMONTOPNLISTWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
             HANDYSTOPTIMER(hwnd);
             SetWindowWord(hwnd, kTimerOn, 0);
         }
+        // A row claimed for the dialog or its sets and not made valid goes
+        // with the window, not left claimed on the agent.
+        if (auto at = g_sequences.find(hwnd); at != g_sequences.end())
+            at->second.abandon();
         CloseClass(hwnd, kUptimeClass);
         CloseClass(hwnd, kMainClass);
         g_sequences.erase(hwnd);

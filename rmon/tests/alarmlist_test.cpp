@@ -701,21 +701,44 @@ TEST_F(AlarmList, AHostileAgentsOverlongValuesAreCut) {
     hub.control("hostile off");
 }
 
-// The list window closed while its dialog is up: the dialog goes with it
-// and nothing of the window is used afterwards.
-TEST_F(AlarmList, ClosingTheWindowUnderItsDialogEndsBoth) {
+// The list window closed while its create dialog is up: the dialog goes
+// with it, nothing of the window is used afterwards, and the row claimed
+// for the dialog is withdrawn rather than left claimed on the agent.
+struct ClosedUnderDialog {
+    const char* name;
+    const char* caption;
+    int create;
+    const char* columns;
+    const char* status; // the status column at the candidate, 3
+};
+class AlarmListClosedUnderDialog : public AlarmList, public ::testing::WithParamInterface<ClosedUnderDialog> {};
+
+TEST_P(AlarmListClosedUnderDialog, EndsBothAndWithdrawsTheClaimedRow) {
+    const ClosedUnderDialog& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(open(kScenario));
-    answer("Create RMON Alarm", [this](HWND, int) {
+    const size_t before = mark(c.columns);
+    answer(c.caption, [this](HWND, int) {
         DestroyWindow(list);
         return IDCANCEL;
     });
-    wintest::command(list, rmon::kAelAlarmCreate);
+    wintest::command(list, c.create);
     settle();
     EXPECT_EQ(dialogs, 1);
     EXPECT_FALSE(wintest::exists(list));
-    EXPECT_EQ(visibleWindow("Create RMON Alarm"), 0);
+    EXPECT_EQ(visibleWindow(c.caption), 0);
     EXPECT_EQ(rmon::g_activeDialog, 0) << "the loop keeps no dead dialog";
+    const std::string status = c.status;
+    EXPECT_EQ(since(before, c.columns), (std::vector<std::string>{status + "=INTEGER:2", status + "=INTEGER:4"}))
+        << hub.record();
+    EXPECT_NE(hub.get(c.columns + status).find("noSuchName"), std::string::npos) << "no row is left claimed";
+    EXPECT_TRUE(wintest::boxes().empty()) << boxTexts()[0];
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    BothHalves, AlarmListClosedUnderDialog,
+    ::testing::Values(ClosedUnderDialog{"Alarm", "Create RMON Alarm", rmon::kAelAlarmCreate, kAlarmColumns, "12.3"},
+                      ClosedUnderDialog{"Event", "RMON Event Entry", rmon::kAelEventCreate, kEventColumns, "7.3"}),
+    [](const ::testing::TestParamInfo<ClosedUnderDialog>& info) { return std::string(info.param.name); });
 
 // The window closed under the box that tells its agent's clock could not
 // be read (the event lines wait for that clock): nothing of the window is

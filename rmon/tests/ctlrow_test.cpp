@@ -28,14 +28,22 @@ struct Seen {
     std::vector<rmon::RowSetSequence::Outcome> outcomes;
     std::vector<LONG> probeEnds;
     int probeCompletes = 0;
+    // The receiver goes after this many accepted sets (0: it stays).
+    int abandonAfter = 0;
+    int accepted = 0;
 };
 Seen* g_seen = nullptr;
 
 LRESULT CALLBACK ReceiverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (g_seen) {
         auto outcome = rmon::RowSetSequence::Outcome::Pending;
-        if (msg == kDone)
+        if (msg == kDone) {
             outcome = g_seen->sequence->onDone();
+            if (++g_seen->accepted == g_seen->abandonAfter) {
+                g_seen->sequence->abandon();
+                outcome = rmon::RowSetSequence::Outcome::Pending;
+            }
+        }
         else if (msg == kFailed)
             outcome = g_seen->sequence->onFailed(static_cast<LONG>(lParam));
         else if (msg == kProbeComplete)
@@ -189,6 +197,73 @@ TEST_F(ControlRow, ARefusedModifyStopsAndLeavesTheRowUnderCreation) {
     EXPECT_EQ(setsIn(hub.record()).size(), 6u + 2u) << "underCreation and the refused buckets only";
     EXPECT_NE(hub.value("1.3.6.1.2.1.16.2.1.1.5.9").find("900"), std::string::npos);
     EXPECT_NE(hub.value("1.3.6.1.2.1.16.2.1.1.7.9").find("3"), std::string::npos) << "still underCreation";
+}
+
+// The receiver goes in the middle of a create: the row it claimed is
+// withdrawn unless its valid set was already out; a row it changes is left
+// to the agent; nothing answers the receiver afterwards.
+TEST_F(ControlRow, AReceiverThatGoesWithdrawsTheRowItCreatedButDidNotMakeValid) {
+    struct Case {
+        int abandonAfter;              // accepted sets of the create's six
+        std::vector<std::string> wire; // "COLUMN" or "COLUMN=VALUE" of each set
+        bool rowLeft;
+    } const cases[] = {
+        {1, {"7=INTEGER:2", "2", "7=INTEGER:4"}, false},
+        {3, {"7=INTEGER:2", "2", "3", "5", "7=INTEGER:4"}, false},
+        {5, {"7=INTEGER:2", "2", "3", "5", "6", "7=INTEGER:1"}, true},
+    };
+    uint32_t index = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.abandonAfter);
+        const std::string suffix = "." + std::to_string(++index);
+        const size_t before = setsIn(hub.record()).size();
+        seen = Seen{};
+        seen.sequence = &sequence;
+        seen.abandonAfter = c.abandonAfter;
+        beginCreate(index);
+        ASSERT_EQ(sequence.start(), rmon::RowSetSequence::Outcome::Pending);
+        wintest::pumpUntilIdle();
+        EXPECT_TRUE(seen.outcomes.empty()) << "the receiver is told nothing after it went";
+        EXPECT_FALSE(sequence.busy());
+        auto sets = setsIn(hub.record());
+        sets.erase(sets.begin(), sets.begin() + long(before));
+        ASSERT_EQ(sets.size(), c.wire.size()) << hub.record();
+        for (size_t i = 0; i < sets.size(); ++i) {
+            const std::string& w = c.wire[i];
+            const size_t eq = w.find('=');
+            const std::string expected =
+                eq == std::string::npos ? w + suffix + "=" : w.substr(0, eq) + suffix + w.substr(eq);
+            EXPECT_EQ(sets[i].rfind(expected, 0), 0u) << sets[i];
+        }
+        const std::string status = hub.get("1.3.6.1.2.1.16.2.1.1.7" + suffix);
+        EXPECT_EQ(status.find("noSuchName") == std::string::npos, c.rowLeft) << status;
+    }
+
+    // A claim kept over to the next step (as before a dialog) is withdrawn
+    // when the receiver goes between the steps; a changed row never is.
+    seen = Seen{};
+    seen.sequence = &sequence;
+    sequence.begin(cls, receiver, kStatus, 10, kDone, kFailed, true);
+    sequence.addStatus(rmon::kStatusCreateRequest);
+    ASSERT_EQ(run(), rmon::RowSetSequence::Outcome::Done);
+    sequence.begin(cls, receiver, kStatus, 10, kDone, kFailed, true);
+    sequence.abandon();
+    wintest::pumpUntilIdle();
+    EXPECT_EQ(setsIn(hub.record()).back(), "7.10=INTEGER:4");
+    EXPECT_NE(hub.get("1.3.6.1.2.1.16.2.1.1.7.10").find("noSuchName"), std::string::npos);
+
+    beginCreate(11);
+    seen.outcomes.clear();
+    ASSERT_EQ(run(), rmon::RowSetSequence::Outcome::Done);
+    const size_t made = setsIn(hub.record()).size();
+    sequence.begin(cls, receiver, kStatus, 11, kDone, kFailed, false);
+    sequence.addStatus(rmon::kStatusUnderCreation);
+    sequence.addNumber("historyControlInterval", 30);
+    sequence.addStatus(rmon::kStatusValid);
+    ASSERT_EQ(sequence.start(), rmon::RowSetSequence::Outcome::Pending);
+    sequence.abandon();
+    wintest::pumpUntilIdle();
+    EXPECT_EQ(setsIn(hub.record()).size(), made + 1) << "only the underCreation already out";
 }
 
 TEST_F(ControlRow, AProbeOfAFreeIndexEndsWithNoSuchNameAndOfATakenOneCompletes) {

@@ -155,6 +155,47 @@ TEST_F(HistoryList, CancelledDialogsWithdrawACreateAndLeaveAModifiedRowAlone) {
     EXPECT_TRUE(wintest::boxes().empty());
 }
 
+// The list closed while its dialog is up: the row claimed for a create is
+// withdrawn as the window goes, a row being changed is left as it was, and
+// nothing more is told or sent for the window.
+TEST_F(HistoryList, ClosingTheListUnderItsDialogWithdrawsOnlyAClaimedRow) {
+    struct Case {
+        int command;
+        std::vector<std::string> sets;
+    } const cases[] = {{kCreate, {"7.4=INTEGER:2", "7.4=INTEGER:4"}}, {kModify, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        if (!wintest::exists(list)) {
+            wintest::command(interfaces, kIfHistory);
+            wintest::pumpUntilIdle();
+            list = wintest::findTopLevel("RMONHistoryList");
+            ASSERT_NE(list, 0);
+        }
+        wintest::onStarved([this] {
+            if (!dialogOpen())
+                return false;
+            ++dialogs;
+            DestroyWindow(list);
+            PostMessage(0, WM_NULL, 0, 0); // the dialog's loop wakes to see it gone
+            return true;
+        });
+        dialogs = 0;
+        SendDlgItemMessage(list, kList, LB_SETCURSEL, 1, 0);
+        const size_t before = setsBefore();
+        wintest::command(list, c.command);
+        settle();
+        wintest::onStarved(nullptr);
+        EXPECT_EQ(dialogs, 1);
+        EXPECT_FALSE(wintest::exists(list));
+        EXPECT_EQ(dialogOpen(), 0);
+        EXPECT_EQ(newSets(before), c.sets) << hub.record();
+        EXPECT_NE(hub.value("1.3.6.1.2.1.16.2.1.1.7.2").find("1"), std::string::npos) << "the changed row stays";
+        EXPECT_NE(hub.get("1.3.6.1.2.1.16.2.1.1.7.4").find("noSuchName"), std::string::npos)
+            << "no row is left claimed";
+        EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxes()[0].text;
+    }
+}
+
 TEST_F(HistoryList, ModifySetsTheEditableObjectsBetweenUnderCreationAndValid) {
     answerDialog({{101, 10}, {102, 0}, {103, 1}, {104, 0}, {105, 0}, {106, 0}}, 110);
     const size_t before = setsBefore();

@@ -96,6 +96,43 @@ TEST_F(HostList, DeleteSendsInvalidForTheSelectedRowAndListsAgain) {
     EXPECT_TRUE(wintest::boxes().empty());
 }
 
+// The list closed while the sets of a new row wait for the agent: the row
+// it claimed goes with it, withdrawn, instead of staying claimed on the
+// agent until it ages out.
+TEST_F(HostList, ClosingTheListInTheMiddleOfACreateWithdrawsTheClaimedRow) {
+    NoRetries once;
+    HWND list = openHostList(defaultScenarioWith(kRows), 1);
+    ASSERT_NE(list, 0);
+    wintest::setSocketPatience(100); // the owner's set is not answered
+    for (const SideCase& side : kSideCases) {
+        SCOPED_TRACE(side.name);
+        if (!wintest::exists(list)) {
+            wintest::command(interfaces, kIfHosts);
+            wintest::pumpUntilIdle();
+            list = wintest::findTopLevel("RMONHostList");
+            ASSERT_NE(list, 0);
+        }
+        ASSERT_EQ(hub.control(std::string("ignore ") + side.columns + "5"), "ok");
+        const size_t before = sets(side.columns).size();
+        wintest::command(list, side.create);
+        wintest::pumpUntilIdle();
+        ASSERT_EQ(newSets(side.columns, before).size(), 3u) << hub.record();
+        DestroyWindow(list);
+        wintest::advance(2500); // the owner's set times out; what was sent after it goes out
+        wintest::pumpUntilIdle();
+        hub.control("ignore none");
+        const auto sent = newSets(side.columns, before);
+        ASSERT_EQ(sent.size(), 4u) << hub.record();
+        EXPECT_EQ(sent[0], "6.4=INTEGER:2");
+        EXPECT_EQ(sent[2].rfind("5.4=", 0), 0u) << "the owner, unanswered";
+        EXPECT_EQ(sent[3], "6.4=INTEGER:4");
+        EXPECT_NE(hub.get(std::string(side.columns) + "6.4").find("noSuchName"), std::string::npos)
+            << "no row is left claimed";
+    }
+    wintest::restoreSocketPatience();
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxes()[0].text;
+}
+
 TEST_F(HostList, ARefusedDataSourceShowsOneBoxWithdrawsTheRowAndLeavesTheSideUsable) {
     HWND list = openHostList();
     ASSERT_NE(list, 0);

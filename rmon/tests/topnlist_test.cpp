@@ -241,8 +241,9 @@ TEST_F(TopNList, CancelledDialogsWithdrawACreateAndLeaveAModifiedRowAlone) {
 }
 
 // The list closed while its dialog is up: nothing of the window is used
-// afterwards, so no box is owned by a window that has gone and no set or
-// walk goes out for it.
+// afterwards, so no box is owned by a window that has gone and no walk
+// goes out for it; the row claimed for a create is withdrawn as the
+// window goes, and a row being changed is left as it was.
 TEST_F(TopNList, ClosingTheListUnderItsDialogEndsItQuietly) {
     for (const int command : {kCreate, kModify}) {
         SCOPED_TRACE(command);
@@ -256,10 +257,16 @@ TEST_F(TopNList, ClosingTheListUnderItsDialogEndsItQuietly) {
         if (command == kModify)
             select(3);
         const size_t requests = hub.record().size();
+        const size_t sets = setsIn(hub.record()).size();
         wintest::command(list, command);
         settle();
         EXPECT_EQ(dialogs, 1);
         EXPECT_FALSE(wintest::exists(list));
+        const std::vector<std::string> claimed = {"10.4=INTEGER:2", "10.4=INTEGER:4"};
+        EXPECT_EQ(since(sets), command == kCreate ? claimed : std::vector<std::string>{}) << hub.record();
+        if (command == kCreate)
+            EXPECT_NE(hub.get(std::string(kColumns) + "10.4").find("noSuchName"), std::string::npos)
+                << "no row is left claimed";
         EXPECT_TRUE(wintest::boxes().empty()) << boxTexts()[0];
         EXPECT_EQ(received(hub.record().substr(requests), "GetNextRequest", kColumns).size(), 0u)
             << "no walk for a window that has gone";
