@@ -22,14 +22,23 @@ namespace {
 constexpr int kList = 3, kStatistics = 6, kHistory = 7, kHosts = 8, kAlarms = 9, kRingStation = 30;
 const std::vector<int> kInterfaceButtons = {kStatistics, kHistory, kHosts, kAlarms, kRingStation};
 
+// An event the agent already holds, logged to by an alarm that fires at
+// its first sample, so that the alarm and event list offers View Log
+// before the tour's Delete has a row to remove.
+const char kWatched[] = "event index=1 descr=\"Segment busy\" type=4 community=public owner=monitor\n"
+                        "alarm index=1 interval=1 variable=1.3.6.1.2.1.2.2.1.3.1 sample=1 startup=1 rising=5 "
+                        "falling=0 risingevent=1 fallingevent=0 owner=monitor\n";
+
 class Hostile : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(tour::registerClasses()); }
     void TearDown() override { tour::closeAll(); }
 
-    bool start(bool hostile) {
+    bool start(bool hostile, const std::string& extra = {}) {
         hubsim::FixtureOptions options;
         options.hostile = hostile;
+        if (!extra.empty())
+            options.scenarioText = testkit::defaultScenarioWith(extra);
         std::string error;
         if (!hub.start(options, error)) {
             ADD_FAILURE() << error;
@@ -46,7 +55,7 @@ protected:
 };
 
 TEST_F(Hostile, EveryWindowCutsHostileValuesAndStaysUsable) {
-    ASSERT_TRUE(start(true));
+    ASSERT_TRUE(start(true, kWatched));
     // Time enough for history samples to be read.
     hub.advanceMs(600000);
     HWND w = open();
@@ -56,7 +65,7 @@ TEST_F(Hostile, EveryWindowCutsHostileValuesAndStaysUsable) {
     EXPECT_TRUE(t.stuck().empty()) << t.stuck().front();
     for (const char* cls : {"RMONStatsList", "RMONStatistics", "RMONTRStatistics", "RMONHistoryList", "RMONHistory",
                             "RMONHostList", "RMONHost", "RMONMatrix", "RMONTopNListCreateTopNList", "RMONAlarmEventList",
-                            "RMON Token Ring", "RMON Token Ring Station Stats"})
+                            "RMONEventLog", "RMON Token Ring", "RMON Token Ring Station Stats"})
         EXPECT_TRUE(t.visited().count(cls)) << cls << " was not reached\n" << t.log();
     // The longest field of the console is an event's description, 255
     // characters; the agent's values run to 300.
