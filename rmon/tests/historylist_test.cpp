@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -245,6 +246,62 @@ TEST_F(HistoryList, ARefusedParameterShowsOneBoxWithdrawsTheRowAndLeavesTheWindo
     EXPECT_EQ(wintest::boxes()[0].text, "Set Failed.");
     EXPECT_EQ(listLines(list, kList).size(), 2u);
     EXPECT_TRUE(wintest::enabled(wintest::child(list, kCreate)));
+}
+
+// A button pressed twice before the agent answered the first press, the
+// agent silent: each window tells the outage once at most, and the list
+// is usable again once the agent answers.
+TEST_F(HistoryList, APressRepeatedBeforeItsAnswerTellsAnOutageOncePerWindow) {
+    constexpr int kView = 8;
+    NoRetries once;
+    // The rows' first intervals are over, so that View opens the samples.
+    ASSERT_TRUE(hub.advanceMs(120000));
+    wintest::advance(10000);
+    answerDialog({}, 110);
+    wintest::onBox([](const hubwin::RecordedBox&) { return IDOK; });
+    // Presses the button as the mouse does: a disabled one takes nothing.
+    auto press = [this](int id) {
+        RECT r = {};
+        GetWindowRect(wintest::child(list, id), &r);
+        POINT at = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ScreenToClient(list, &at);
+        wintest::click(list, at.x, at.y);
+    };
+    // Each button of a case pressed twice, in one outage.
+    const std::vector<std::vector<int>> cases = {{kDelete}, {kView}, {kModify}, {kCreate}, {kRefresh}, {kDelete, kView}};
+    for (const auto& buttons : cases) {
+        SCOPED_TRACE(testing::PrintToString(buttons));
+        wintest::command(list, kRefresh);
+        wintest::pumpUntilIdle();
+        ASSERT_FALSE(listLines(list, kList).empty());
+        SendDlgItemMessage(list, kList, LB_SETCURSEL, 0, 0);
+        wintest::clearBoxes();
+        ASSERT_EQ(hub.control("silent on"), "ok");
+        wintest::setSocketPatience(20); // no answer is coming
+        for (int id : buttons) {
+            press(id);
+            press(id);
+            for (int i = 0; i < 4; ++i)
+                wintest::advance(3000);
+        }
+        std::map<HWND, int> outages;
+        for (const auto& b : wintest::boxes())
+            if (b.text == "Reception Failure." || b.text == "Set Failed.")
+                ++outages[b.owner];
+        for (const auto& [owner, told] : outages)
+            EXPECT_LE(told, 1) << wintest::className(owner) << ": " << testing::PrintToString(wintest::boxTexts());
+        hub.control("silent off");
+        wintest::restoreSocketPatience();
+        wintest::advance(3000);
+        for (HWND w : wintest::topLevelWindows())
+            if (w != list && w != interfaces && wintest::exists(w) && wintest::visible(w))
+                DestroyWindow(w);
+        wintest::pumpUntilIdle();
+        ASSERT_TRUE(wintest::exists(list));
+        EXPECT_TRUE(wintest::enabled(wintest::child(list, kRefresh)));
+    }
+    wintest::onBox(nullptr);
+    wintest::onStarved(nullptr);
 }
 
 TEST_F(HistoryList, AProbeWithoutAnswerCreatesNothing) {
