@@ -478,6 +478,36 @@ TEST_F(XewUnbridgedPorts, PortsTheAgentRefusesShowUnknownAndTheSweepGoesOn) {
     EXPECT_EQ(wintest::boxes().size(), 1u);
 }
 
+// Those refused ports, told once, do not hide a later silence of the
+// whole module: it is told too, once, and again after the module has
+// answered in between.
+TEST_F(XewUnbridgedPorts, AModuleThatFallsSilentIsToldThoughPortsAreRefused) {
+    HWND w = openStatus();
+    ASSERT_TRUE(w);
+    for (int i = 0; i < 4; ++i)
+        advance(kTick);
+    ASSERT_EQ(wintest::boxTexts(), std::vector<std::string>{"Reception Failure."});
+    auto outage = [&] {
+        const testkit::NoRetries quick;
+        wintest::setSocketPatience(100);
+        ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
+        for (int i = 0; i < 6; ++i)
+            advance(kTick);
+        ASSERT_NE(hub.control("silent off").find("ok"), std::string::npos);
+        wintest::restoreSocketPatience();
+        for (int i = 0; i < 4; ++i)
+            advance(kTick);
+    };
+    outage();
+    EXPECT_EQ(wintest::boxTexts(), (std::vector<std::string>{"Reception Failure.", "Device not responding."}));
+    outage();
+    EXPECT_EQ(wintest::boxTexts(), (std::vector<std::string>{"Reception Failure.", "Device not responding.",
+                                                              "Device not responding."}));
+    for (const hubwin::RecordedBox& b : wintest::boxes())
+        EXPECT_EQ(b.caption, "Bridge Status");
+    expectRow(w, 0, 1);
+}
+
 TEST_F(XewStatus, RefusedSetsAreToldOnceACommand) {
     deviceCommunity = kReadOnlyCommunity;
     HWND w = openSettled();
