@@ -6,6 +6,7 @@
 // interfaces, of ports that cannot be read and of refused sets.
 #include <handylib.h>
 #include <pelta.h>
+#include <qvalink.h>
 #include <peltaread.h>
 #include <spanna.h>
 #include <spannaread.h>
@@ -528,7 +529,12 @@ TEST_F(XewStatus, RefusedSetsAreToldOnceACommand) {
 TEST_F(XewStatus, TheEndOfASessionReleasesOnceAndAClosedWindowAsksNothing) {
     HWND w = openSettled();
     ASSERT_TRUE(w);
+    // The window holds its reference to the platform's device until then.
+    char held[32] = {};
+    EXPECT_EQ(QVLGETCMTYNAME(w, 1, held), QVL_OK);
+    EXPECT_STREQ(held, kCommunity);
     EXPECT_EQ(wintest::send(w, WM_QUERYENDSESSION), TRUE);
+    EXPECT_EQ(QVLGETCMTYNAME(w, 1, held), QVL_NO_REFERENCE) << "the reference is dropped";
     EXPECT_EQ(GetWindowWord(w, kStWordState), 0);
     EXPECT_EQ(GetWindowWord(w, kStWordPorts), 0);
     EXPECT_EQ(GetWindowLong(w, kStLongCommClass), 0);
