@@ -240,14 +240,7 @@ TEST_F(XewGraph, AFailedPortIsShownOnceAndTheNextTickSweepsAgain) {
 // sweep, and says once that a port could not be read.
 class XewGraphUnbridged : public XewGraph {
 protected:
-    void SetUp() override {
-        const std::string bridge = "bridge address=00-00-81-60-00-01 ports=6 ";
-        startHost({}, scenarioWith(bridge, "interface index=7 descr=\"Port 7\" type=6 speed=10000000 "
-                                           "mac=00-00-81-60-00-17\n"
-                                           "interface index=8 descr=\"Port 8\" type=23 speed=64000 "
-                                           "mac=00-00-81-60-00-18\n" +
-                                               bridge));
-    }
+    void SetUp() override { startHost({}, unbridgedScenario()); }
 };
 
 TEST_F(XewGraphUnbridged, PortsWithoutBridgeCountersAreLeftOutOfTheSums) {
