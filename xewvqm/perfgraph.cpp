@@ -33,7 +33,8 @@ constexpr int kWordState = 20, kWordRequest = 22, kWordReply = 24, kWordStatisti
 // Beyond the words the graph shares: a sweep in flight, and a failed
 // request shown (until a sweep completes again).
 constexpr int kWordFlags = 28;
-constexpr WORD kFlagSweeping = 1, kFlagFailureShown = 2, kFlagNoRequestShown = 4, kFlagNoPortShown = 8;
+constexpr WORD kFlagSweeping = 1, kFlagFailureShown = 2, kFlagNoRequestShown = 4, kFlagNoPortShown = 8,
+               kFlagPortAnswered = 16;
 // The agent's answer for an interface that is no bridge port.
 constexpr LONG kNoSuchName = 2;
 
@@ -124,6 +125,7 @@ void onTimer(HWND hwnd) {
     if (GetWindowLong(hwnd, kLongNextPort) != 1 || (flags(hwnd) & kFlagSweeping))
         return;
     bridgegraph::ClearCounters(kGraph, hwnd);
+    setFlag(hwnd, kFlagPortAnswered, false);
     setFlag(hwnd, kFlagSweeping, askStep(hwnd, 1));
 }
 
@@ -146,15 +148,21 @@ void onValue(HWND hwnd, WPARAM attr, LPARAM value) {
     }
 }
 
-// A port answered: the next one is asked, or after the last the sums are
-// plotted and the sweep is over.
-void onComplete(HWND hwnd, WPARAM request) {
+// A port answered (or is left out, `answered` false): the next one is
+// asked, or after the last the sums are plotted and the sweep is over. A
+// sweep in which no port answered has no sums to plot.
+void onComplete(HWND hwnd, WPARAM request, bool answered = true) {
     if (request != kReqGraph)
         return;
+    if (answered)
+        setFlag(hwnd, kFlagPortAnswered, true);
     bridgegraph::SetCurrentTick(kGraph, hwnd);
     const uint32_t next = uint32_t(GetWindowLong(hwnd, kLongNextPort)) + 1;
     if (next > sweepBound(hwnd)) {
-        bridgegraph::PlotSample(kGraph, hwnd, true);
+        if (flags(hwnd) & kFlagPortAnswered)
+            bridgegraph::PlotSample(kGraph, hwnd, true);
+        else
+            bridgegraph::ClearCounters(kGraph, hwnd);
         SetWindowLong(hwnd, kLongNextPort, 1);
         setFlag(hwnd, kFlagSweeping | kFlagFailureShown, false);
         return;
@@ -189,7 +197,7 @@ void onEnd(HWND hwnd, WPARAM request, LPARAM status) {
     if (LONG(status) == kNoSuchName && (flags(hwnd) & kFlagSweeping)) {
         const bool shown = flags(hwnd) & kFlagNoPortShown;
         setFlag(hwnd, kFlagNoPortShown, true);
-        onComplete(hwnd, request);
+        onComplete(hwnd, request, false);
         if (!shown)
             showEndBox(hwnd, request);
         return;

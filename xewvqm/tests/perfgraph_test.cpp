@@ -266,6 +266,19 @@ TEST_F(XewGraphUnbridged, PortsWithoutBridgeCountersAreLeftOutOfTheSums) {
               std::vector<std::string>({"Board Error Request 17 for Request Block 17 in XEGRAPH for Board "}));
 }
 
+// The graph of such a port alone: nothing answered, so nothing is
+// plotted (not a line of zeros), and that is said once.
+TEST_F(XewGraphUnbridged, APortWithoutBridgeCountersPlotsNothing) {
+    HWND graph = open(7, 1, kCommunity, 8);
+    ASSERT_TRUE(graph && IsWindow(graph));
+    ticks(4);
+    EXPECT_GE(portsAsked().size(), 4u);
+    for (WORD series : kSeries)
+        EXPECT_TRUE(points(graph, series).empty()) << series;
+    EXPECT_EQ(wintest::boxes().size(), 1u);
+    EXPECT_TRUE(wintest::exists(graph));
+}
+
 // The trace buttons' menus: each counter command names its trace, the
 // fourth's item reads "Received" as its trace does; "Nothing" empties a
 // trace; Detail shows only its box; Help opens "xewvqm".
