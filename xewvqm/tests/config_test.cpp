@@ -191,6 +191,43 @@ TEST_F(XewConfig, TheClockIsSetFromItsPromptsAndShownAsRead) {
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
 
+// A module that falls silent: the window's clock, read again and again,
+// tells it once (as the status window does, once for itself), and again
+// after the module has answered in between.
+TEST_F(XewConfig, ASilentModuleIsToldOnceAnOutage) {
+    HWND w = openConfig();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+    auto outage = [&] {
+        const testkit::NoRetries quick;
+        wintest::setSocketPatience(100);
+        ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
+        for (int i = 0; i < 12; ++i)
+            advance(2000);
+        ASSERT_NE(hub.control("silent off").find("ok"), std::string::npos);
+        wintest::restoreSocketPatience();
+        for (int i = 0; i < 6; ++i)
+            advance(2000);
+    };
+    auto toldBy = [&](const char* caption) {
+        size_t n = 0;
+        for (const hubwin::RecordedBox& b : wintest::boxes())
+            if (b.caption == caption) {
+                EXPECT_EQ(b.text, "Device not responding.");
+                ++n;
+            }
+        return n;
+    };
+    outage();
+    EXPECT_EQ(toldBy(kConfigCaption), 1u);
+    EXPECT_EQ(toldBy("Bridge Status"), 1u);
+    outage();
+    EXPECT_EQ(toldBy(kConfigCaption), 2u);
+    EXPECT_EQ(wintest::boxes().size(), 4u) << "nothing else";
+    EXPECT_EQ(wintest::childText(w, kCfgIdTime), "09:30:15");
+    EXPECT_TRUE(wintest::exists(w));
+}
+
 // Given no community, the module's windows, the status window and those it
 // opens, all go with the engines' default-community setting, whatever it
 // is: none with a "tovask" of its own.
