@@ -261,7 +261,8 @@ TEST_F(XewGraphUnbridged, PortsWithoutBridgeCountersAreLeftOutOfTheSums) {
     const std::vector<std::string> order = portsAsked();
     ASSERT_GE(order.size(), 16u);
     EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 16),
-              std::vector<std::string>({"1", "2", "3", "4", "5", "6", "7", "8", "1", "2", "3", "4", "5", "6", "7", "8"}));
+              std::vector<std::string>(
+                  {"1", "2", "3", "4", "5", "6", "7", "8", "1", "2", "3", "4", "5", "6", "7", "8"}));
     EXPECT_EQ(wintest::boxTexts(),
               std::vector<std::string>({"Board Error Request 17 for Request Block 17 in XEGRAPH for Board "}));
 }
