@@ -352,8 +352,9 @@ HWND CreateConfigWindow(HWND owner, int x, int y, const void* ip, const char* co
     if (!block)
         return fail(hwnd, nullptr);
     SetWindowWord(hwnd, kCfgWordBlock, WORD(uintptr_t(block)));
-    // The banner with the status window's community ("tovask" only when it
-    // has none): the module's own community reaches the objects.
+    // The banner with the status window's community (the engines' default
+    // one only when it has none): the module's own community reaches the
+    // objects.
     HWND banner = TITLECREATEDEVICE(g_instance, hwnd, 0, 10, 3, kCfgIdBanner, ip, 0, SubWindowCommunity(community),
                                     "sysName");
     if (!banner)
@@ -363,8 +364,6 @@ HWND CreateConfigWindow(HWND owner, int x, int y, const void* ip, const char* co
     g_community[0] = 0;
     TITLEGETCOMMUNITY(banner, g_community);
     g_community[kCommunitySize - 1] = 0;
-    if (!g_community[0])
-        std::snprintf(g_community, sizeof g_community, "%s", kDefaultCommunity);
     CommClass cls = NEWCOMMCLSSTRUCT(g_instance, g_community, &address);
     if (!cls)
         return fail(hwnd, "Can't Create Comm Class");

@@ -20,8 +20,8 @@ bool RegisterSpecialDbClass(HINSTANCE instance) {
     return RegisterLibraryClass(instance, kSpecialDbClass, specialDbWndProc, sdb::kXewvqmVariant.extraBytes);
 }
 
-// The Part makes the banner and the requests with the default community;
-// they go with the status window's (sdb::XewSpecialDbCreate).
+// The banner and the requests go with the status window's community, the
+// default one only when it has none (sdb::XewSpecialDbCreate).
 HWND CreateSpecialDbWindow(HWND parent, WORD portNaming, const AgentAddress* agent, const char* community) {
     return sdb::XewSpecialDbCreate(g_instance, parent, portNaming, agent, community);
 }

@@ -33,7 +33,10 @@ constexpr int kWordState = 20, kWordRequest = 22, kWordReply = 24, kWordStatisti
 // Beyond the words the graph shares: a sweep in flight, and a failed
 // request shown (until a sweep completes again).
 constexpr int kWordFlags = 28;
-constexpr WORD kFlagSweeping = 1, kFlagFailureShown = 2, kFlagNoRequestShown = 4;
+constexpr WORD kFlagSweeping = 1, kFlagFailureShown = 2, kFlagNoRequestShown = 4, kFlagNoPortShown = 8,
+               kFlagPortAnswered = 16;
+// The agent's answer for an interface that is no bridge port.
+constexpr LONG kNoSuchName = 2;
 
 constexpr char kBridgeCaption[] = "XEWVQM Bridge Performance Graph";
 constexpr int kBannerId = 1;
@@ -122,6 +125,7 @@ void onTimer(HWND hwnd) {
     if (GetWindowLong(hwnd, kLongNextPort) != 1 || (flags(hwnd) & kFlagSweeping))
         return;
     bridgegraph::ClearCounters(kGraph, hwnd);
+    setFlag(hwnd, kFlagPortAnswered, false);
     setFlag(hwnd, kFlagSweeping, askStep(hwnd, 1));
 }
 
@@ -144,15 +148,21 @@ void onValue(HWND hwnd, WPARAM attr, LPARAM value) {
     }
 }
 
-// A port answered: the next one is asked, or after the last the sums are
-// plotted and the sweep is over.
-void onComplete(HWND hwnd, WPARAM request) {
+// A port answered (or is left out, `answered` false): the next one is
+// asked, or after the last the sums are plotted and the sweep is over. A
+// sweep in which no port answered has no sums to plot.
+void onComplete(HWND hwnd, WPARAM request, bool answered = true) {
     if (request != kReqGraph)
         return;
+    if (answered)
+        setFlag(hwnd, kFlagPortAnswered, true);
     bridgegraph::SetCurrentTick(kGraph, hwnd);
     const uint32_t next = uint32_t(GetWindowLong(hwnd, kLongNextPort)) + 1;
     if (next > sweepBound(hwnd)) {
-        bridgegraph::PlotSample(kGraph, hwnd, true);
+        if (flags(hwnd) & kFlagPortAnswered)
+            bridgegraph::PlotSample(kGraph, hwnd, true);
+        else
+            bridgegraph::ClearCounters(kGraph, hwnd);
         SetWindowLong(hwnd, kLongNextPort, 1);
         setFlag(hwnd, kFlagSweeping | kFlagFailureShown, false);
         return;
@@ -164,24 +174,41 @@ void onComplete(HWND hwnd, WPARAM request) {
     }
 }
 
-// A port's request ended without its answer. The Part leaves the sweep
-// where it stopped, so that no later tick would start one again, and shows
-// a box for every failure: the sweep's partial sums are dropped instead,
-// the next tick starts a new sweep from port 1, and the box is shown once
-// until a sweep completes again.
-void onEnd(HWND hwnd, WPARAM request) {
+void showEndBox(HWND hwnd, WPARAM request) {
+    char text[128];
+    std::snprintf(text, sizeof text, "Board Error Request %d for Request Block %d in XEGRAPH for Board ",
+                  int(request), int(GetWindowWord(hwnd, kWordRequest)));
+    MessageBox(hwnd, text, nullptr, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// A port's request ended without its answer. Left where it stopped, the
+// sweep would never start again, and a box at every failure would pile
+// up: the sweep's partial sums are dropped instead, the next tick starts a
+// new sweep from port 1, and the box is shown once until a sweep completes
+// again.
+//
+// A port the agent has no such objects for (an interface that is no bridge
+// port) is left out of the sums, and the sweep goes on: dropped there,
+// every sweep would be dropped and the graph would never plot. That is
+// shown once for the window.
+void onEnd(HWND hwnd, WPARAM request, LPARAM status) {
     if (request != kReqGraph)
         return;
+    if (LONG(status) == kNoSuchName && (flags(hwnd) & kFlagSweeping)) {
+        const bool shown = flags(hwnd) & kFlagNoPortShown;
+        setFlag(hwnd, kFlagNoPortShown, true);
+        onComplete(hwnd, request, false);
+        if (!shown)
+            showEndBox(hwnd, request);
+        return;
+    }
     bridgegraph::ClearCounters(kGraph, hwnd);
     SetWindowLong(hwnd, kLongNextPort, 1);
     setFlag(hwnd, kFlagSweeping, false);
     if (flags(hwnd) & kFlagFailureShown)
         return;
     setFlag(hwnd, kFlagFailureShown, true);
-    char text[128];
-    std::snprintf(text, sizeof text, "Board Error Request %d for Request Block %d in XEGRAPH for Board ",
-                  int(request), int(GetWindowWord(hwnd, kWordRequest)));
-    MessageBox(hwnd, text, nullptr, MB_OK | MB_ICONEXCLAMATION);
+    showEndBox(hwnd, request);
 }
 
 // What the window's requests send back; false for any other message.
@@ -191,7 +218,7 @@ bool graphReplies(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case kMsgValue: onValue(hwnd, wParam, lParam); return true;
     case kMsgComplete: onComplete(hwnd, wParam); return true;
     case kMsgOther: return true;
-    case kMsgEnd: onEnd(hwnd, wParam); return true;
+    case kMsgEnd: onEnd(hwnd, wParam, lParam); return true;
     default: return false;
     }
 }
@@ -211,7 +238,7 @@ void onCreate(HWND hwnd) {
 
 void onDestroy(HWND hwnd) {
     HANDYCLOSEHELP(hwnd, kHelpFile);
-    // The Part stops the timer at level 0 only; it runs at every level.
+    // The timer runs at every level, and stops at every level.
     HANDYSTOPTIMER(hwnd);
     bridgegraph::FreeBlocks(kGraph, hwnd);
     devwin::CloseClass(hwnd, kLongClass);
@@ -267,14 +294,12 @@ HWND CreatePerfGraphWindow(HINSTANCE instance, HWND parent, int x, int y, int po
                              instance, nullptr);
     if (!hwnd)
         return 0;
-    // The port's graph is captioned as one (the Part keeps the bridge's
-    // caption at every level).
+    // The port's graph is captioned as one, the bridge's as the bridge's.
     char caption[64] = {};
     if (level != 1 || !LoadString(instance, kStrPortGraphCaption, caption, sizeof caption))
         std::snprintf(caption, sizeof caption, "%s", kBridgeCaption);
     SetWindowText(hwnd, caption);
-    // The opener's community (the Part makes the banner with the default
-    // community, which the module need not accept).
+    // The opener's community: the module need not accept the default one.
     HWND banner = TITLECREATEDEVICE(instance, hwnd, 0, 5, 1, kBannerId, ip, 0, SubWindowCommunity(community),
                                     "sysName");
     if (!banner)

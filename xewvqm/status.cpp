@@ -39,10 +39,15 @@ struct StatusState {
     uint16_t port;        // the port being read, from 1
     uint16_t busy;        // nonzero while a sweep of the ports runs
     uint16_t specialDb;   // nonzero while the special filter database is available
-    uint8_t failShown;    // bits by request (1 ports, 2 module, 4 database): a failure told since its last answer
+    // Bits by request (1 ports, 2 module, 4 database) of a failure told
+    // since its last answer: those bits for a module that did not answer,
+    // the same shifted by kRefused for one that refused.
+    uint8_t failShown;
     uint8_t setFailShown; // "Set Failed." told for the command running
-    uint8_t sweepFailed;  // a port of the running sweep could not be read
+    uint8_t sweepFailed;  // how ports of the running sweep failed: kSweepSilent, kSweepRefused
 };
+constexpr int kRefused = 3;
+constexpr uint8_t kSilentBits = 0x07, kSweepSilent = 1, kSweepRefused = 2;
 // The device block (word 6).
 struct WanDevice {
     uint32_t upTime;
@@ -406,31 +411,39 @@ uint8_t failBit(UINT message) {
     }
 }
 
-// An answer of a request: its next failure is told again.
-void heard(HWND hwnd, UINT message) {
+// An answer of a request: its next failures, of either kind, are told
+// again (`silent`, `refused`: which of them).
+void heard(HWND hwnd, UINT message, bool silent = true, bool refused = true) {
     LockedRow<StatusState> state(hwnd, kStWordState);
-    if (state.row)
-        state.row->failShown = uint8_t(state.row->failShown & ~failBit(message));
+    if (!state.row)
+        return;
+    const uint8_t bit = failBit(message);
+    const uint8_t clear = uint8_t((silent ? bit : 0) | (refused ? bit << kRefused : 0));
+    state.row->failShown = uint8_t(state.row->failShown & ~clear);
 }
 
-// A failed read: told once until the module answers again, 1305 when it
-// did not answer at all, 1307 otherwise.
+// A failed read: 1305 when the module did not answer at all, 1307 when it
+// refused; each told once until the request answers again. A module that
+// keeps refusing an object (an interface that is no bridge port) is told
+// that once, and does not hide a later silence of the whole module.
 void readFailed(HWND hwnd, UINT message, LPARAM status) {
+    const bool silent = LONG(status) == POLLKIT_NO_RESPONSE;
+    const uint8_t kind = silent ? kSilentBits : uint8_t(kSilentBits << kRefused);
     bool shown = true;
     {
         LockedRow<StatusState> state(hwnd, kStWordState);
         if (state.row) {
-            shown = state.row->failShown != 0;
-            state.row->failShown = uint8_t(state.row->failShown | failBit(message));
+            shown = (state.row->failShown & kind) != 0;
+            state.row->failShown = uint8_t(state.row->failShown | (failBit(message) << (silent ? 0 : kRefused)));
         }
     }
     if (!shown)
-        FAULTSHOWIDCAPTION(g_instance, status == POLLKIT_NO_RESPONSE ? kStrNotResponding : kStrReceptionFailure,
-                           kStrBridgeStatus);
+        FAULTSHOWIDCAPTION(g_instance, silent ? kStrNotResponding : kStrReceptionFailure, kStrBridgeStatus);
 }
 
-// The port's answer came (or failed): the next port, or the sweep is over.
-void nextPort(HWND hwnd, bool completed) {
+// The port's answer came (or failed, `status` the end's): the next port,
+// or the sweep is over.
+void nextPort(HWND hwnd, bool completed, LPARAM status = 0) {
     uint16_t port = 0;
     {
         LockedRow<StatusState> state(hwnd, kStWordState);
@@ -447,24 +460,25 @@ void nextPort(HWND hwnd, bool completed) {
         }
     }
     const bool over = port + 1 > ifNumber(hwnd);
-    bool clean = false;
+    uint8_t failed = 0;
     {
         LockedRow<StatusState> state(hwnd, kStWordState);
         if (!state.row)
             return;
         if (!completed)
-            state.row->sweepFailed = 1;
+            state.row->sweepFailed |= LONG(status) == POLLKIT_NO_RESPONSE ? kSweepSilent : kSweepRefused;
         state.row->port = over ? 1 : uint16_t(port + 1);
         state.row->busy = over ? 0 : 1;
         if (over) {
-            clean = !state.row->sweepFailed;
+            failed = state.row->sweepFailed;
             state.row->sweepFailed = 0;
         }
     }
-    // A sweep that read every port: the ports' next failure is told again
-    // (a port that fails in every sweep is told once).
-    if (clean)
-        heard(hwnd, kStMsgPortComplete);
+    // A sweep without a port that went unanswered (or refused): the ports'
+    // next failure of that kind is told again (a port that fails in every
+    // sweep is told once).
+    if (over)
+        heard(hwnd, kStMsgPortComplete, !(failed & kSweepSilent), !(failed & kSweepRefused));
     if (!over)
         startPort(hwnd, uint16_t(port + 1));
 }
@@ -760,10 +774,11 @@ LRESULT CALLBACK StatusProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         // unknown rather than the values of its last read, and the sweep
         // goes on with the next port (past "ifNumber" it waits for the next
         // tick): without a handler the port stayed above 1 and no tick
-        // started a sweep again. Told once until a sweep reads every port.
+        // started a sweep again. Told once, unanswered or refused, until a
+        // sweep has no port that failed so.
         readFailed(hwnd, msg, lParam);
         portUnknown(hwnd);
-        nextPort(hwnd, false);
+        nextPort(hwnd, false, lParam);
         return 0;
     case kStMsgModEnd:
     case kStMsgDbEnd:

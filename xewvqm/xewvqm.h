@@ -40,9 +40,6 @@ extern HINSTANCE g_instance;
 constexpr size_t kCommunitySize = 32;
 extern char g_community[kCommunitySize];
 
-// The community the module's sub-windows fall back on.
-constexpr const char kDefaultCommunity[] = "tovask";
-
 // The help file of every window.
 constexpr const char kHelpFile[] = "xewvqm";
 
@@ -81,7 +78,7 @@ constexpr WORD kStrBridgeStatus = 1300;       // "Bridge Status"
 // the status window shows it with ShowWindowIfValid. `ip` points at the
 // agent's IPv4 address (network order); `community` is the status
 // window's (its banner's): the sub-windows read and set with it, and with
-// "tovask" only when it is empty.
+// the engines' default-community setting when it is empty.
 //
 // The configuration window (config.cpp).
 HWND CreateConfigWindow(HWND owner, int x, int y, const void* ip, const char* community);
@@ -98,9 +95,9 @@ HWND CreateSpecialDbWindow(HWND parent, WORD portNaming, const AgentAddress* age
 // confirmed entry in the device's form ("mmddyy", "hhmmss") in `digits`.
 bool PromptDeviceClock(HWND window, int fieldId, bool time, char (&digits)[9]);
 
-// The community a sub-window uses: `community` unless it is null or empty.
-inline const char* SubWindowCommunity(const char* community) {
-    return community && *community ? community : kDefaultCommunity;
-}
+// The community a sub-window uses: `community`, or "" for none, which the
+// engines replace at send time with their default-community setting (as
+// for every window), not a fixed "tovask" of the library's own.
+inline const char* SubWindowCommunity(const char* community) { return community ? community : ""; }
 
 } // namespace xewvqm

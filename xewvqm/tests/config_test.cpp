@@ -4,7 +4,10 @@
 // its two switches sent on "OK" only when changed (checked in the hub's
 // PDU log), a refused switch told and the window kept, and its clock set
 // from its prompts.
+#include <snmpcore.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "config.h"
@@ -185,6 +188,73 @@ TEST_F(XewConfig, TheClockIsSetFromItsPromptsAndShownAsRead) {
         advance(1000);
     EXPECT_EQ(wintest::childText(w, kCfgIdTime), "10:45:30");
     EXPECT_TRUE(wintest::exists(w)) << "a clock set does not close the window";
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
+// A module that falls silent: the window's clock, read again and again,
+// tells it once (as the status window does, once for itself), and again
+// after the module has answered in between.
+TEST_F(XewConfig, ASilentModuleIsToldOnceAnOutage) {
+    HWND w = openConfig();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+    auto outage = [&] {
+        const testkit::NoRetries quick;
+        wintest::setSocketPatience(100);
+        ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
+        for (int i = 0; i < 12; ++i)
+            advance(2000);
+        ASSERT_NE(hub.control("silent off").find("ok"), std::string::npos);
+        wintest::restoreSocketPatience();
+        for (int i = 0; i < 6; ++i)
+            advance(2000);
+    };
+    auto toldBy = [&](const char* caption) {
+        size_t n = 0;
+        for (const hubwin::RecordedBox& b : wintest::boxes())
+            if (b.caption == caption) {
+                EXPECT_EQ(b.text, "Device not responding.");
+                ++n;
+            }
+        return n;
+    };
+    outage();
+    EXPECT_EQ(toldBy(kConfigCaption), 1u);
+    EXPECT_EQ(toldBy("Bridge Status"), 1u);
+    outage();
+    EXPECT_EQ(toldBy(kConfigCaption), 2u);
+    EXPECT_EQ(wintest::boxes().size(), 4u) << "nothing else";
+    EXPECT_EQ(wintest::childText(w, kCfgIdTime), "09:30:15");
+    EXPECT_TRUE(wintest::exists(w));
+}
+
+// Given no community, the module's windows, the status window and those it
+// opens, all go with the engines' default-community setting, whatever it
+// is: none with a "tovask" of its own.
+TEST_F(XewConfig, WithoutACommunityEveryWindowGoesWithTheDefaultCommunitySetting) {
+    struct Setting {
+        Setting() {
+            setenv("HUBDESK_DEFAULTCOMMUNITY", kReadOnlyCommunity, 1);
+            hubsnmp::reloadSettings();
+        }
+        ~Setting() {
+            unsetenv("HUBDESK_DEFAULTCOMMUNITY");
+            hubsnmp::reloadSettings();
+        }
+    } setting;
+    deviceCommunity = "";
+    HWND w = openConfig();
+    ASSERT_TRUE(w);
+    wintest::menuCommand(status, kStCmdGraph);
+    for (int i = 0; i < 6; ++i)
+        advance(1000);
+    ASSERT_TRUE(wintest::findTopLevel(kPerfGraphClass));
+    EXPECT_EQ(wintest::childText(w, kCfgIdFirmware), "V2.14");
+    for (const char* object : {"ifType", "xewFWRev", "comDeviceTime", "dot1dTpPortInFrames"}) {
+        SCOPED_TRACE(object);
+        EXPECT_GE(countRequests(oidOf(object), "GetRequest", kReadOnlyCommunity), 1u);
+    }
+    EXPECT_EQ(countRequests("", "", "tovask"), 0u);
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
 

@@ -41,12 +41,12 @@ protected:
     }
     // The graph as the status window opens it: owned by the status
     // window's parent, at 20, 20, over the module's six ports.
-    HWND open(int port, int level, const char* community = kCommunity) {
+    HWND open(int port, int level, const char* community = kCommunity, int ports = kIfNumber) {
         GraphCreate create = createFunction();
         if (!create)
             return 0;
         const DWORD ip = kDeviceId;
-        HWND w = create(library, host(), 20, 20, port, level, kIfNumber, &ip, community);
+        HWND w = create(library, host(), 20, 20, port, level, ports, &ip, community);
         wintest::pumpUntilIdle();
         return w;
     }
@@ -166,9 +166,8 @@ TEST_F(XewGraph, TheBridgeIsSweptPortByPortWithTheOpenersCommunityAndItsSumsPlot
     EXPECT_EQ(requests().size(), before) << "nothing is asked once the window is gone";
 }
 
-// A port's graph asks its own port alone (the Part's sweep goes over the
-// whole bridge at every level) and is captioned as a port's: each tick's
-// single answer is a sample.
+// A port's graph asks its own port alone (not the whole bridge) and is
+// captioned as a port's: each tick's single answer is a sample.
 TEST_F(XewGraph, APortsGraphAsksItsPortAloneAndPlotsEachAnswer) {
     HWND graph = open(2, 1);
     ASSERT_TRUE(graph && IsWindow(graph));
@@ -232,6 +231,52 @@ TEST_F(XewGraph, AFailedPortIsShownOnceAndTheNextTickSweepsAgain) {
         wintest::restoreSocketPatience();
     }
     EXPECT_EQ(wintest::boxes().size(), 2u) << "a new outage is shown again";
+    EXPECT_TRUE(wintest::exists(graph));
+}
+
+// A module of eight interfaces, six of them bridge ports: the agent has
+// no bridge port counters for interfaces 7 and 8 (noSuchName). The graph
+// over the module's eight interfaces sums ports 1 to 6 and plots every
+// sweep, and says once that a port could not be read.
+class XewGraphUnbridged : public XewGraph {
+protected:
+    void SetUp() override { startHost({}, unbridgedScenario()); }
+};
+
+TEST_F(XewGraphUnbridged, PortsWithoutBridgeCountersAreLeftOutOfTheSums) {
+    HWND graph = open(0, 0, kCommunity, 8);
+    ASSERT_TRUE(graph && IsWindow(graph));
+    ticks(4);
+    const std::vector<uint32_t> expected = perTwoSeconds({1, 2, 3, 4, 5, 6});
+    catchUp();
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_GT(expected[size_t(k)], 0u);
+        EXPECT_EQ(wintest::childText(graph, kAverage0 + k), std::to_string(expected[size_t(k)]));
+        const std::vector<LONG> shown = points(graph, kSeries[k]);
+        ASSERT_GE(shown.size(), 3u);
+        EXPECT_EQ(shown, std::vector<LONG>(shown.size(), ScaleGraphValue(expected[size_t(k)] / 2)));
+    }
+    // Each sweep asks all eight, in turn.
+    const std::vector<std::string> order = portsAsked();
+    ASSERT_GE(order.size(), 16u);
+    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 16),
+              std::vector<std::string>(
+                  {"1", "2", "3", "4", "5", "6", "7", "8", "1", "2", "3", "4", "5", "6", "7", "8"}));
+    EXPECT_EQ(wintest::boxTexts(),
+              std::vector<std::string>({"Board Error Request 17 for Request Block 17 in XEGRAPH for Board "}));
+}
+
+// The graph of such a port alone: nothing answered, so nothing is
+// plotted (not a line of zeros), and that is said once.
+TEST_F(XewGraphUnbridged, APortWithoutBridgeCountersPlotsNothing) {
+    HWND graph = open(7, 1, kCommunity, 8);
+    ASSERT_TRUE(graph && IsWindow(graph));
+    ticks(4);
+    EXPECT_GE(portsAsked().size(), 4u);
+    for (WORD series : kSeries)
+        EXPECT_TRUE(points(graph, series).empty()) << series;
+    EXPECT_EQ(wintest::boxes().size(), 1u);
     EXPECT_TRUE(wintest::exists(graph));
 }
 

@@ -6,6 +6,7 @@
 // interfaces, of ports that cannot be read and of refused sets.
 #include <handylib.h>
 #include <pelta.h>
+#include <qvalink.h>
 #include <peltaread.h>
 #include <spanna.h>
 #include <spannaread.h>
@@ -440,14 +441,7 @@ TEST_F(XewStatus, ASilentPortShowsItsRowUnknownAndThePollGoesOn) {
 // on to port 8 and starts again from port 1.
 class XewUnbridgedPorts : public XewStatus {
 protected:
-    void SetUp() override {
-        const std::string bridge = "bridge address=00-00-81-60-00-01 ports=6 ";
-        startHost({}, scenarioWith(bridge, "interface index=7 descr=\"Port 7\" type=6 speed=10000000 "
-                                           "mac=00-00-81-60-00-17\n"
-                                           "interface index=8 descr=\"Port 8\" type=23 speed=64000 "
-                                           "mac=00-00-81-60-00-18\n" +
-                                               bridge));
-    }
+    void SetUp() override { startHost({}, unbridgedScenario()); }
 };
 
 TEST_F(XewUnbridgedPorts, PortsTheAgentRefusesShowUnknownAndTheSweepGoesOn) {
@@ -478,6 +472,36 @@ TEST_F(XewUnbridgedPorts, PortsTheAgentRefusesShowUnknownAndTheSweepGoesOn) {
     EXPECT_EQ(wintest::boxes().size(), 1u);
 }
 
+// Those refused ports, told once, do not hide a later silence of the
+// whole module: it is told too, once, and again after the module has
+// answered in between.
+TEST_F(XewUnbridgedPorts, AModuleThatFallsSilentIsToldThoughPortsAreRefused) {
+    HWND w = openStatus();
+    ASSERT_TRUE(w);
+    for (int i = 0; i < 4; ++i)
+        advance(kTick);
+    ASSERT_EQ(wintest::boxTexts(), std::vector<std::string>{"Reception Failure."});
+    auto outage = [&] {
+        const testkit::NoRetries quick;
+        wintest::setSocketPatience(100);
+        ASSERT_NE(hub.control("silent on").find("ok"), std::string::npos);
+        for (int i = 0; i < 6; ++i)
+            advance(kTick);
+        ASSERT_NE(hub.control("silent off").find("ok"), std::string::npos);
+        wintest::restoreSocketPatience();
+        for (int i = 0; i < 4; ++i)
+            advance(kTick);
+    };
+    outage();
+    EXPECT_EQ(wintest::boxTexts(), (std::vector<std::string>{"Reception Failure.", "Device not responding."}));
+    outage();
+    EXPECT_EQ(wintest::boxTexts(), (std::vector<std::string>{"Reception Failure.", "Device not responding.",
+                                                              "Device not responding."}));
+    for (const hubwin::RecordedBox& b : wintest::boxes())
+        EXPECT_EQ(b.caption, "Bridge Status");
+    expectRow(w, 0, 1);
+}
+
 TEST_F(XewStatus, RefusedSetsAreToldOnceACommand) {
     deviceCommunity = kReadOnlyCommunity;
     HWND w = openSettled();
@@ -498,7 +522,12 @@ TEST_F(XewStatus, RefusedSetsAreToldOnceACommand) {
 TEST_F(XewStatus, TheEndOfASessionReleasesOnceAndAClosedWindowAsksNothing) {
     HWND w = openSettled();
     ASSERT_TRUE(w);
+    // The window holds its reference to the platform's device until then.
+    char held[32] = {};
+    EXPECT_EQ(QVLGETCMTYNAME(w, 1, held), QVL_OK);
+    EXPECT_STREQ(held, kCommunity);
     EXPECT_EQ(wintest::send(w, WM_QUERYENDSESSION), TRUE);
+    EXPECT_EQ(QVLGETCMTYNAME(w, 1, held), QVL_NO_REFERENCE) << "the reference is dropped";
     EXPECT_EQ(GetWindowWord(w, kStWordState), 0);
     EXPECT_EQ(GetWindowWord(w, kStWordPorts), 0);
     EXPECT_EQ(GetWindowLong(w, kStLongCommClass), 0);

@@ -60,6 +60,17 @@ protected:
     static std::string scenarioWith(const std::string& from, const std::string& to) {
         return editedScenario("xewvqm.scenario", {{from, to}});
     }
+    // xewvqm.scenario with two interfaces more, 7 (Ethernet) and 8 (WAN),
+    // that are no bridge ports: the agent answers noSuchName for their
+    // bridge port objects.
+    static std::string unbridgedScenario() {
+        const std::string bridge = "bridge address=00-00-81-60-00-01 ports=6 ";
+        return scenarioWith(bridge, "interface index=7 descr=\"Port 7\" type=6 speed=10000000 "
+                                    "mac=00-00-81-60-00-17\n"
+                                    "interface index=8 descr=\"Port 8\" type=23 speed=64000 "
+                                    "mac=00-00-81-60-00-18\n" +
+                                        bridge);
+    }
 
     // The registry's entry: the address, the name, the community for every
     // index.
