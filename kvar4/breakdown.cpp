@@ -26,15 +26,18 @@ void FreeBlock(HWND hwnd, int word) {
     }
 }
 
-void PollCameThrough(HWND hwnd, int outageWord) { SetWindowWord(hwnd, outageWord, 0); }
+void PollCameThrough(HWND hwnd, int outageWord, WORD bit) {
+    SetWindowWord(hwnd, outageWord, WORD(GetWindowWord(hwnd, outageWord) & ~bit));
+}
 
-void ReportOutageOnce(HWND hwnd, int outageWord) {
+void ReportOutageOnce(HWND hwnd, int outageWord, WORD bit) {
     // A repeating request fails at every poll while the device is away:
-    // one box for the outage, again only after a poll came through.
-    if (GetWindowWord(hwnd, outageWord))
-        return;
-    SetWindowWord(hwnd, outageWord, 1);
-    FAULTSHOWID(g_instance, kStrReceptionFailure, hwnd);
+    // one box for the outage, again only after the failing requests came
+    // through.
+    const WORD failing = GetWindowWord(hwnd, outageWord);
+    SetWindowWord(hwnd, outageWord, WORD(failing | bit));
+    if (!failing)
+        FAULTSHOWID(g_instance, kStrReceptionFailure, hwnd);
 }
 
 HWND Create(const Kind& kind, HWND graph, HINSTANCE instance, int board, int port, int level, WORD communityIndex,

@@ -59,10 +59,14 @@ LRESULT Procedure(const Kind& kind, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 // A block of `size` zero-filled bytes in the word; false when none.
 bool AllocBlock(HWND hwnd, int word, size_t size);
 void FreeBlock(HWND hwnd, int word);
-// A poll came through: the next failure is a new outage.
-void PollCameThrough(HWND hwnd, int outageWord);
-// A failed poll: "Reception Failure." once an outage.
-void ReportOutageOnce(HWND hwnd, int outageWord);
+// The outage word holds a bit for each request of the window that has
+// failed since it last came through (a window of one request uses 1).
+// A poll of the request `bit` came through: its next failure is news.
+void PollCameThrough(HWND hwnd, int outageWord, WORD bit = 1);
+// A failed poll of the request `bit`: "Reception Failure." only when no
+// request of the window is failing yet, so that one request that keeps
+// failing while another answers is told once.
+void ReportOutageOnce(HWND hwnd, int outageWord, WORD bit = 1);
 
 } // namespace breakdown
 } // namespace kvar4

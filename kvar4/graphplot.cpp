@@ -77,8 +77,8 @@ uint32_t clamp32(uint64_t v) { return v > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(v
 
 // A quotient of a counter's growth: 64-bit, 0 for no time, and 1 when it
 // rounds to 0 although the counter moved.
-uint32_t quotient(uint32_t moved, uint64_t factor, uint64_t divisor) {
-    uint64_t q = divisor ? uint64_t(moved) * factor / divisor : 0;
+uint32_t quotient(uint64_t moved, uint64_t factor, uint64_t divisor) {
+    uint64_t q = divisor ? moved * factor / divisor : 0;
     if (q == 0 && moved != 0)
         q = 1;
     return clamp32(q);
@@ -214,6 +214,7 @@ void UpdateGraphStatistics(HWND window, const GraphSample* sample, GraphState* s
         b.startTick = b.lastTick = now;
         std::memcpy(b.start, v, sizeof v);
         std::memcpy(b.last, v, sizeof v);
+        std::memset(b.moved, 0, sizeof b.moved);
         for (int k = 0; k < kGraphTraces; ++k) {
             SetDlgItemText(window, kGraphAverage0 + k, "0");
             SetDlgItemText(window, kGraphPeak0 + k, "0");
@@ -223,6 +224,9 @@ void UpdateGraphStatistics(HWND window, const GraphSample* sample, GraphState* s
     const uint32_t sinceStart = now - b.startTick, sinceLast = now - b.lastTick;
     if (sinceStart < 2000 || sinceLast < 2000)
         return;
+    // Each difference modulo 2^32, added up since the start.
+    for (int c = 0; c < kActiveUsers; ++c)
+        b.moved[c] += uint32_t(v[c] - b.last[c]);
     for (int k = 0; k < kGraphTraces; ++k) {
         const WORD choice = state->traces[k].choice;
         const int c = counterOf(choice);
@@ -233,10 +237,10 @@ void UpdateGraphStatistics(HWND window, const GraphSample* sample, GraphState* s
             peak = average = v[c];
         } else if (choice == kCmdPercentLoad) {
             peak = quotient(v[c] - b.last[c], 2, uint64_t(sinceLast) * 25);
-            average = quotient(v[c] - b.start[c], 2, uint64_t(sinceStart) * 25);
+            average = quotient(b.moved[c], 2, uint64_t(sinceStart) * 25);
         } else {
             peak = quotient(v[c] - b.last[c], 2000, sinceLast);
-            average = quotient(v[c] - b.start[c], 2000, sinceStart);
+            average = quotient(b.moved[c], 2000, sinceStart);
         }
         ShowGraphStatValue(window, kGraphAverage0 + k, 0, average, nullptr, nullptr, 0, nullptr);
         if (peak > state->peaks[kGraphPeak0 + k])

@@ -70,11 +70,15 @@ struct GraphRateBase {
     uint32_t start[10];
     uint32_t lastTick;
     uint32_t last[10];
+    // How far each counter has moved since the start, summed sample by
+    // sample in 64 bits: a counter that wraps (the bytes of a busy network
+    // do within the hour) keeps its average since the window opened.
+    uint64_t moved[10];
 };
 #pragma pack(pop)
 static_assert(sizeof(GraphState) == 158, "the three-trace graph state is 158 bytes");
 static_assert(sizeof(GraphSample) == 58, "a graph sample is 58 bytes");
-static_assert(sizeof(GraphRateBase) == 88, "the rate base is 88 bytes");
+static_assert(sizeof(GraphRateBase) == 88 + 80, "the rate base: 88 bytes, then the counters' 64-bit growth");
 
 // Where a graph window keeps its blocks (window words).
 struct GraphWords {

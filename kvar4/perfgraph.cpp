@@ -27,7 +27,7 @@ using devwin::PollRequestDef;
 constexpr int kState = 0;     // word: GraphState
 constexpr int kBoard = 2;     // byte
 constexpr int kPort = 3;      // byte
-constexpr int kOutage = 4;    // word: the failure of this outage was shown
+constexpr int kOutage = 4;    // word: the requests failing in this outage (kCounterBit, kTimeBit)
 constexpr int kRequest = 6;   // word: id of the counter request
 constexpr int kClass = 8;     // long
 constexpr int kSample = 12;   // word: GraphSample
@@ -49,6 +49,7 @@ enum : int {
 
 constexpr UINT kComplete = 2026, kValue = 2029, kEnd = 2028;
 constexpr uint16_t kTimeRequest = 4;
+constexpr WORD kCounterBit = 1, kTimeBit = 2;
 
 const PollAttribute kDeviceCounters[] = {
     {24, "rptrPktStatsBytes", nullptr, 0, 0},      {23, "rptrPktStatsPackets", nullptr, 0, 0},
@@ -162,8 +163,13 @@ void onValue(HWND hwnd, WPARAM attr, LPARAM value) {
     }
 }
 
+// The outage bit of a request of the window.
+WORD outageBit(HWND hwnd, WPARAM request) {
+    return request == GetWindowWord(hwnd, kRequest) ? kCounterBit : kTimeBit;
+}
+
 void onComplete(HWND hwnd, WPARAM request) {
-    breakdown::PollCameThrough(hwnd, kOutage);
+    breakdown::PollCameThrough(hwnd, kOutage, outageBit(hwnd, request));
     // Only a poll of the counters is a sample: the time request's
     // completions bring no counts and would cut the sampling interval.
     if (request != GetWindowWord(hwnd, kRequest))
@@ -298,7 +304,7 @@ LRESULT FAR PASCAL KVAR4_PERFGRAPHWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LP
         onComplete(hwnd, wParam);
         return 0;
     case kEnd:
-        breakdown::ReportOutageOnce(hwnd, kOutage);
+        breakdown::ReportOutageOnce(hwnd, kOutage, outageBit(hwnd, wParam));
         return 0;
     case WM_COMMAND:
         onCommand(hwnd, wParam);

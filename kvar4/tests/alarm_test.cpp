@@ -391,6 +391,53 @@ TEST_F(AlarmWindow, RefusedSetsShowOneSetFailedAnOkAndTheWindowGoesOn) {
     EXPECT_FALSE(IsWindow(w));
 }
 
+// A board's OK turns its four alarms off before it sends the thresholds: a
+// threshold the agent refuses must not leave them off. The enables of the
+// boxes still go out after the failure, and the window shows what the
+// agent then holds.
+TEST_F(AlarmWindow, ABoardsRefusedThresholdLeavesItsAlarmsAsTheBoxesSay) {
+    Call c{};
+    for (const Call& k : callsOf(kAlarm))
+        if (k.level == 1)
+            c = k;
+    ASSERT_EQ(c.level, 1);
+    HWND w = open(c);
+    ASSERT_TRUE(w);
+    const bool broadcasts = wintest::enabled(wintest::child(w, kBroadEnable));
+    ASSERT_NE(hub.control("refuse " + oidOf("rptrPortGrpAlarmCollThreshold")).find("ok"), std::string::npos);
+    struct Box {
+        int id;
+        const char* setting;
+        bool on;
+    };
+    const Box boxes[] = {{kCollEnable, "CollEnable", true},
+                         {kTrafEnable, "TrafEnable", false},
+                         {kErrEnable, "ErrEnable", true},
+                         {kBroadEnable, "BroadEnable", true},
+                         {kCollDisable, "CollBdDisable", true},
+                         {kErrDisable, "ErrGrpDisable", false}};
+    for (const Box& b : boxes) {
+        CheckDlgButton(w, b.id, b.on ? 0 : 1);
+        wintest::command(w, b.id);
+    }
+    type(w, kColl, "900");
+    const size_t before = pduCount();
+    wintest::command(w, kOk);
+    wintest::pumpUntilIdle();
+    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Set Failed."});
+    EXPECT_EQ(setsSince(before).size(), broadcasts ? 18u : 14u) << "the sets after the refused one went out";
+    for (const Box& b : boxes) {
+        if (!broadcasts && b.id == kBroadEnable)
+            continue;
+        EXPECT_EQ(agentValue(c, b.setting), b.on ? 2 : 1) << b.setting;
+        EXPECT_EQ(checked(w, b.id), b.on) << b.setting << " as read back";
+    }
+    EXPECT_EQ(wintest::childText(w, kColl), std::to_string(agentValue(c, "CollThreshold") * 100));
+    ASSERT_NE(hub.control("refuse none").find("ok"), std::string::npos);
+    DestroyWindow(w);
+    wintest::pumpUntilIdle();
+}
+
 } // namespace
 } // namespace k4test
 

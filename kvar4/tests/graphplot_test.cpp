@@ -210,6 +210,25 @@ TEST_F(GraphPlotTest, AveragesStayRightAfterHoursOfTraffic) {
     EXPECT_EQ(item(12), "50");
 }
 
+TEST_F(GraphPlotTest, AveragesKeepTheirCountsWhenTheCountersWrap) {
+    // Half of 10 Mbit/s and 1000 frames a second for four hours, polled
+    // every ten minutes: the byte counter goes round twice, the frame
+    // counter at the first poll.
+    GraphSample s = {};
+    s.bytes = 0xF0000000u;
+    s.frames = 0xFFFF0000u;
+    poll(0, s);
+    constexpr uint32_t kStep = 10 * 60 * 1000;
+    for (uint32_t t = kStep; t <= 24 * kStep; t += kStep) {
+        s.bytes += 625u * kStep;
+        s.frames += kStep;
+        poll(t, s);
+    }
+    EXPECT_EQ(item(12), "50") << "the load since the window opened";
+    EXPECT_EQ(item(13), "2000") << "frames every two seconds";
+    EXPECT_EQ(item(16), "50") << "the load of the last interval";
+}
+
 TEST_F(GraphPlotTest, NothingOnEveryTraceKeepsTheFirstCycle) {
     for (WORD c : {kCmdLoadNothing, kCmdFramesNothing, kCmdErrorsNothing})
         ASSERT_TRUE(ChangeGraphTrace(holder, c));

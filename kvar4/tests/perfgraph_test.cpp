@@ -135,6 +135,43 @@ TEST_F(PerfGraphTest, TheClockPolledMoreOftenMovesNoStatistics) {
     EXPECT_EQ(wintest::childText(graph, kFramesPeak), std::to_string(perTwoSeconds));
 }
 
+// One of the graph's two requests fails at every poll while the other
+// answers: the failure is told once, not again after each answer of the
+// other request.
+TEST_F(PerfGraphTest, ARequestThatKeepsFailingIsToldOnceWhileTheOtherAnswers) {
+    const struct {
+        const char* what;
+        Call call;
+        const char* ignored; // an object the hub leaves unanswered, or none
+    } cases[] = {
+        // Slot 1, the module itself, has no repeater counters: noSuchName.
+        {"a board without counters", {"board graph", kPerfGraph, 20, 20, 1, 0, 1, 3, "ORLN Board"}, nullptr},
+        {"a device whose clock does not answer", callsOf(kPerfGraph)[0], "deviceTime"},
+    };
+    testkit::NoRetries noRetries;
+    setenv("HUBDESK_POLLINTERVAL", "0.7", 1);
+    hubsnmp::reloadSettings();
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        wintest::clearBoxes();
+        if (t.ignored)
+            ASSERT_NE(hub.control("ignore " + oidOf(t.ignored, {})).find("ok"), std::string::npos);
+        wintest::setSocketPatience(100);
+        HWND graph = open(t.call);
+        ASSERT_TRUE(graph);
+        for (int i = 0; i < 6; ++i)
+            advance(1000);
+        wintest::restoreSocketPatience();
+        EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Reception Failure."});
+        if (t.ignored)
+            ASSERT_NE(hub.control("ignore none").find("ok"), std::string::npos);
+        DestroyWindow(graph);
+        wintest::pumpUntilIdle();
+    }
+    unsetenv("HUBDESK_POLLINTERVAL");
+    hubsnmp::reloadSettings();
+}
+
 TEST_F(PerfGraphTest, ActiveUsersArePlottedAsTheirCount) {
     const Call c = callsOf(kPerfGraph)[3]; // board A
     ASSERT_EQ(c.level, 1);
