@@ -310,14 +310,19 @@ TEST_F(StationList, RemovesAStationAfterYesAndDeletesItsRow) {
     EXPECT_TRUE(received("SetRequest", kStation).empty());
     wintest::clearBoxes();
     wintest::answerNextBox(IDYES);
-    choose(w, 2, kRemove);
+    wintest::command(w, kRemove, BN_CLICKED);
+    SendDlgItemMessage(w, kList, LB_SETCURSEL, 2, 0);
+    SendMessage(w, WM_COMMAND, kList, MAKELPARAM(GetDlgItem(w, kList), LBN_DBLCLK));
     // The selection moves before the module answers: the removed
-    // station's row goes all the same.
+    // station's row goes all the same, and the row selected then stays.
+    SendDlgItemMessage(w, kList, LB_SETCURSEL, 4, 0);
+    wintest::pumpUntilIdle();
     EXPECT_EQ(received("SetRequest", kStation), std::vector<std::string>{"1." + arcs(kRing[2]) + "=INTEGER:2"});
     std::vector<std::string> left = rows(w);
     ASSERT_EQ(left.size(), kRing.size() - 1);
     for (const std::string& r : left)
         EXPECT_EQ(r.find(kRing[2]), std::string::npos) << r;
+    EXPECT_NE(left.back().find(kRing[4]), std::string::npos) << "the row selected when the answer came";
     // The module relinked its ring around the station.
     EXPECT_EQ(macOfValue(ring(kStation + "8." + arcs(kRing[1]))), kRing[3]);
     wintest::command(w, kRefresh, BN_CLICKED);
