@@ -204,6 +204,13 @@ bool createControls(HWND hwnd, bool list) {
 }
 
 void startStation(HWND hwnd, const uint8_t* address) {
+    {
+        // The station asked for is the one its row names, unless the
+        // module answers with an address of six bytes of its own.
+        devwin::LockedRow<StationRecord> block(hwnd, kRecordWord);
+        if (block.row)
+            std::memcpy(block.row->address, address, 6);
+    }
     const CommClass cls = classOf(hwnd);
     char community[32] = "";
     QVLGETCMTYNAME(hwnd, kRingCommunity, community);

@@ -415,6 +415,34 @@ TEST_F(StationListAlone, ARingOfTheModuleAloneIsCompleteAtItsFirstReply) {
     EXPECT_TRUE(wintest::boxes().empty());
 }
 
+// A module whose station addresses are not six bytes long (four, eight):
+// each row names the station it was asked for, and its actions go to it.
+class StationListOddAddresses : public StationList, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string scenario() const override {
+        std::string s = loopmontest::moduleScenario();
+        const std::string column = "tRingMgmtStnAddress:address";
+        s.replace(s.find(column), column.size(), std::string("tRingMgmtStnAddress:=x:") + GetParam());
+        return s;
+    }
+};
+
+TEST_P(StationListOddAddresses, EachRowNamesTheStationAskedFor) {
+    HWND w = open(kListKind);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(walked(), kRing);
+    std::vector<std::string> want;
+    for (size_t n = 0; n < kRing.size(); ++n)
+        want.push_back(expectedRow(int(n + 1), kRing[n], kRing[n]));
+    EXPECT_EQ(rows(w), want);
+    EXPECT_TRUE(wintest::boxes().empty());
+    wintest::answerNextBox(IDYES);
+    choose(w, 2, kRemove);
+    EXPECT_EQ(received("SetRequest", kStation), std::vector<std::string>{"1." + arcs(kRing[2]) + "=INTEGER:2"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, StationListOddAddresses, ::testing::Values("10005A00", "10005A0000010203"));
+
 TEST_F(StationList, ASilentModuleShowsOneBoxAndTheListStaysUsable) {
     HWND w = open(kListKind);
     ASSERT_TRUE(w);
