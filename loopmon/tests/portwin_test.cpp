@@ -285,4 +285,20 @@ TEST_F(PortWindows, DeviceInformationSilentModuleOneBoxThenPassesResume) {
     EXPECT_FALSE(wintest::exists(w));
 }
 
+// Both windows are refused for a caller that holds no reference, with
+// QVALINK's reason, rather than polling with a community it does not give.
+TEST_F(PortWindows, ACallerWithoutAReferenceGetsNeitherWindow) {
+    char reason[256];
+    QVLTRANSLATEERROR(QVL_OPENER_NO_REFERENCE, reason, 255);
+    HWND other = unreferencedCaller();
+    const std::vector<std::string> want = {"Can't Create Window.", reason};
+    wintest::clearBoxes();
+    EXPECT_EQ(openRingPort(other), HWND(0));
+    EXPECT_EQ(boxTexts(), want) << "ring port status";
+    wintest::clearBoxes();
+    EXPECT_EQ(openDeviceInfo(other), HWND(0));
+    EXPECT_EQ(boxTexts(), want) << "device information";
+    EXPECT_TRUE(received("GetRequest", ringtest::kP).empty()) << "neither window polled";
+}
+
 } // namespace

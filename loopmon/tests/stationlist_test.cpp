@@ -299,6 +299,17 @@ TEST_F(StationList, ItsRowsOpenTheStationWindowsOfTheStationChosen) {
     EXPECT_NE(asked.back().find(arcs(kRing[3])), std::string::npos) << asked.back();
     DestroyWindow(station);
     EXPECT_TRUE(wintest::exists(w));
+    // The window outlives the one that opened it, and still opens them all.
+    DestroyWindow(caller);
+    wintest::pumpUntilIdle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.opened) + " from row " + std::to_string(c.row) + " with the caller gone");
+        choose(w, c.row, c.action);
+        HWND opened = wintest::findTopLevel(c.opened);
+        ASSERT_TRUE(opened);
+        DestroyWindow(opened);
+        wintest::pumpUntilIdle();
+    }
 }
 
 TEST_F(StationList, RemovesAStationAfterYesAndDeletesItsRow) {
@@ -442,6 +453,28 @@ TEST_P(StationListOddAddresses, EachRowNamesTheStationAskedFor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, StationListOddAddresses, ::testing::Values("10005A00", "10005A0000010203"));
+
+// A name from the module with tabs and a line break in it keeps its row's
+// columns: they become blanks.
+TEST_F(StationList, ControlCharactersInANameKeepTheRowsColumns) {
+    // "EVIL\tunknown\r\n" as the second station's name.
+    const std::string set =
+        hub.set(kStation + "3." + arcs(kRing[1]) + " x 4556494C09756E6B6E6F776E0D0A", ringtest::kRingCommunity);
+    ASSERT_NE(set.find("STRING: \"EVIL"), std::string::npos) << set;
+    HWND w = open(kListKind);
+    ASSERT_TRUE(w);
+    const std::vector<std::string> all = rows(w);
+    ASSERT_EQ(all.size(), kRing.size());
+    std::vector<std::string> fields;
+    std::istringstream row(all[1]);
+    for (std::string f; std::getline(row, f, '\t');)
+        fields.push_back(f);
+    ASSERT_EQ(fields.size(), 6u) << all[1];
+    EXPECT_EQ(fields[1], kRing[1]);
+    EXPECT_EQ(fields[2], "EVIL unknown  ");
+    EXPECT_EQ(fields[3], std::to_string(ringNumber(kStation + "4." + arcs(kRing[1])))) << "the board";
+    EXPECT_EQ(fields[4], std::to_string(ringNumber(kStation + "5." + arcs(kRing[1])))) << "the port";
+}
 
 TEST_F(StationList, ASilentModuleShowsOneBoxAndTheListStaysUsable) {
     HWND w = open(kListKind);
