@@ -575,6 +575,35 @@ TEST_F(StationList, TheMapsClicksOpenTheStationWindowsThroughItsMenu) {
     hubwin::recordMenus(false);
 }
 
+// The menu's command comes after the click; a station the walk reads in
+// between does not take the clicked station's place.
+TEST_F(StationList, TheMapsMenuActsOnTheStationClickedWhateverTheWalkReadsMeanwhile) {
+    HWND w = open(kMapKind);
+    ASSERT_TRUE(w);
+    HWND map = mapOf(w);
+    ASSERT_TRUE(map);
+    MapStationRecord clicked;
+    ASSERT_TRUE(CIRCLETSTATIONAT(map, 3, &clicked));
+    hubwin::recordMenus(true);
+    hubwin::scriptMenuChoice(558);
+    SendMessage(w, CIRCLETM_STATIONCLICK, 514, reinterpret_cast<LPARAM>(&clicked));
+    hubwin::recordMenus(false);
+    // A reply of the walk: the address of the station it asked for.
+    struct {
+        uint16_t count;
+        uint8_t bytes[6];
+    } read = {6, {0x10, 0x00, 0x5A, 0x00, 0x00, 0x02}};
+    SendMessage(w, 3030, 3, reinterpret_cast<LPARAM>(&read));
+    wintest::pumpUntilIdle();
+    HWND alarms = wintest::findTopLevel("AlarmClass");
+    ASSERT_TRUE(alarms);
+    EXPECT_TRUE(wintest::enabled(wintest::child(alarms, 10))) << "a station's limits";
+    const std::vector<std::string> asked = received("GetRequest", ringtest::kP + ".4.5.");
+    ASSERT_FALSE(asked.empty());
+    for (const std::string& l : asked)
+        EXPECT_NE(l.find("." + arcs(kRing[3]) + "="), std::string::npos) << l;
+}
+
 TEST_F(StationList, TheMapPicture) {
     HWND w = open(kMapKind);
     ASSERT_TRUE(w);
