@@ -100,6 +100,9 @@ struct StationRecord {
     uint8_t removing[6];  // the station a removal was sent for
     uint16_t walked;
     uint8_t visited[kWalkLimit][6];
+    // The station last clicked on the map, apart from the station being
+    // read: a walk's reply that comes before the menu's command leaves it.
+    uint8_t clicked[6];
 };
 #pragma pack(pop)
 static_assert(offsetof(StationRecord, agent) == 45, "the station's fields are the record's first 45 bytes");
@@ -204,6 +207,13 @@ bool createControls(HWND hwnd, bool list) {
 }
 
 void startStation(HWND hwnd, const uint8_t* address) {
+    {
+        // The station asked for is the one its row names, unless the
+        // module answers with an address of six bytes of its own.
+        devwin::LockedRow<StationRecord> block(hwnd, kRecordWord);
+        if (block.row)
+            std::memcpy(block.row->address, address, 6);
+    }
     const CommClass cls = classOf(hwnd);
     char community[32] = "";
     QVLGETCMTYNAME(hwnd, kRingCommunity, community);
@@ -592,9 +602,7 @@ LRESULT onStationClick(HWND hwnd, WPARAM wParam, LPARAM lParam) {
         if (!block.row)
             return 0;
         // The map reports addresses in canonical form.
-        std::memcpy(block.row->address, click->address, 6);
-        block.row->board = click->board;
-        block.row->port = click->port;
+        std::memcpy(block.row->clicked, click->address, 6);
         own = std::memcmp(click->address, block.row->agent.mac, 6) == 0;
     }
     HMENU menu = HMENU(GetWindowWord(hwnd, kMenuWord));
@@ -611,7 +619,7 @@ void onMenu(HWND hwnd, Action action) {
         devwin::LockedRow<StationRecord> block(hwnd, kRecordWord);
         if (!block.row)
             return;
-        std::memcpy(address, block.row->address, 6);
+        std::memcpy(address, block.row->clicked, 6);
     }
     act(hwnd, action, address);
 }

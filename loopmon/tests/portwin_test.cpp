@@ -56,9 +56,9 @@ TEST_F(PortWindows, RingPortShowsMediaPhantomCurrentAndTheLastWireFault) {
     EXPECT_FALSE(wintest::visible(w)) << "the create function does not show its window";
     EXPECT_EQ(GetWindow(w, GW_OWNER), host);
     ShowWindow(w, SW_SHOW);
+    // The first answered poll is shown: no second poll is waited for.
     wintest::pumpUntilIdle();
     EXPECT_EQ(wintest::childText(w, 201), "2");
-    poll();
     EXPECT_EQ(wintest::childText(w, 203), "1 Ring In ");
     EXPECT_EQ(ringNumber(kRingPort + "5.2.1"), 2);
     EXPECT_TRUE(IsDlgButtonChecked(w, 207)) << "STP";
@@ -93,6 +93,30 @@ TEST_F(PortWindows, RingPortShowsMediaPhantomCurrentAndTheLastWireFault) {
     EXPECT_TRUE(IsDlgButtonChecked(w, 208));
     EXPECT_FALSE(wintest::enabled(wintest::child(w, 210))) << "a fibre port has no phantom current to set";
     EXPECT_TRUE(wintest::boxes().empty());
+}
+
+// What the window draws: before the module answers, neither media nor
+// phantom current is checked and no fault time is written; the first answer
+// is drawn at once, and the next poll, which reads the same values, draws
+// nothing else.
+TEST_F(PortWindows, RingPortDrawsItsFirstAnsweredPoll) {
+    HWND w = openRingPort(caller);
+    ASSERT_TRUE(w);
+    ShowWindow(w, SW_SHOW);
+    const std::string before = hub.workDir() + "/ringport-before.png";
+    const std::string first = hub.workDir() + "/ringport-first.png";
+    const std::string next = hub.workDir() + "/ringport-next.png";
+    ASSERT_TRUE(hubwin::saveWindowPng(w, before)) << "taken with the first poll still in flight";
+    EXPECT_FALSE(IsDlgButtonChecked(w, 207));
+    EXPECT_EQ(wintest::childText(w, 205), "");
+    wintest::pumpUntilIdle();
+    ASSERT_TRUE(hubwin::saveWindowPng(w, first));
+    poll();
+    ASSERT_TRUE(hubwin::saveWindowPng(w, next));
+    EXPECT_FALSE(hubwin::comparePng(first, before, 0, 0.0).matches) << "the first answer changes the picture";
+    const hubwin::PngComparison again = hubwin::comparePng(next, first, 0, 0.0);
+    EXPECT_TRUE(again.comparable) << again.error;
+    EXPECT_EQ(again.differing, 0) << "the second poll draws what the first already showed";
 }
 
 TEST_F(PortWindows, RingPortTextByPortNumberAndSide) {
@@ -259,6 +283,22 @@ TEST_F(PortWindows, DeviceInformationSilentModuleOneBoxThenPassesResume) {
     EXPECT_EQ(wintest::boxes().size(), 1u);
     wintest::command(w, 216);
     EXPECT_FALSE(wintest::exists(w));
+}
+
+// Both windows are refused for a caller that holds no reference, with
+// QVALINK's reason, rather than polling with a community it does not give.
+TEST_F(PortWindows, ACallerWithoutAReferenceGetsNeitherWindow) {
+    char reason[256];
+    QVLTRANSLATEERROR(QVL_OPENER_NO_REFERENCE, reason, 255);
+    HWND other = unreferencedCaller();
+    const std::vector<std::string> want = {"Can't Create Window.", reason};
+    wintest::clearBoxes();
+    EXPECT_EQ(openRingPort(other), HWND(0));
+    EXPECT_EQ(boxTexts(), want) << "ring port status";
+    wintest::clearBoxes();
+    EXPECT_EQ(openDeviceInfo(other), HWND(0));
+    EXPECT_EQ(boxTexts(), want) << "device information";
+    EXPECT_TRUE(received("GetRequest", ringtest::kP).empty()) << "neither window polled";
 }
 
 } // namespace

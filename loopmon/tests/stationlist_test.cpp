@@ -299,6 +299,17 @@ TEST_F(StationList, ItsRowsOpenTheStationWindowsOfTheStationChosen) {
     EXPECT_NE(asked.back().find(arcs(kRing[3])), std::string::npos) << asked.back();
     DestroyWindow(station);
     EXPECT_TRUE(wintest::exists(w));
+    // The window outlives the one that opened it, and still opens them all.
+    DestroyWindow(caller);
+    wintest::pumpUntilIdle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.opened) + " from row " + std::to_string(c.row) + " with the caller gone");
+        choose(w, c.row, c.action);
+        HWND opened = wintest::findTopLevel(c.opened);
+        ASSERT_TRUE(opened);
+        DestroyWindow(opened);
+        wintest::pumpUntilIdle();
+    }
 }
 
 TEST_F(StationList, RemovesAStationAfterYesAndDeletesItsRow) {
@@ -310,14 +321,19 @@ TEST_F(StationList, RemovesAStationAfterYesAndDeletesItsRow) {
     EXPECT_TRUE(received("SetRequest", kStation).empty());
     wintest::clearBoxes();
     wintest::answerNextBox(IDYES);
-    choose(w, 2, kRemove);
+    wintest::command(w, kRemove, BN_CLICKED);
+    SendDlgItemMessage(w, kList, LB_SETCURSEL, 2, 0);
+    SendMessage(w, WM_COMMAND, kList, MAKELPARAM(GetDlgItem(w, kList), LBN_DBLCLK));
     // The selection moves before the module answers: the removed
-    // station's row goes all the same.
+    // station's row goes all the same, and the row selected then stays.
+    SendDlgItemMessage(w, kList, LB_SETCURSEL, 4, 0);
+    wintest::pumpUntilIdle();
     EXPECT_EQ(received("SetRequest", kStation), std::vector<std::string>{"1." + arcs(kRing[2]) + "=INTEGER:2"});
     std::vector<std::string> left = rows(w);
     ASSERT_EQ(left.size(), kRing.size() - 1);
     for (const std::string& r : left)
         EXPECT_EQ(r.find(kRing[2]), std::string::npos) << r;
+    EXPECT_NE(left.back().find(kRing[4]), std::string::npos) << "the row selected when the answer came";
     // The module relinked its ring around the station.
     EXPECT_EQ(macOfValue(ring(kStation + "8." + arcs(kRing[1]))), kRing[3]);
     wintest::command(w, kRefresh, BN_CLICKED);
@@ -408,6 +424,56 @@ TEST_F(StationListAlone, ARingOfTheModuleAloneIsCompleteAtItsFirstReply) {
     EXPECT_EQ(rows(w), std::vector<std::string>{expectedRow(1, kRing[0], kRing[0])});
     EXPECT_EQ(wintest::childText(w, kCount), "1");
     EXPECT_TRUE(wintest::boxes().empty());
+}
+
+// A module whose station addresses are not six bytes long (four, eight):
+// each row names the station it was asked for, and its actions go to it.
+class StationListOddAddresses : public StationList, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string scenario() const override {
+        std::string s = loopmontest::moduleScenario();
+        const std::string column = "tRingMgmtStnAddress:address";
+        s.replace(s.find(column), column.size(), std::string("tRingMgmtStnAddress:=x:") + GetParam());
+        return s;
+    }
+};
+
+TEST_P(StationListOddAddresses, EachRowNamesTheStationAskedFor) {
+    HWND w = open(kListKind);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(walked(), kRing);
+    std::vector<std::string> want;
+    for (size_t n = 0; n < kRing.size(); ++n)
+        want.push_back(expectedRow(int(n + 1), kRing[n], kRing[n]));
+    EXPECT_EQ(rows(w), want);
+    EXPECT_TRUE(wintest::boxes().empty());
+    wintest::answerNextBox(IDYES);
+    choose(w, 2, kRemove);
+    EXPECT_EQ(received("SetRequest", kStation), std::vector<std::string>{"1." + arcs(kRing[2]) + "=INTEGER:2"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, StationListOddAddresses, ::testing::Values("10005A00", "10005A0000010203"));
+
+// A name from the module with tabs and a line break in it keeps its row's
+// columns: they become blanks.
+TEST_F(StationList, ControlCharactersInANameKeepTheRowsColumns) {
+    // "EVIL\tunknown\r\n" as the second station's name.
+    const std::string set =
+        hub.set(kStation + "3." + arcs(kRing[1]) + " x 4556494C09756E6B6E6F776E0D0A", ringtest::kRingCommunity);
+    ASSERT_NE(set.find("STRING: \"EVIL"), std::string::npos) << set;
+    HWND w = open(kListKind);
+    ASSERT_TRUE(w);
+    const std::vector<std::string> all = rows(w);
+    ASSERT_EQ(all.size(), kRing.size());
+    std::vector<std::string> fields;
+    std::istringstream row(all[1]);
+    for (std::string f; std::getline(row, f, '\t');)
+        fields.push_back(f);
+    ASSERT_EQ(fields.size(), 6u) << all[1];
+    EXPECT_EQ(fields[1], kRing[1]);
+    EXPECT_EQ(fields[2], "EVIL unknown  ");
+    EXPECT_EQ(fields[3], std::to_string(ringNumber(kStation + "4." + arcs(kRing[1])))) << "the board";
+    EXPECT_EQ(fields[4], std::to_string(ringNumber(kStation + "5." + arcs(kRing[1])))) << "the port";
 }
 
 TEST_F(StationList, ASilentModuleShowsOneBoxAndTheListStaysUsable) {
@@ -507,6 +573,35 @@ TEST_F(StationList, TheMapsClicksOpenTheStationWindowsThroughItsMenu) {
     EXPECT_EQ(received("SetRequest", kStation), std::vector<std::string>{"1." + arcs(kRing[3]) + "=INTEGER:2"});
     EXPECT_EQ(CIRCLETSTATIONCOUNT(map), 4);
     hubwin::recordMenus(false);
+}
+
+// The menu's command comes after the click; a station the walk reads in
+// between does not take the clicked station's place.
+TEST_F(StationList, TheMapsMenuActsOnTheStationClickedWhateverTheWalkReadsMeanwhile) {
+    HWND w = open(kMapKind);
+    ASSERT_TRUE(w);
+    HWND map = mapOf(w);
+    ASSERT_TRUE(map);
+    MapStationRecord clicked;
+    ASSERT_TRUE(CIRCLETSTATIONAT(map, 3, &clicked));
+    hubwin::recordMenus(true);
+    hubwin::scriptMenuChoice(558);
+    SendMessage(w, CIRCLETM_STATIONCLICK, 514, reinterpret_cast<LPARAM>(&clicked));
+    hubwin::recordMenus(false);
+    // A reply of the walk: the address of the station it asked for.
+    struct {
+        uint16_t count;
+        uint8_t bytes[6];
+    } read = {6, {0x10, 0x00, 0x5A, 0x00, 0x00, 0x02}};
+    SendMessage(w, 3030, 3, reinterpret_cast<LPARAM>(&read));
+    wintest::pumpUntilIdle();
+    HWND alarms = wintest::findTopLevel("AlarmClass");
+    ASSERT_TRUE(alarms);
+    EXPECT_TRUE(wintest::enabled(wintest::child(alarms, 10))) << "a station's limits";
+    const std::vector<std::string> asked = received("GetRequest", ringtest::kP + ".4.5.");
+    ASSERT_FALSE(asked.empty());
+    for (const std::string& l : asked)
+        EXPECT_NE(l.find("." + arcs(kRing[3]) + "="), std::string::npos) << l;
 }
 
 TEST_F(StationList, TheMapPicture) {
