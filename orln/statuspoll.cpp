@@ -895,12 +895,15 @@ void StatusReply(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case kSrcValue:
-        if (attr == 71) {
-            HANDYSETWINDOWBYTE(hwnd, kByteFoundSlot, BYTE(ValueNumber(lParam)));
-            rec.foundValues |= 1;
-        } else if (attr == 72) {
-            HANDYSETWINDOWBYTE(hwnd, kByteFoundPort, BYTE(ValueNumber(lParam)));
-            rec.foundValues |= 2;
+        if (attr == 71 || attr == 72) {
+            // The window keeps each in a byte: a larger value is no board
+            // or port (0), not its low byte.
+            const uint32_t v = ValueNumber(lParam);
+            if (v > 0xFF)
+                HANDYDEBUGTEXT("ORLN: source address seen at %s %lu", attr == 71 ? "board" : "port",
+                               (unsigned long)v);
+            HANDYSETWINDOWBYTE(hwnd, attr == 71 ? kByteFoundSlot : kByteFoundPort, BYTE(v > 0xFF ? 0 : v));
+            rec.foundValues |= attr == 71 ? 1 : 2;
         }
         break;
     case kSrcDone:

@@ -8,7 +8,9 @@
 #include <torvread.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "cells.h"
 #include "handylib/tests/dialog_steps.h"
@@ -244,6 +246,32 @@ TEST_F(StatusWindow, NamesAreOfferedAndSetAndTheTypeIsShown) {
     EXPECT_FALSE(wintest::boxes()[0].text.empty());
 }
 
+// A board name longer than the entry field is offered cut to its twenty
+// characters; a name the device refuses is one "Set Failed." and leaves
+// the device's name.
+TEST_F(StatusWindow, ALongNameIsOfferedCutAndARefusedOneIsToldOnce) {
+    const std::string object = oidOf("rptrPortGrpMgmtName", ".4");
+    const std::string longName(40, 'N');
+    hub.set(object + " s " + longName);
+    ASSERT_NE(hub.value(object).find(longName), std::string::npos);
+    HWND w = openAndSettle();
+    ASSERT_EQ(hub.control("refuse " + oidOf("rptrPortGrpMgmtName")), "ok");
+    std::string offered;
+    dialogsteps::whenIdle({[&](HWND box) {
+                               offered = wintest::childText(box, dialogsteps::kEditField);
+                               dialogsteps::type("Closet 3 east")(box);
+                           },
+                           dialogsteps::press(IDOK)});
+    boardItem(w, 205, 4);
+    advance(100);
+    wintest::onStarved(nullptr);
+    EXPECT_EQ(offered, std::string(20, 'N'));
+    EXPECT_EQ(countRequests(object, "SetRequest", kNetBCommunity), 1u);
+    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Set Failed."});
+    EXPECT_NE(hub.value(object).find(longName), std::string::npos);
+    EXPECT_TRUE(IsWindow(w));
+}
+
 TEST_F(StatusWindow, LockingNetworkBTogglesOnlyItsBit) {
     HWND w = openAndSettle();
     ASSERT_EQ(HANDYGETWINDOWBYTE(w, orln::kByteLockFlags), 0);
@@ -301,6 +329,44 @@ TEST_F(StatusWindow, AFoundSourceAddressFlashesItsPortUntilAClick) {
     EXPECT_EQ(wintest::boxes()[0].text, "Source Address Not Found.");
     EXPECT_TRUE(IsWindow(w));
 }
+
+// The network answers the search with a board or port that is not on the
+// panel, or one beyond the byte the window keeps it in (258 is not board
+// 2, 257 not port 1): nothing flashes, the address is not found.
+struct FoundAt {
+    const char* board;
+    const char* port;
+};
+void PrintTo(const FoundAt& f, std::ostream* os) { *os << "board " << f.board << ", port " << f.port; }
+class StatusWindowFindingElsewhere : public StatusWindow, public ::testing::WithParamInterface<FoundAt> {
+protected:
+    void SetUp() override {
+        const std::string served = "rptrSrcAddrSrcTableEntryPortGroup:slot,rptrSrcAddrSrcTableEntryPort:port";
+        startHost({}, scenarioWith({{served, std::string("rptrSrcAddrSrcTableEntryPortGroup:") + GetParam().board +
+                                                 ",rptrSrcAddrSrcTableEntryPort:" + GetParam().port}}));
+    }
+};
+
+TEST_P(StatusWindowFindingElsewhere, FlashesNothingAndSaysNotFound) {
+    HWND w = openAndSettle();
+    dialogsteps::whenIdle({dialogsteps::type("00-00-5E-00-01-02"), dialogsteps::press(IDOK)});
+    wintest::menuCommand(w, 740);
+    advance(100);
+    wintest::onStarved(nullptr);
+    ASSERT_EQ(countRequests(oidOf("rptrSrcAddrSrcTableEntryPortGroup", ".0.0.94.0.1.2"), "GetRequest",
+                            kNetACommunity),
+              1u);
+    for (int slot = 2; slot <= 7; ++slot)
+        for (const auto& port : boardOf(w, slot).ports)
+            EXPECT_FALSE(port.flashing) << "slot " << slot;
+    EXPECT_FALSE(GetDlgItem(w, orln::kIdFlashLabel));
+    EXPECT_NE(GetCapture(), w);
+    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Source Address Not Found."});
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, StatusWindowFindingElsewhere,
+                         ::testing::Values(FoundAt{"=258", "port"}, FoundAt{"slot", "=257"}, FoundAt{"=9", "port"},
+                                           FoundAt{"slot", "=0"}, FoundAt{"slot", "=13"}));
 
 TEST_F(StatusWindow, ABoardTakenOutIsOneDeviceChangeAndThePanelReloads) {
     HWND w = openAndSettle();
