@@ -330,6 +330,44 @@ TEST_F(StatusWindow, AFoundSourceAddressFlashesItsPortUntilAClick) {
     EXPECT_TRUE(IsWindow(w));
 }
 
+// Two status windows of one device: each window's search flashes its own
+// ports and holds the mouse while they flash; a click stops only that
+// window's ports, and a window that goes leaves the other's capture alone.
+TEST_F(StatusWindow, EachWindowFlashesItsOwnFoundPort) {
+    HWND first = openAndSettle();
+    HWND second = openStatus(true, 380, 10);
+    settle();
+    auto search = [&](HWND w) {
+        dialogsteps::whenIdle({dialogsteps::type("00-00-5E-00-01-02"), dialogsteps::press(IDOK)});
+        wintest::menuCommand(w, 740);
+        advance(100);
+        wintest::onStarved(nullptr);
+    };
+    auto flashing = [](HWND w) {
+        const torv::ShownBoard b = boardOf(w, 2);
+        return !b.ports.empty() && b.ports[0].flashing && GetDlgItem(w, orln::kIdFlashLabel);
+    };
+    search(first);
+    ASSERT_TRUE(flashing(first));
+    EXPECT_EQ(GetCapture(), first);
+    search(second);
+    ASSERT_TRUE(flashing(second));
+    EXPECT_EQ(GetCapture(), second);
+    wintest::send(second, WM_LBUTTONDOWN, 0, MAKELPARAM(100, 100));
+    EXPECT_FALSE(flashing(second));
+    EXPECT_TRUE(flashing(first)) << "the second window's click leaves the first's ports";
+    search(second);
+    ASSERT_TRUE(flashing(second));
+    DestroyWindow(first);
+    wintest::pumpUntilIdle();
+    EXPECT_TRUE(flashing(second));
+    EXPECT_EQ(GetCapture(), second) << "the closed window released no capture of the other's";
+    wintest::send(second, WM_LBUTTONDOWN, 0, MAKELPARAM(100, 100));
+    EXPECT_FALSE(flashing(second));
+    EXPECT_EQ(GetCapture(), HWND(0));
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
 // The network answers the search with a board or port that is not on the
 // panel, or one beyond the byte the window keeps it in (258 is not board
 // 2, 257 not port 1): nothing flashes, the address is not found.
