@@ -517,8 +517,14 @@ bool StartStatusPolling(HWND hwnd) {
     SetWindowLong(hwnd, kLongCommClass, LONG(cls));
     {
         devwin::LockedRow<StatusRecord> rec(hwnd, kWordModuleRecord);
-        if (rec.row)
-            *rec.row = StatusRecord{};  // a start forgets the maps and the answers
+        if (rec.row) {
+            // A start forgets the maps and the answers, not the ports that
+            // flash: the label and the mouse are still the window's, and
+            // the next click frees them.
+            const BOOL flashing = rec.row->flashing;
+            *rec.row = StatusRecord{};
+            rec.row->flashing = flashing;
+        }
     }
     HANDYSETWINDOWBYTE(hwnd, kByteWalkState, 0);
     HANDYSETWINDOWBYTE(hwnd, kByteUpdateGuard, 1);

@@ -368,6 +368,28 @@ TEST_F(StatusWindow, EachWindowFlashesItsOwnFoundPort) {
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
 
+// The device changes while a found port flashes: the panel starts again,
+// and the next click still stops the flashing and frees the mouse.
+TEST_F(StatusWindow, AClickStopsTheFlashingAfterTheDeviceChanged) {
+    HWND w = openAndSettle();
+    dialogsteps::whenIdle({dialogsteps::type("00-00-5E-00-01-02"), dialogsteps::press(IDOK)});
+    wintest::menuCommand(w, 740);
+    advance(100);
+    wintest::onStarved(nullptr);
+    ASSERT_TRUE(GetDlgItem(w, orln::kIdFlashLabel));
+    ASSERT_EQ(GetCapture(), w);
+    const size_t starts = countRequests(oidOf("chType"));
+    ASSERT_EQ(hub.control("board remove 4"), "ok");
+    settle(10);
+    ASSERT_EQ(countRequests(oidOf("chType")), starts + 1) << "the panel started again";
+    wintest::send(w, WM_LBUTTONDOWN, 0, MAKELPARAM(100, 100));
+    EXPECT_FALSE(GetDlgItem(w, orln::kIdFlashLabel));
+    EXPECT_NE(GetCapture(), w);
+    for (int slot = 2; slot <= 7; ++slot)
+        for (const auto& port : boardOf(w, slot).ports)
+            EXPECT_FALSE(port.flashing) << "slot " << slot;
+}
+
 // The network answers the search with a board or port that is not on the
 // panel, or one beyond the byte the window keeps it in (258 is not board
 // 2, 257 not port 1): nothing flashes, the address is not found.
