@@ -95,23 +95,13 @@ protected:
     // orln.scenario with the repeater family it includes written in its
     // place, and each (text, replacement) pair of `changes` made in it.
     static std::string scenarioWith(const std::vector<std::pair<std::string, std::string>>& changes) {
-        auto read = [](const std::string& path) {
-            std::ifstream in(path);
-            std::stringstream text;
-            text << in.rdbuf();
-            return text.str();
-        };
-        std::string whole = read(scenarioDir() + "orln.scenario");
-        const std::string include = "include file=shared/repeater4.scenario";
-        if (const size_t at = whole.find(include); at != std::string::npos)
-            whole.replace(at, include.size(), read(scenarioDir() + "shared/repeater4.scenario"));
-        for (const auto& [from, to] : changes) {
-            const size_t at = whole.find(from);
-            EXPECT_NE(at, std::string::npos) << from;
-            if (at != std::string::npos)
-                whole.replace(at, from.size(), to);
-        }
-        return whole;
+        std::ifstream in(scenarioDir() + "shared/repeater4.scenario");
+        std::stringstream family;
+        family << in.rdbuf();
+        std::vector<std::pair<std::string, std::string>> edits = {
+            {"include file=shared/repeater4.scenario", family.str()}};
+        edits.insert(edits.end(), changes.begin(), changes.end());
+        return editedScenario("orln.scenario", edits);
     }
     // A number the hub serves, read with the community of `index`.
     int64_t served(const std::string& oid, WORD index) const { return numberOf(hub.value(oid, communityOf(index))); }

@@ -38,6 +38,28 @@ protected:
         torv::shownBoard(GetDlgItem(w, slot - 1), b);
         return b;
     }
+    // Find Source Address on network A for the address the hub saw on
+    // slot 2's first port.
+    void findSource(HWND w) {
+        dialogsteps::whenIdle({dialogsteps::type("00-00-5E-00-01-02"), dialogsteps::press(IDOK)});
+        wintest::menuCommand(w, 740);
+        advance(100);
+        wintest::onStarved(nullptr);
+    }
+    // The next input box: what it offers kept in `offered`, `text` typed
+    // over it, then OK.
+    static void answerNameBox(std::string& offered, const char* text) {
+        dialogsteps::whenIdle({[&offered, text](HWND box) {
+                                   offered = wintest::childText(box, dialogsteps::kEditField);
+                                   dialogsteps::type(text)(box);
+                               },
+                               dialogsteps::press(IDOK)});
+    }
+    // The searches of that address network A was asked.
+    size_t searches() const {
+        return countRequests(oidOf("rptrSrcAddrSrcTableEntryPortGroup", ".0.0.94.0.1.2"), "GetRequest",
+                             kNetACommunity);
+    }
     // A board item as the board control sends it: port index p from 0.
     void boardItem(HWND w, WORD item, WORD slot, WORD port = 0) {
         wintest::send(w, TORVM_MENUCOMMAND, item, MAKELPARAM(port, slot));
@@ -221,11 +243,7 @@ TEST_F(StatusWindow, NamesAreOfferedAndSetAndTheTypeIsShown) {
     HWND w = openAndSettle();
     const std::string current = hub.value(oidOf("rptrPortGrpMgmtName", ".4"), kNetBCommunity);
     std::string offered;
-    dialogsteps::whenIdle({[&](HWND box) {
-                               offered = wintest::childText(box, dialogsteps::kEditField);
-                               dialogsteps::type("Closet 3 east")(box);
-                           },
-                           dialogsteps::press(IDOK)});
+    answerNameBox(offered, "Closet 3 east");
     boardItem(w, 205, 4);
     EXPECT_NE(current.find(offered), std::string::npos) << offered << " / " << current;
     EXPECT_NE(hub.value(oidOf("rptrPortGrpMgmtName", ".4"), kNetBCommunity).find("Closet 3 east"), std::string::npos);
@@ -257,11 +275,7 @@ TEST_F(StatusWindow, ALongNameIsOfferedCutAndARefusedOneIsToldOnce) {
     HWND w = openAndSettle();
     ASSERT_EQ(hub.control("refuse " + oidOf("rptrPortGrpMgmtName")), "ok");
     std::string offered;
-    dialogsteps::whenIdle({[&](HWND box) {
-                               offered = wintest::childText(box, dialogsteps::kEditField);
-                               dialogsteps::type("Closet 3 east")(box);
-                           },
-                           dialogsteps::press(IDOK)});
+    answerNameBox(offered, "Closet 3 east");
     boardItem(w, 205, 4);
     advance(100);
     wintest::onStarved(nullptr);
@@ -303,13 +317,8 @@ TEST_F(StatusWindow, LockingNetworkBTogglesOnlyItsBit) {
 
 TEST_F(StatusWindow, AFoundSourceAddressFlashesItsPortUntilAClick) {
     HWND w = openAndSettle();
-    dialogsteps::whenIdle({dialogsteps::type("00-00-5E-00-01-02"), dialogsteps::press(IDOK)});
-    wintest::menuCommand(w, 740);
-    advance(100);
-    wintest::onStarved(nullptr);
-    EXPECT_EQ(countRequests(oidOf("rptrSrcAddrSrcTableEntryPortGroup", ".0.0.94.0.1.2"), "GetRequest",
-                            kNetACommunity),
-              1u);
+    findSource(w);
+    EXPECT_EQ(searches(), 1u);
     torv::ShownBoard b = boardOf(w, 2);
     ASSERT_FALSE(b.ports.empty());
     EXPECT_TRUE(b.ports[0].flashing);
@@ -337,26 +346,20 @@ TEST_F(StatusWindow, EachWindowFlashesItsOwnFoundPort) {
     HWND first = openAndSettle();
     HWND second = openStatus(true, 380, 10);
     settle();
-    auto search = [&](HWND w) {
-        dialogsteps::whenIdle({dialogsteps::type("00-00-5E-00-01-02"), dialogsteps::press(IDOK)});
-        wintest::menuCommand(w, 740);
-        advance(100);
-        wintest::onStarved(nullptr);
-    };
     auto flashing = [](HWND w) {
         const torv::ShownBoard b = boardOf(w, 2);
         return !b.ports.empty() && b.ports[0].flashing && GetDlgItem(w, orln::kIdFlashLabel);
     };
-    search(first);
+    findSource(first);
     ASSERT_TRUE(flashing(first));
     EXPECT_EQ(GetCapture(), first);
-    search(second);
+    findSource(second);
     ASSERT_TRUE(flashing(second));
     EXPECT_EQ(GetCapture(), second);
     wintest::send(second, WM_LBUTTONDOWN, 0, MAKELPARAM(100, 100));
     EXPECT_FALSE(flashing(second));
     EXPECT_TRUE(flashing(first)) << "the second window's click leaves the first's ports";
-    search(second);
+    findSource(second);
     ASSERT_TRUE(flashing(second));
     DestroyWindow(first);
     wintest::pumpUntilIdle();
@@ -372,10 +375,7 @@ TEST_F(StatusWindow, EachWindowFlashesItsOwnFoundPort) {
 // and the next click still stops the flashing and frees the mouse.
 TEST_F(StatusWindow, AClickStopsTheFlashingAfterTheDeviceChanged) {
     HWND w = openAndSettle();
-    dialogsteps::whenIdle({dialogsteps::type("00-00-5E-00-01-02"), dialogsteps::press(IDOK)});
-    wintest::menuCommand(w, 740);
-    advance(100);
-    wintest::onStarved(nullptr);
+    findSource(w);
     ASSERT_TRUE(GetDlgItem(w, orln::kIdFlashLabel));
     ASSERT_EQ(GetCapture(), w);
     const size_t starts = countRequests(oidOf("chType"));
@@ -409,13 +409,8 @@ protected:
 
 TEST_P(StatusWindowFindingElsewhere, FlashesNothingAndSaysNotFound) {
     HWND w = openAndSettle();
-    dialogsteps::whenIdle({dialogsteps::type("00-00-5E-00-01-02"), dialogsteps::press(IDOK)});
-    wintest::menuCommand(w, 740);
-    advance(100);
-    wintest::onStarved(nullptr);
-    ASSERT_EQ(countRequests(oidOf("rptrSrcAddrSrcTableEntryPortGroup", ".0.0.94.0.1.2"), "GetRequest",
-                            kNetACommunity),
-              1u);
+    findSource(w);
+    ASSERT_EQ(searches(), 1u);
     for (int slot = 2; slot <= 7; ++slot)
         for (const auto& port : boardOf(w, slot).ports)
             EXPECT_FALSE(port.flashing) << "slot " << slot;
