@@ -464,6 +464,32 @@ TEST_F(StatusWindow, MenusOpenKvar4AndTheSystemGroup) {
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
 
+// A module whose slot 1 holds no bridge board: the row after {1, 1} is
+// slot 2's board, which the start sets up on its own, and the board walk
+// goes on from it to every other board.
+class StatusWithoutBridgeRow : public StatusWindow {
+protected:
+    void SetUp() override {
+        const std::string bridgeRow = "board slot=1 board=2 comp=2 type=185 name=\"Bridge\" ports=0 network=1\n";
+        startHost({}, scenarioWith({{bridgeRow, ""}}));
+    }
+};
+
+TEST_F(StatusWithoutBridgeRow, EveryBoardIsSetUpAfterTheStart) {
+    HWND w = openAndSettle();
+    EXPECT_EQ(countRequests(oidOf("dot1dBaseNumPorts")), 0u) << "no bridge board to count";
+    for (const ScenarioBoard& sb : kBoards) {
+        SCOPED_TRACE("slot " + std::to_string(sb.slot));
+        const torv::ShownBoard b = boardOf(w, sb.slot);
+        EXPECT_EQ(b.type, LOWORD(sb.type));
+        EXPECT_EQ(int(b.ports.size()), sb.ports);
+        EXPECT_GT(countRequests(oidOf("rptrPortMgmtAdminState", "." + std::to_string(sb.slot) + ".1"), "GetRequest",
+                                communityOf(sb.communityIndex)),
+                  0u);
+    }
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
 // Network C's community is not in the registry: its map and its lock are
 // not asked, the cycle completes without them and "C" stays disabled.
 class StatusWithoutNetworkC : public StatusWindow {
