@@ -286,6 +286,29 @@ TEST_F(StatusWindow, ALongNameIsOfferedCutAndARefusedOneIsToldOnce) {
     EXPECT_TRUE(IsWindow(w));
 }
 
+// A second "Name..." while the first board's name is still being read is
+// ignored: the name typed goes to the board that was asked, not the other.
+TEST_F(StatusWindow, OneNameAtATime) {
+    HWND w = openAndSettle();
+    const std::string slot2 = oidOf("rptrPortGrpMgmtName", ".2"), slot4 = oidOf("rptrPortGrpMgmtName", ".4");
+    const std::string before2 = hub.value(slot2);
+    std::string offered;
+    answerNameBox(offered, "Closet 3 east");
+    wintest::send(w, TORVM_MENUCOMMAND, 205, MAKELPARAM(0, 4));
+    wintest::send(w, TORVM_MENUCOMMAND, 205, MAKELPARAM(0, 2));
+    wintest::pumpUntilIdle();
+    advance(100);
+    wintest::onStarved(nullptr);
+    EXPECT_EQ(countRequests(slot2, "GetRequest", kNetACommunity), 0u);
+    EXPECT_EQ(countRequests(slot4, "SetRequest", kNetBCommunity), 1u);
+    EXPECT_NE(hub.value(slot4, kNetBCommunity).find("Closet 3 east"), std::string::npos);
+    EXPECT_EQ(hub.value(slot2), before2);
+    // Once answered, the next "Name..." is taken.
+    answerNameBox(offered, "Rack 2");
+    boardItem(w, 205, 2);
+    EXPECT_NE(hub.value(slot2, kNetACommunity).find("Rack 2"), std::string::npos);
+}
+
 TEST_F(StatusWindow, LockingNetworkBTogglesOnlyItsBit) {
     HWND w = openAndSettle();
     ASSERT_EQ(HANDYGETWINDOWBYTE(w, orln::kByteLockFlags), 0);
