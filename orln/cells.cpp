@@ -258,7 +258,10 @@ void StopFlashingPorts(HWND window, BOOL FAR* flag, int labelId) {
         if (HWND control = BoardControl(window, id))
             for (WORD p = 0, n = TORVGETPORTCOUNT(control); p < n; ++p)
                 TORVFLASHPORT(control, p, 0);
-    ReleaseCapture();
+    // The mouse only when this window holds it: another window's flashing
+    // keeps its own.
+    if (GetCapture() == window)
+        ReleaseCapture();
     if (flag)
         *flag = FALSE;
 }

@@ -517,8 +517,14 @@ bool StartStatusPolling(HWND hwnd) {
     SetWindowLong(hwnd, kLongCommClass, LONG(cls));
     {
         devwin::LockedRow<StatusRecord> rec(hwnd, kWordModuleRecord);
-        if (rec.row)
-            *rec.row = StatusRecord{};  // a start forgets the maps and the answers
+        if (rec.row) {
+            // A start forgets the maps and the answers, not the ports that
+            // flash: the label and the mouse are still the window's, and
+            // the next click frees them.
+            const BOOL flashing = rec.row->flashing;
+            *rec.row = StatusRecord{};
+            rec.row->flashing = flashing;
+        }
     }
     HANDYSETWINDOWBYTE(hwnd, kByteWalkState, 0);
     HANDYSETWINDOWBYTE(hwnd, kByteUpdateGuard, 1);
@@ -895,12 +901,15 @@ void StatusReply(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case kSrcValue:
-        if (attr == 71) {
-            HANDYSETWINDOWBYTE(hwnd, kByteFoundSlot, BYTE(ValueNumber(lParam)));
-            rec.foundValues |= 1;
-        } else if (attr == 72) {
-            HANDYSETWINDOWBYTE(hwnd, kByteFoundPort, BYTE(ValueNumber(lParam)));
-            rec.foundValues |= 2;
+        if (attr == 71 || attr == 72) {
+            // The window keeps each in a byte: a larger value is no board
+            // or port (0), not its low byte.
+            const uint32_t v = ValueNumber(lParam);
+            if (v > 0xFF)
+                HANDYDEBUGTEXT("ORLN: source address seen at %s %lu", attr == 71 ? "board" : "port",
+                               (unsigned long)v);
+            HANDYSETWINDOWBYTE(hwnd, attr == 71 ? kByteFoundSlot : kByteFoundPort, BYTE(v > 0xFF ? 0 : v));
+            rec.foundValues |= attr == 71 ? 1 : 2;
         }
         break;
     case kSrcDone:

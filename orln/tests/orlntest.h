@@ -21,7 +21,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "orln.h"
@@ -89,6 +92,17 @@ protected:
         return openThroughPlatform("OLSTATUSCREATE", kDeviceId, kDeviceCommunity, show, x, y);
     }
 
+    // orln.scenario with the repeater family it includes written in its
+    // place, and each (text, replacement) pair of `changes` made in it.
+    static std::string scenarioWith(const std::vector<std::pair<std::string, std::string>>& changes) {
+        std::ifstream in(scenarioDir() + "shared/repeater4.scenario");
+        std::stringstream family;
+        family << in.rdbuf();
+        std::vector<std::pair<std::string, std::string>> edits = {
+            {"include file=shared/repeater4.scenario", family.str()}};
+        edits.insert(edits.end(), changes.begin(), changes.end());
+        return editedScenario("orln.scenario", edits);
+    }
     // A number the hub serves, read with the community of `index`.
     int64_t served(const std::string& oid, WORD index) const { return numberOf(hub.value(oid, communityOf(index))); }
 };

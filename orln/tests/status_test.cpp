@@ -8,7 +8,9 @@
 #include <torvread.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "cells.h"
 #include "handylib/tests/dialog_steps.h"
@@ -35,6 +37,28 @@ protected:
         torv::ShownBoard b;
         torv::shownBoard(GetDlgItem(w, slot - 1), b);
         return b;
+    }
+    // Find Source Address on network A for the address the hub saw on
+    // slot 2's first port.
+    void findSource(HWND w) {
+        dialogsteps::whenIdle({dialogsteps::type("00-00-5E-00-01-02"), dialogsteps::press(IDOK)});
+        wintest::menuCommand(w, 740);
+        advance(100);
+        wintest::onStarved(nullptr);
+    }
+    // The next input box: what it offers kept in `offered`, `text` typed
+    // over it, then OK.
+    static void answerNameBox(std::string& offered, const char* text) {
+        dialogsteps::whenIdle({[&offered, text](HWND box) {
+                                   offered = wintest::childText(box, dialogsteps::kEditField);
+                                   dialogsteps::type(text)(box);
+                               },
+                               dialogsteps::press(IDOK)});
+    }
+    // The searches of that address network A was asked.
+    size_t searches() const {
+        return countRequests(oidOf("rptrSrcAddrSrcTableEntryPortGroup", ".0.0.94.0.1.2"), "GetRequest",
+                             kNetACommunity);
     }
     // A board item as the board control sends it: port index p from 0.
     void boardItem(HWND w, WORD item, WORD slot, WORD port = 0) {
@@ -219,11 +243,7 @@ TEST_F(StatusWindow, NamesAreOfferedAndSetAndTheTypeIsShown) {
     HWND w = openAndSettle();
     const std::string current = hub.value(oidOf("rptrPortGrpMgmtName", ".4"), kNetBCommunity);
     std::string offered;
-    dialogsteps::whenIdle({[&](HWND box) {
-                               offered = wintest::childText(box, dialogsteps::kEditField);
-                               dialogsteps::type("Closet 3 east")(box);
-                           },
-                           dialogsteps::press(IDOK)});
+    answerNameBox(offered, "Closet 3 east");
     boardItem(w, 205, 4);
     EXPECT_NE(current.find(offered), std::string::npos) << offered << " / " << current;
     EXPECT_NE(hub.value(oidOf("rptrPortGrpMgmtName", ".4"), kNetBCommunity).find("Closet 3 east"), std::string::npos);
@@ -242,6 +262,51 @@ TEST_F(StatusWindow, NamesAreOfferedAndSetAndTheTypeIsShown) {
     ASSERT_EQ(wintest::boxes().size(), 1u);
     EXPECT_EQ(wintest::boxes()[0].caption, "VQM Type");
     EXPECT_FALSE(wintest::boxes()[0].text.empty());
+}
+
+// A board name longer than the entry field is offered cut to its twenty
+// characters; a name the device refuses is one "Set Failed." and leaves
+// the device's name.
+TEST_F(StatusWindow, ALongNameIsOfferedCutAndARefusedOneIsToldOnce) {
+    const std::string object = oidOf("rptrPortGrpMgmtName", ".4");
+    const std::string longName(40, 'N');
+    hub.set(object + " s " + longName);
+    ASSERT_NE(hub.value(object).find(longName), std::string::npos);
+    HWND w = openAndSettle();
+    ASSERT_EQ(hub.control("refuse " + oidOf("rptrPortGrpMgmtName")), "ok");
+    std::string offered;
+    answerNameBox(offered, "Closet 3 east");
+    boardItem(w, 205, 4);
+    advance(100);
+    wintest::onStarved(nullptr);
+    EXPECT_EQ(offered, std::string(20, 'N'));
+    EXPECT_EQ(countRequests(object, "SetRequest", kNetBCommunity), 1u);
+    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Set Failed."});
+    EXPECT_NE(hub.value(object).find(longName), std::string::npos);
+    EXPECT_TRUE(IsWindow(w));
+}
+
+// A second "Name..." while the first board's name is still being read is
+// ignored: the name typed goes to the board that was asked, not the other.
+TEST_F(StatusWindow, OneNameAtATime) {
+    HWND w = openAndSettle();
+    const std::string slot2 = oidOf("rptrPortGrpMgmtName", ".2"), slot4 = oidOf("rptrPortGrpMgmtName", ".4");
+    const std::string before2 = hub.value(slot2);
+    std::string offered;
+    answerNameBox(offered, "Closet 3 east");
+    wintest::send(w, TORVM_MENUCOMMAND, 205, MAKELPARAM(0, 4));
+    wintest::send(w, TORVM_MENUCOMMAND, 205, MAKELPARAM(0, 2));
+    wintest::pumpUntilIdle();
+    advance(100);
+    wintest::onStarved(nullptr);
+    EXPECT_EQ(countRequests(slot2, "GetRequest", kNetACommunity), 0u);
+    EXPECT_EQ(countRequests(slot4, "SetRequest", kNetBCommunity), 1u);
+    EXPECT_NE(hub.value(slot4, kNetBCommunity).find("Closet 3 east"), std::string::npos);
+    EXPECT_EQ(hub.value(slot2), before2);
+    // Once answered, the next "Name..." is taken.
+    answerNameBox(offered, "Rack 2");
+    boardItem(w, 205, 2);
+    EXPECT_NE(hub.value(slot2, kNetACommunity).find("Rack 2"), std::string::npos);
 }
 
 TEST_F(StatusWindow, LockingNetworkBTogglesOnlyItsBit) {
@@ -275,13 +340,8 @@ TEST_F(StatusWindow, LockingNetworkBTogglesOnlyItsBit) {
 
 TEST_F(StatusWindow, AFoundSourceAddressFlashesItsPortUntilAClick) {
     HWND w = openAndSettle();
-    dialogsteps::whenIdle({dialogsteps::type("00-00-5E-00-01-02"), dialogsteps::press(IDOK)});
-    wintest::menuCommand(w, 740);
-    advance(100);
-    wintest::onStarved(nullptr);
-    EXPECT_EQ(countRequests(oidOf("rptrSrcAddrSrcTableEntryPortGroup", ".0.0.94.0.1.2"), "GetRequest",
-                            kNetACommunity),
-              1u);
+    findSource(w);
+    EXPECT_EQ(searches(), 1u);
     torv::ShownBoard b = boardOf(w, 2);
     ASSERT_FALSE(b.ports.empty());
     EXPECT_TRUE(b.ports[0].flashing);
@@ -301,6 +361,90 @@ TEST_F(StatusWindow, AFoundSourceAddressFlashesItsPortUntilAClick) {
     EXPECT_EQ(wintest::boxes()[0].text, "Source Address Not Found.");
     EXPECT_TRUE(IsWindow(w));
 }
+
+// Two status windows of one device: each window's search flashes its own
+// ports and holds the mouse while they flash; a click stops only that
+// window's ports, and a window that goes leaves the other's capture alone.
+TEST_F(StatusWindow, EachWindowFlashesItsOwnFoundPort) {
+    HWND first = openAndSettle();
+    HWND second = openStatus(true, 380, 10);
+    settle();
+    auto flashing = [](HWND w) {
+        const torv::ShownBoard b = boardOf(w, 2);
+        return !b.ports.empty() && b.ports[0].flashing && GetDlgItem(w, orln::kIdFlashLabel);
+    };
+    findSource(first);
+    ASSERT_TRUE(flashing(first));
+    EXPECT_EQ(GetCapture(), first);
+    findSource(second);
+    ASSERT_TRUE(flashing(second));
+    EXPECT_EQ(GetCapture(), second);
+    wintest::send(second, WM_LBUTTONDOWN, 0, MAKELPARAM(100, 100));
+    EXPECT_FALSE(flashing(second));
+    EXPECT_TRUE(flashing(first)) << "the second window's click leaves the first's ports";
+    findSource(second);
+    ASSERT_TRUE(flashing(second));
+    DestroyWindow(first);
+    wintest::pumpUntilIdle();
+    EXPECT_TRUE(flashing(second));
+    EXPECT_EQ(GetCapture(), second) << "the closed window released no capture of the other's";
+    wintest::send(second, WM_LBUTTONDOWN, 0, MAKELPARAM(100, 100));
+    EXPECT_FALSE(flashing(second));
+    EXPECT_EQ(GetCapture(), HWND(0));
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
+// The device changes while a found port flashes: the panel starts again,
+// and the next click still stops the flashing and frees the mouse.
+TEST_F(StatusWindow, AClickStopsTheFlashingAfterTheDeviceChanged) {
+    HWND w = openAndSettle();
+    findSource(w);
+    ASSERT_TRUE(GetDlgItem(w, orln::kIdFlashLabel));
+    ASSERT_EQ(GetCapture(), w);
+    const size_t starts = countRequests(oidOf("chType"));
+    ASSERT_EQ(hub.control("board remove 4"), "ok");
+    settle(10);
+    ASSERT_EQ(countRequests(oidOf("chType")), starts + 1) << "the panel started again";
+    wintest::send(w, WM_LBUTTONDOWN, 0, MAKELPARAM(100, 100));
+    EXPECT_FALSE(GetDlgItem(w, orln::kIdFlashLabel));
+    EXPECT_NE(GetCapture(), w);
+    for (int slot = 2; slot <= 7; ++slot)
+        for (const auto& port : boardOf(w, slot).ports)
+            EXPECT_FALSE(port.flashing) << "slot " << slot;
+}
+
+// The network answers the search with a board or port that is not on the
+// panel, or one beyond the byte the window keeps it in (258 is not board
+// 2, 257 not port 1): nothing flashes, the address is not found.
+struct FoundAt {
+    const char* board;
+    const char* port;
+};
+void PrintTo(const FoundAt& f, std::ostream* os) { *os << "board " << f.board << ", port " << f.port; }
+class StatusWindowFindingElsewhere : public StatusWindow, public ::testing::WithParamInterface<FoundAt> {
+protected:
+    void SetUp() override {
+        const std::string served = "rptrSrcAddrSrcTableEntryPortGroup:slot,rptrSrcAddrSrcTableEntryPort:port";
+        startHost({}, scenarioWith({{served, std::string("rptrSrcAddrSrcTableEntryPortGroup:") + GetParam().board +
+                                                 ",rptrSrcAddrSrcTableEntryPort:" + GetParam().port}}));
+    }
+};
+
+TEST_P(StatusWindowFindingElsewhere, FlashesNothingAndSaysNotFound) {
+    HWND w = openAndSettle();
+    findSource(w);
+    ASSERT_EQ(searches(), 1u);
+    for (int slot = 2; slot <= 7; ++slot)
+        for (const auto& port : boardOf(w, slot).ports)
+            EXPECT_FALSE(port.flashing) << "slot " << slot;
+    EXPECT_FALSE(GetDlgItem(w, orln::kIdFlashLabel));
+    EXPECT_NE(GetCapture(), w);
+    EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Source Address Not Found."});
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, StatusWindowFindingElsewhere,
+                         ::testing::Values(FoundAt{"=258", "port"}, FoundAt{"slot", "=257"}, FoundAt{"=9", "port"},
+                                           FoundAt{"slot", "=0"}, FoundAt{"slot", "=13"}));
 
 TEST_F(StatusWindow, ABoardTakenOutIsOneDeviceChangeAndThePanelReloads) {
     HWND w = openAndSettle();
@@ -340,6 +484,32 @@ TEST_F(StatusWindow, MenusOpenKvar4AndTheSystemGroup) {
     ASSERT_TRUE(pelta);
     EXPECT_TRUE(wintest::visible(pelta));
     EXPECT_EQ(wintest::topLevelWindows().size(), before + 3);
+    EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
+}
+
+// A module whose slot 1 holds no bridge board: the row after {1, 1} is
+// slot 2's board, which the start sets up on its own, and the board walk
+// goes on from it to every other board.
+class StatusWithoutBridgeRow : public StatusWindow {
+protected:
+    void SetUp() override {
+        const std::string bridgeRow = "board slot=1 board=2 comp=2 type=185 name=\"Bridge\" ports=0 network=1\n";
+        startHost({}, scenarioWith({{bridgeRow, ""}}));
+    }
+};
+
+TEST_F(StatusWithoutBridgeRow, EveryBoardIsSetUpAfterTheStart) {
+    HWND w = openAndSettle();
+    EXPECT_EQ(countRequests(oidOf("dot1dBaseNumPorts")), 0u) << "no bridge board to count";
+    for (const ScenarioBoard& sb : kBoards) {
+        SCOPED_TRACE("slot " + std::to_string(sb.slot));
+        const torv::ShownBoard b = boardOf(w, sb.slot);
+        EXPECT_EQ(b.type, LOWORD(sb.type));
+        EXPECT_EQ(int(b.ports.size()), sb.ports);
+        EXPECT_GT(countRequests(oidOf("rptrPortMgmtAdminState", "." + std::to_string(sb.slot) + ".1"), "GetRequest",
+                                communityOf(sb.communityIndex)),
+                  0u);
+    }
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
 

@@ -98,27 +98,6 @@ protected:
         GetProfileString("OpenView", "ovinistring", "", named, sizeof named);
         savedIni = named;
     }
-    // orln.scenario with the repeater family it includes written in its
-    // place, and each (text, replacement) pair of `changes` made in it.
-    static std::string scenarioWith(const std::vector<std::pair<std::string, std::string>>& changes) {
-        auto read = [](const std::string& path) {
-            std::ifstream in(path);
-            std::stringstream text;
-            text << in.rdbuf();
-            return text.str();
-        };
-        std::string whole = read(scenarioDir() + "orln.scenario");
-        const std::string include = "include file=shared/repeater4.scenario";
-        if (const size_t at = whole.find(include); at != std::string::npos)
-            whole.replace(at, include.size(), read(scenarioDir() + "shared/repeater4.scenario"));
-        for (const auto& [from, to] : changes) {
-            const size_t at = whole.find(from);
-            EXPECT_NE(at, std::string::npos) << from;
-            if (at != std::string::npos)
-                whole.replace(at, from.size(), to);
-        }
-        return whole;
-    }
     // The device says nothing for `periods` polls of two seconds (each
     // request tried once, each socket waited on briefly), then answers
     // again.

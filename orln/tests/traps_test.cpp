@@ -149,6 +149,27 @@ TEST_F(TrapWindow, TheWholeDeviceSendsOnlyWhatIsChosenForEachNetwork) {
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
 
+// The device refuses every trap set: each OK is told once, however many
+// of its sets fail (each network's link and segmentation pairs, and the
+// source addresses but the stand-alone boards'), and the window stays for
+// another try.
+TEST_F(TrapWindow, RefusedSetsAreOneBoxAnOk) {
+    HWND w = open(755);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(hub.control("refuse " + oidOf("rptrHwTrapSetLink")), "ok");
+    ASSERT_EQ(hub.control("refuse " + oidOf("rptrSaTrapSetSrcaddr")), "ok");
+    for (int ok = 1; ok <= 2; ++ok) {
+        SCOPED_TRACE("OK " + std::to_string(ok));
+        wintest::clearBoxes();
+        const size_t before = sets().size();
+        wintest::command(w, kTrapOk);
+        advance(500);
+        EXPECT_EQ(sets().size() - before, 11u);
+        EXPECT_EQ(wintest::boxTexts(), std::vector<std::string>{"Set Failed."});
+        EXPECT_TRUE(IsWindow(w));
+    }
+}
+
 // A device whose registry entry has communities only for networks A and C
 // (and the device's own).
 class TrapWindowTwoNetworks : public TrapWindow {
