@@ -1012,8 +1012,10 @@ HWND XewSpecialDbCreate(HINSTANCE instance, HWND parent, WORD portNaming, const 
                         const char* community) {
     if (!agent)
         return 0;
-    const char* banner = community && *community ? community : "tovask";
-    return CreateSpecialDbWindow(kXewvqmVariant, instance, parent, 0, agent->ip, nullptr, banner, 0, portNaming);
+    // The caller's community as it is: an empty one goes as the engines'
+    // default community at send time.
+    return CreateSpecialDbWindow(kXewvqmVariant, instance, parent, 0, agent->ip, nullptr, community ? community : "", 0,
+                                 portNaming);
 }
 
 LRESULT SpecialDbWindowProc(const SpecialDbVariant& variant, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

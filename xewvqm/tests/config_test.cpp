@@ -246,14 +246,18 @@ TEST_F(XewConfig, WithoutACommunityEveryWindowGoesWithTheDefaultCommunitySetting
     HWND w = openConfig();
     ASSERT_TRUE(w);
     wintest::menuCommand(status, kStCmdGraph);
+    wintest::menuCommand(status, kStCmdSpecialDb);
     for (int i = 0; i < 6; ++i)
         advance(1000);
     ASSERT_TRUE(wintest::findTopLevel(kPerfGraphClass));
+    ASSERT_TRUE(wintest::findTopLevel("XewCommonfiltdb1"));
     EXPECT_EQ(wintest::childText(w, kCfgIdFirmware), "V2.14");
     for (const char* object : {"ifType", "xewFWRev", "comDeviceTime", "dot1dTpPortInFrames"}) {
         SCOPED_TRACE(object);
         EXPECT_GE(countRequests(oidOf(object), "GetRequest", kReadOnlyCommunity), 1u);
     }
+    EXPECT_GE(countRequests(oidOf("vlBridgeSdbEnetFtrNo"), "GetNextRequest", kReadOnlyCommunity), 1u)
+        << "the special database's walk";
     EXPECT_EQ(countRequests("", "", "tovask"), 0u);
     EXPECT_TRUE(wintest::boxes().empty()) << wintest::boxTexts().front();
 }
