@@ -38,8 +38,10 @@ std::string slurp(const fs::path& p) {
 // The hubs this process runs. The window layer asks them all to answer
 // what they were sent before it gives up on an awaited answer.
 std::set<const HubsimProcess*>& running() {
-    static std::set<const HubsimProcess*> hubs;
-    return hubs;
+    // Never destroyed: a hub object that outlives the others at exit can
+    // still take itself out.
+    static auto* hubs = new std::set<const HubsimProcess*>;
+    return *hubs;
 }
 
 void syncRunning() {
